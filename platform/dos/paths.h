@@ -1,0 +1,91 @@
+// Drives and DOS paths: the namespace every file access of the system goes through.
+//
+// Drive letters A..Z map to host folders. A program reads the mapping from its environment
+// (IK_DRIVE_A .. IK_DRIVE_Z, one host folder each; IK_DRIVE_X_RO=1 marks drive X read-only). Defaults for
+// an absent variable: C: the current folder of the process, P: the program folder (the folder of the
+// running executable), T: the temporary folder ($TMPDIR, else /tmp). Every other drive is unmapped:
+// file services on it reach the critical-error hook as "drive not ready".
+//
+// What resolution keeps true:
+//  1. A resolved host path lies inside the root of a mapped drive: ".." stops at the drive's root, and a
+//     symbolic link whose target leads outside every mapped drive is refused (kAccessDenied).
+//  2. Look-ups are case-insensitive against the host folder's entries, and only entries whose names fit
+//     DOS rules (8.3, DOS characters) can be reached. A name that does not exist yet takes its DOS
+//     (upper-case) spelling on the host.
+//  3. Names longer than DOS allows are truncated as DOS truncates them: 8 characters of name, 3 of
+//     extension ("LONGFILENAME.TEXT" is "LONGFILE.TEX"). A name with a character DOS refuses, a second
+//     dot or an empty part is refused (kPathNotFound).
+//  4. The canonical DOS form is upper case with backslashes: "C:\FOLDER\NAME.EXT". Forward slashes are
+//     accepted on input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/errors.h"
+
+namespace dos {
+
+inline constexpr int kDriveCount = 26;  // 0 = A: .. 25 = Z:
+
+// Reads the drive mapping from the environment and the defaults above, and makes C: the current drive
+// with every drive's current folder at its root. Called once at start-up; calling it again starts over.
+void initDrives();
+
+// Maps `drive` (0 = A:) to `hostFolder`, or unmaps it when `hostFolder` is empty. Returns false when the
+// folder does not exist or is not a folder (the drive is then unmapped). Its current folder is the root.
+bool mapDrive(int drive, std::string_view hostFolder, bool readOnly = false);
+
+bool driveMapped(int drive);
+bool driveReadOnly(int drive);
+// The host folder of a mapped drive, fully resolved (no links); "" when unmapped.
+std::string driveRoot(int drive);
+
+// The mapping as environment entries ("IK_DRIVE_C=/home/user", "IK_DRIVE_C_RO=1"), for the machine host
+// to pass to the programs it starts.
+std::vector<std::string> driveEnvironment();
+
+// The current drive (0 = A:) and the current folder of a drive, as DOS gives it: "FOLDER\SUB" without
+// drive or leading backslash, "" at the root.
+int currentDrive();
+// Fails (returns false) for a drive that is not mapped; the current drive then stays.
+bool setCurrentDrive(int drive);
+std::string currentFolder(int drive);
+// `dosPath` names a folder; relative forms start from the drive's current folder. Returns kNoError,
+// kPathNotFound, kInvalidDrive.
+DosError setCurrentFolder(std::string_view dosPath);
+
+// One DOS path resolved against the drives.
+struct ResolvedPath {
+  DosError error = kNoError;  // kNoError, kInvalidDrive (letter or drive not mapped), kPathNotFound,
+                              // kAccessDenied (a link leads outside the mapped drives)
+  int drive = -1;             // the drive the path names, also set when the drive is not mapped
+  std::string dosPath;        // canonical "C:\FOLDER\NAME.EXT"; "C:\" for a root
+  std::string hostPath;       // the host path; existing entries take the host's spelling, a last name
+                              // that does not exist takes its DOS spelling
+  bool exists = false;        // the last name is an existing entry (the root always exists)
+};
+
+// Resolves a DOS path: "C:\A\B.TXT", "C:B.TXT" (from C:'s current folder), "\A\B" (current drive),
+// "B.TXT" (current drive and folder), "..", ".", with "\" or "/". Every folder on the way must exist
+// (else kPathNotFound); the last name need not.
+ResolvedPath resolvePath(std::string_view dosPath);
+
+// The host path of a DOS path; "" when it does not resolve (see resolvePath).
+std::string hostPathOf(std::string_view dosPath);
+
+// The DOS path of a host path (absolute, or relative to the process's current folder), on the mapped
+// drive whose root holds it (the deepest root when roots nest; links resolved first). "" when it lies
+// outside every mapped drive or a name on the way cannot be written in DOS.
+std::string dosPathOf(std::string_view hostPath);
+
+// Name rules.
+// True when `name` is a DOS file name as it stands: 1..8 DOS characters, optionally "." and 1..3 more,
+// any case (the host's spelling is judged the same way).
+bool dosNameFits(std::string_view name);
+// The DOS form of one name typed by a caller: upper case, truncated to 8.3; "" when it is refused.
+std::string dosNameOf(std::string_view name);
+
+}  // namespace dos
