@@ -97,6 +97,9 @@ struct BiosArea {
   std::uint16_t equipment;                           // INT 11h
   std::atomic<std::uint32_t> ticks;                  // INT 1Ah, 18.2 per second
   std::uint32_t beeps;                               // speaker beeps sounded
+  std::uint16_t dosPendingScan;                      // 100h | scan code owed by INT 21h AH=07h; 0 = none
+  std::int64_t clockBase;                            // window runs: monotonic ns at tick 0; 0 = not started
+  std::uint64_t virtualClock;                        // headless runs: time in 1/64 ticks
 };
 
 struct MouseArea {
@@ -131,6 +134,7 @@ struct ScriptArea {
   char scriptPath[1024];                             // host path of the script
   char outputDir[1024];                              // host folder for screenshots and dumps
   std::uint32_t nextLine;                            // 1-based line of the next step to run
+  std::uint32_t nextPart;                            // part of that step to run next (0 = its start)
   std::uint32_t idlePolls;                           // empty polls still owed to an `idle` step
   std::uint64_t emptyPolls;                          // consecutive polls that found nothing to do
   std::uint64_t events;                              // input events delivered so far
