@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host/machine.h"
+#include "platform/host/screen_image.h"
 
 namespace launcher {
 namespace {
@@ -51,12 +52,10 @@ void writeMonitorLine(host::LauncherArea& l, const unsigned char* text, std::siz
   } while (at < length);
 }
 
-// The same line on the host's standard error, with anything that is not printable ASCII shown as '.', so
-// that no byte of a diagnostic can act as a terminal control sequence.
+// The same line on the host's standard error, in UTF-8; control characters take their CP437 display forms,
+// so no byte of a diagnostic can act as a terminal control sequence.
 void echoMonitorLine(const unsigned char* text, std::size_t length) {
-  std::string line = "monitor: ";
-  for (std::size_t i = 0; i < length; ++i) line += text[i] >= 0x20 && text[i] < 0x7F ? char(text[i]) : '.';
-  line += '\n';
+  std::string line = "monitor: " + host::cp437ToUtf8({reinterpret_cast<const char*>(text), length}) + "\n";
   std::fputs(line.c_str(), stderr);
 }
 

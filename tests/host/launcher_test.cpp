@@ -96,7 +96,7 @@ TEST_F(LauncherTest, MonitorScrollsWrapsAndIgnoresLinesWhileOff) {
   // Control characters never reach the terminal.
   testing::internal::CaptureStderr();
   launcherCall(LauncherFunction::WriteMonitorLine, text("a\x1b[2Jb"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "monitor: a.[2Jb\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "monitor: a\u2190[2Jb\n");
 
   launcherCall(0x100, 0);
   launcherCall(LauncherFunction::WriteMonitorLine, text("after it is switched off"));
