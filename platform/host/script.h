@@ -59,7 +59,7 @@ enum class PartKind {
 };
 
 struct ScriptPart {
-  PartKind kind;
+  PartKind kind{};
   std::uint16_t key = 0;
   std::uint8_t shift = 0;
   int x = 0, y = 0;
