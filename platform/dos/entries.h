@@ -1,0 +1,28 @@
+// The entries of a host folder as DOS sees them (internal to the DOS layer).
+//
+// Only host names that fit DOS rules are visible, upper-cased. When several host names differ only in
+// case, one of them stands for all: the one spelt exactly in upper case, else the first in byte order.
+// Look-up and listing apply the same choice, so a listed name always opens the entry it shows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+struct HostEntry {
+  std::string dosName;   // upper case, 8.3
+  std::string hostName;  // the host's spelling
+};
+
+// The visible entries of `hostFolder`, sorted by DOS name; empty when it cannot be read.
+std::vector<HostEntry> dosEntries(const std::string& hostFolder);
+
+// The host spelling of the entry named `dosName` (a canonical DOS name) in `hostFolder`.
+std::optional<std::string> findEntry(const std::string& hostFolder, const std::string& dosName);
+
+// `folder` + "/" + `name`, without doubling the slash of the host root.
+std::string joinHost(const std::string& folder, const std::string& name);
+
+}  // namespace dos

@@ -1,0 +1,360 @@
+#include "platform/dos/paths.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/dos/entries.h"
+#include "platform/dos/service.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::size_t kMaxPathLength = 79;  // canonical form, so that it fits the 80-byte path fields
+constexpr int kDriveC = 2;
+constexpr int kDriveP = 15;
+constexpr int kDriveT = 19;
+
+struct Drive {
+  std::string root;  // fully resolved host folder; "" = unmapped
+  bool readOnly = false;
+  std::vector<std::string> current;  // canonical names from the root down
+};
+
+struct Drives {
+  bool ready = false;
+  std::array<Drive, kDriveCount> drive;
+  int current = kDriveC;
+};
+
+Drives& drives() {
+  static Drives state;
+  if (!state.ready) {
+    state.ready = true;  // before initDrives, which maps through the public functions
+    initDrives();
+  }
+  return state;
+}
+
+bool validDrive(int drive) { return drive >= 0 && drive < kDriveCount; }
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool allDosCharacters(std::string_view text) {
+  for (char c : text)
+    if (!dosCharacter(c)) return false;
+  return true;
+}
+
+std::string letterOf(int drive) { return std::string(1, static_cast<char>('A' + drive)); }
+
+std::string realPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) == nullptr) return {};
+  return buffer;
+}
+
+bool isFolder(const std::string& hostPath) {
+  struct stat st {};
+  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool under(const std::string& path, const std::string& root) {
+  if (root == "/") return true;
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+bool insideMappedDrive(const std::string& realHostPath) {
+  for (const Drive& d : drives().drive)
+    if (!d.root.empty() && under(realHostPath, d.root)) return true;
+  return false;
+}
+
+std::string joinDos(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += '\\';
+    text += name;
+  }
+  return text;
+}
+
+std::string canonical(int drive, const std::vector<std::string>& names) {
+  return letterOf(drive) + ":\\" + joinDos(names);
+}
+
+// The canonical names after the "X:\" of a canonical path.
+std::vector<std::string> namesOf(std::string_view canonicalPath) {
+  std::vector<std::string> names;
+  std::string_view rest = canonicalPath.substr(3);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\\');
+    names.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return names;
+}
+
+std::string programFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  std::string path(buffer, static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string defaultFolder(int drive) {
+  if (drive == kDriveC) {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
+  }
+  if (drive == kDriveP) return programFolder();
+  if (drive == kDriveT) {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  }
+  return {};
+}
+
+std::string variableOf(int drive) { return "IK_DRIVE_" + letterOf(drive); }
+
+}  // namespace
+
+bool dosCharacter(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  for (char allowed : std::string_view("!#$%&'()-@^_`{}~"))
+    if (c == allowed) return true;
+  return false;
+}
+
+bool linkStaysInside(const std::string& hostPath) {
+  struct stat st {};
+  if (lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  const std::string target = realPath(hostPath);
+  return !target.empty() && insideMappedDrive(target);
+}
+
+bool dosNameFits(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || !allDosCharacters(base)) return false;
+  if (dot == std::string_view::npos) return true;
+  return !extension.empty() && extension.size() <= 3 && allDosCharacters(extension);
+}
+
+std::string dosNameOf(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || !allDosCharacters(base) || !allDosCharacters(extension)) return {};
+  std::string result;
+  for (char c : base.substr(0, 8)) result += upperChar(c);
+  if (extension.empty()) return result;
+  result += '.';
+  for (char c : extension.substr(0, 3)) result += upperChar(c);
+  return result;
+}
+
+void initDrives() {
+  Drives& state = drives();
+  state.current = kDriveC;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const char* value = std::getenv(variableOf(drive).c_str());
+    const char* readOnly = std::getenv((variableOf(drive) + "_RO").c_str());
+    mapDrive(drive, value != nullptr ? value : defaultFolder(drive),
+             readOnly != nullptr && std::string_view(readOnly) == "1");
+  }
+  if (driveMapped(kDriveC)) return;
+  for (int drive = 0; drive < kDriveCount; ++drive)
+    if (setCurrentDrive(drive)) return;
+}
+
+bool mapDrive(int drive, std::string_view hostFolder, bool readOnly) {
+  if (!validDrive(drive)) return false;
+  Drive& d = drives().drive[drive];
+  d = Drive{};
+  if (hostFolder.empty()) return false;
+  const std::string root = realPath(std::string(hostFolder));
+  if (root.empty() || !isFolder(root)) return false;
+  d.root = root;
+  d.readOnly = readOnly;
+  return true;
+}
+
+bool driveMapped(int drive) { return validDrive(drive) && !drives().drive[drive].root.empty(); }
+
+bool driveReadOnly(int drive) { return driveMapped(drive) && drives().drive[drive].readOnly; }
+
+std::string driveRoot(int drive) { return validDrive(drive) ? drives().drive[drive].root : std::string(); }
+
+std::vector<std::string> driveEnvironment() {
+  std::vector<std::string> entries;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const Drive& d = drives().drive[drive];
+    // A default drive that was unmapped stays unmapped in the child.
+    if (d.root.empty() && !defaultFolder(drive).empty()) entries.push_back(variableOf(drive) + "=");
+    if (d.root.empty()) continue;
+    entries.push_back(variableOf(drive) + "=" + d.root);
+    if (d.readOnly) entries.push_back(variableOf(drive) + "_RO=1");
+  }
+  return entries;
+}
+
+int currentDrive() { return drives().current; }
+
+bool setCurrentDrive(int drive) {
+  if (!driveMapped(drive)) return false;
+  drives().current = drive;
+  return true;
+}
+
+std::string currentFolder(int drive) {
+  if (!driveMapped(drive)) return {};
+  return joinDos(drives().drive[drive].current);
+}
+
+DosError setCurrentFolder(std::string_view dosPath) {
+  const ResolvedPath resolved = resolvePath(dosPath);
+  if (resolved.error != kNoError) return resolved.error;
+  if (!resolved.exists || !isFolder(resolved.hostPath)) return kPathNotFound;
+  drives().drive[resolved.drive].current = namesOf(resolved.dosPath);
+  return kNoError;
+}
+
+ResolvedPath resolvePath(std::string_view dosPath) {
+  Drives& state = drives();
+  ResolvedPath result;
+  result.drive = state.current;
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    const char letter = upperChar(dosPath[0]);
+    if (letter < 'A' || letter > 'Z') {
+      result.drive = -1;
+      result.error = kInvalidDrive;
+      return result;
+    }
+    result.drive = letter - 'A';
+    dosPath.remove_prefix(2);
+  }
+  const Drive& d = state.drive[result.drive];
+  if (d.root.empty()) {
+    result.error = kInvalidDrive;
+    return result;
+  }
+
+  std::vector<std::string> names;
+  if (dosPath.empty() || !isSeparator(dosPath.front())) names = d.current;
+  while (!dosPath.empty()) {
+    std::size_t end = 0;
+    while (end < dosPath.size() && !isSeparator(dosPath[end])) ++end;
+    const std::string_view part = dosPath.substr(0, end);
+    dosPath.remove_prefix(end < dosPath.size() ? end + 1 : end);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    std::string name = dosNameOf(part);
+    if (name.empty()) {
+      result.error = kPathNotFound;
+      return result;
+    }
+    names.push_back(std::move(name));
+  }
+  result.dosPath = canonical(result.drive, names);
+  if (result.dosPath.size() > kMaxPathLength) {
+    result.error = kPathNotFound;
+    return result;
+  }
+
+  std::string host = d.root;
+  result.exists = true;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool last = i + 1 == names.size();
+    const std::optional<std::string> found = findEntry(host, names[i]);
+    if (!found) {
+      if (!last) {
+        result.error = kPathNotFound;
+        return result;
+      }
+      host = joinHost(host, names[i]);
+      result.exists = false;
+      break;
+    }
+    host = joinHost(host, *found);
+    if (!linkStaysInside(host)) {
+      result.error = kAccessDenied;
+      return result;
+    }
+    if (!last && !isFolder(host)) {
+      result.error = kPathNotFound;
+      return result;
+    }
+  }
+  result.hostPath = std::move(host);
+  return result;
+}
+
+std::string hostPathOf(std::string_view dosPath) {
+  ResolvedPath resolved = resolvePath(dosPath);
+  return resolved.error == kNoError ? std::move(resolved.hostPath) : std::string();
+}
+
+std::string dosPathOf(std::string_view hostPath) {
+  if (hostPath.empty()) return {};
+  std::string path(hostPath);
+  if (path.front() != '/') {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return {};
+    path = joinHost(buffer, path);
+  }
+  // Resolve the part that exists; the names after it (a file yet to be made) are taken as they stand.
+  std::deque<std::string> missing;
+  std::string real = realPath(path);
+  while (real.empty()) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.size() <= 1) return {};
+    std::string name = path.substr(slash + 1);
+    if (name == "..") return {};
+    if (name != ".") missing.push_front(std::move(name));
+    path = slash == 0 ? "/" : path.substr(0, slash);
+    real = realPath(path);
+  }
+  for (const std::string& name : missing) real = joinHost(real, name);
+
+  int best = -1;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const std::string& root = drives().drive[drive].root;
+    if (root.empty() || !under(real, root)) continue;
+    if (best < 0 || root.size() > drives().drive[best].root.size()) best = drive;
+  }
+  if (best < 0) return {};
+
+  const std::string& root = drives().drive[best].root;
+  std::string_view rest = std::string_view(real).substr(root == "/" ? 1 : root.size());
+  std::vector<std::string> names;
+  while (!rest.empty()) {
+    if (rest.front() == '/') {
+      rest.remove_prefix(1);
+      continue;
+    }
+    const std::string_view name = rest.substr(0, rest.find('/'));
+    rest.remove_prefix(name.size());
+    if (!dosNameFits(name)) return {};
+    names.push_back(dosNameOf(name));
+  }
+  std::string dos = canonical(best, names);
+  return dos.size() > kMaxPathLength ? std::string() : dos;
+}
+
+}  // namespace dos
