@@ -31,7 +31,4 @@ void debugDumpBlock(const void* address, std::uint32_t length);
 void debugWaitKey();   // at level 1 on a machine with a keyboard and not headless: wait for a key
 void debugBeep();
 
-void globalDumpHandles();
-void globalDumpUsage();
-
 void debugBreak();  // a developer trap: a debug line, and a breakpoint only under a debugger

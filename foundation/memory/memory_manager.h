@@ -154,3 +154,7 @@ void reportHandleError(const char* text, Handle handle);
 
 // The control block and the handle table, for the dumps.
 const MemoryControlBlock& globalControlBlock();
+
+// The dumps to the debug channel: every non-empty entry, and the pools' totals.
+void globalDumpHandles();
+void globalDumpUsage();
