@@ -152,13 +152,6 @@ int run(int argc, char** argv) {
     }
   }
 
-  std::string programDir = programFolder();
-  std::string firstPath = programDir + "/" + options.program;
-  if (programDir.empty() || access(firstPath.c_str(), X_OK) != 0) {
-    say("no program " + options.program + " in the program folder " + programDir);
-    return kExitMachineError;
-  }
-
   std::unique_ptr<Window> window;
   if (!options.headless) {
     window = Window::open(options.machine.profile, options.scale, error);
@@ -167,6 +160,13 @@ int run(int argc, char** argv) {
       return kExitUsage;
     }
     if (!window) say(error + ": the script runs without a window");
+  }
+
+  std::string programDir = programFolder();
+  std::string firstPath = programDir + "/" + options.program;
+  if (programDir.empty() || access(firstPath.c_str(), X_OK) != 0) {
+    say("no program " + options.program + " in the program folder " + programDir);
+    return kExitMachineError;
   }
 
   int machineFd = createMachine(options.machine, error);
