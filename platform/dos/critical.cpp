@@ -17,8 +17,8 @@ DosError dosErrorOf(int err, DosError notFound) {
   switch (err) {
     case ENOENT: return notFound;
     case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return kPathNotFound;
+    case ENAMETOOLONG: return kPathNotFound;
+    case ELOOP: return kAccessDenied;  // also a link planted at a name after it was resolved
     case EEXIST: return kFileExists;
     case EMFILE:
     case ENFILE: return kTooManyOpenFiles;

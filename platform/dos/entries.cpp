@@ -18,12 +18,6 @@ std::string upperAscii(std::string text) {
   return text;
 }
 
-// True when `candidate` should stand for its DOS name instead of `current`.
-bool preferred(const std::string& candidate, const std::string& current, const std::string& dosName) {
-  if (current == dosName) return false;
-  return candidate == dosName || candidate < current;
-}
-
 }  // namespace
 
 std::string joinHost(const std::string& folder, const std::string& name) {
@@ -40,7 +34,7 @@ std::vector<HostEntry> dosEntries(const std::string& hostFolder) {
     if (!dosNameFits(hostName)) continue;
     const std::string dosName = upperAscii(hostName);
     auto [it, inserted] = byDosName.try_emplace(dosName, hostName);
-    if (!inserted && preferred(hostName, it->second, dosName)) it->second = hostName;
+    if (!inserted && hostName < it->second) it->second = hostName;
   }
   closedir(dir);
   std::vector<HostEntry> entries;

@@ -1,8 +1,8 @@
 // The entries of a host folder as DOS sees them (internal to the DOS layer).
 //
 // Only host names that fit DOS rules are visible, upper-cased. When several host names differ only in
-// case, one of them stands for all: the one spelt exactly in upper case, else the first in byte order.
-// Look-up and listing apply the same choice, so a listed name always opens the entry it shows.
+// case, the first in byte order stands for all (the upper-case spelling, when there is one). Look-up and
+// listing make the same choice, so a listed name always opens the entry it shows.
 #pragma once
 
 #include <optional>

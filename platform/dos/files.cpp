@@ -69,7 +69,8 @@ Attempt openInto(const ResolvedPath& resolved, int flags, mode_t mode, bool canR
   int err = 0;
   const bool writing = canWrite || (flags & O_CREAT) != 0;
   if (injected(err)) return hostFailure(err, resolved.drive, HostCall::Other, writing);
-  const int fd = open(resolved.hostPath.c_str(), flags | O_CLOEXEC, mode);
+  // A link planted at the name after it was resolved is not followed.
+  const int fd = open(resolved.hostPath.c_str(), flags | O_CLOEXEC | (resolved.link ? 0 : O_NOFOLLOW), mode);
   if (fd < 0) return hostFailure(errno, resolved.drive, HostCall::Other, writing);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -291,7 +291,9 @@ ResolvedPath resolvePath(std::string_view dosPath) {
       break;
     }
     host = joinHost(host, *found);
-    if (!linkStaysInside(host)) {
+    struct stat st {};
+    result.link = lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (result.link && !linkStaysInside(host)) {
       result.error = kAccessDenied;
       return result;
     }
@@ -311,6 +313,10 @@ std::string hostPathOf(std::string_view dosPath) {
 
 std::string dosPathOf(std::string_view hostPath) {
   if (hostPath.empty()) return {};
+  if (hostPath.size() >= 2 && hostPath[1] == ':') {
+    const ResolvedPath resolved = resolvePath(hostPath);
+    return resolved.error == kNoError ? resolved.dosPath : std::string();
+  }
   std::string path(hostPath);
   if (path.front() != '/') {
     char buffer[PATH_MAX];

@@ -66,6 +66,7 @@ struct ResolvedPath {
   std::string hostPath;       // the host path; existing entries take the host's spelling, a last name
                               // that does not exist takes its DOS spelling
   bool exists = false;        // the last name is an existing entry (the root always exists)
+  bool link = false;          // the last name is a symbolic link (one that stays inside the drives)
 };
 
 // Resolves a DOS path: "C:\A\B.TXT", "C:B.TXT" (from C:'s current folder), "\A\B" (current drive),
@@ -78,7 +79,8 @@ std::string hostPathOf(std::string_view dosPath);
 
 // The DOS path of a host path (absolute, or relative to the process's current folder), on the mapped
 // drive whose root holds it (the deepest root when roots nest; links resolved first). "" when it lies
-// outside every mapped drive or a name on the way cannot be written in DOS.
+// outside every mapped drive or a name on the way cannot be written in DOS. A value that is already a
+// DOS path with a drive ("T:\", as the machine host sets TMP) comes back in its canonical form.
 std::string dosPathOf(std::string_view hostPath);
 
 // Name rules.

@@ -32,7 +32,7 @@ std::FILE* openStream(std::string_view dosPath, std::string_view mode, DosError*
     if (kind == 'r' && !resolved.exists) return failed(kFileNotFound);
     if (resolved.dosPath.size() <= 3) return failed(kAccessDenied);  // the root itself
     if (int err = takeInjectedError()) return hostFailure(err, resolved.drive, HostCall::Other, writing);
-    const int fd = open(resolved.hostPath.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = open(resolved.hostPath.c_str(), flags | O_CLOEXEC | (resolved.link ? 0 : O_NOFOLLOW), 0666);
     if (fd < 0) return hostFailure(errno, resolved.drive, HostCall::Other, writing);
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -158,6 +158,10 @@ TEST_F(DosTree, FileTimeAndFreeSpace) {
 TEST_F(DosTree, UniqueFilesAreExclusiveAcrossProcesses) {
   ASSERT_EQ(dos::makeFolder("C:\\SPOOL"), dos::kNoError);
   constexpr int kPerProcess = 300;
+  int first = -1;
+  std::string firstPath;
+  ASSERT_EQ(dos::createUniqueFile("C:\\SPOOL", "T$$", first, firstPath), dos::kNoError);  // the parent's state
+  dos::closeFile(first);                                                                  // goes to both
   std::vector<pid_t> children;
   for (int child = 0; child < 2; ++child) {
     const pid_t pid = fork();

@@ -20,8 +20,10 @@ class Listing : public DosTree {
     DosTree::SetUp();
     std::filesystem::create_directories(host("d/Sub"));
     for (const char* name : {"readme.txt", "Mixed.Txt", "longfilename.txt", "a.text", "sp ace.txt", "\xc3\x84" "B.TXT",
-                             "dup.txt", "DUP.TXT", "noext", "name.", ".hidden", "Sub/inner.doc"})
+                             "noext", "name.", ".hidden", "Sub/inner.doc"})
       writeHost(std::string("d/") + name, name);
+    writeHost("d/dup.txt", "lower");  // two spellings of DUP.TXT, neither of them upper case
+    writeHost("d/Dup.Txt", "mixed case");
     std::filesystem::create_directory_symlink(root + "/outside", host("d/out"));
   }
 };
@@ -66,7 +68,11 @@ TEST_F(Listing, ErrorsAndDetails) {
   // Of two host names that differ only in case, the one listed is the one that opens.
   ASSERT_EQ(dos::findFirst("D:\\DUP.TXT", 0, found), dos::kNoError);
   EXPECT_EQ(dos::findNext(found), dos::kNoMoreFiles);
-  EXPECT_EQ(found.entry.size, std::string("DUP.TXT").size());
+  EXPECT_EQ(found.entry.size, std::string("mixed case").size());
+  EXPECT_EQ(dos::hostPathOf("D:\\dup.txt"), host("d/Dup.Txt"));
+  writeHost("d/DUP.TXT", "upper");
+  ASSERT_EQ(dos::findFirst("D:\\DUP.TXT", 0, found), dos::kNoError);
+  EXPECT_EQ(found.entry.size, std::string("upper").size());
   EXPECT_EQ(dos::hostPathOf("D:\\dup.txt"), host("d/DUP.TXT"));
 }
 

@@ -47,7 +47,7 @@ const PathCase kPathCases[] = {
     {"not a drive letter", "1:\\X.TXT", dos::kInvalidDrive, "", "", false},
 };
 
-void PrintTo(const PathCase& c, std::ostream* out) { *out << c.dosPath; }
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.label; }
 
 class PathTable : public DosTree, public ::testing::WithParamInterface<PathCase> {};
 
@@ -126,6 +126,9 @@ TEST_F(DosTree, HostPathsBecomeDosPaths) {
       {host("outside/secret.txt"), ""},
       {host("c/link_out/secret.txt"), ""},
       {"/", ""},
+      {"c:/docs/", "C:\\DOCS"},  // already a DOS path
+      {"E:\\..\\..", "E:\\"},
+      {"F:\\TMP", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(dos::dosPathOf(c.hostPath), c.dosPath) << c.hostPath;
 
@@ -154,6 +157,11 @@ TEST_F(DosTree, DrivesComeFromTheEnvironment) {
   EXPECT_FALSE(dos::driveMapped('Q' - 'A'));
   EXPECT_EQ(dos::driveRoot('T' - 'A'), host("outside"));
   EXPECT_EQ(dos::currentDrive(), kC);
+  unsetenv("IK_DRIVE_P");
+  dos::initDrives();
+  EXPECT_EQ(dos::driveRoot('P' - 'A'), std::filesystem::canonical("/proc/self/exe").parent_path().string());
+  setenv("IK_DRIVE_P", "", 1);
+  dos::initDrives();
 
   const std::vector<std::string> env = dos::driveEnvironment();
   for (const std::string& entry : {"IK_DRIVE_C=" + cwd, "IK_DRIVE_D=" + host("d"), std::string("IK_DRIVE_D_RO=1"),
