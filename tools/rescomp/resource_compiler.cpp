@@ -217,7 +217,16 @@ std::uint16_t idOf(const Line& line) {
 }
 
 bool opensBlock(const Line& line) {
-  return line.tokens.size() == 3 && !line.tokens[2].quoted && line.tokens[2].value == "{";
+  const Token& last = line.tokens.back();
+  return line.tokens.size() >= 3 && !last.quoted && last.key.empty() && last.value == "{";
+}
+
+// The element count a raw block may carry in its index entry: raw ID elements=N {
+std::uint16_t rawElementCount(const Line& head) {
+  if (head.tokens.size() == 3) return 0;
+  const Token& count = head.tokens[2];
+  if (head.tokens.size() != 4 || count.key != "elements") throw SourceError(head.number, "raw takes an id, elements=N and \"{\"");
+  return static_cast<std::uint16_t>(textsource::numberOf(count, head.number, 0, 0xFFFF, "elements"));
 }
 
 bool closesBlock(const Line& line) {
@@ -260,6 +269,11 @@ std::vector<ResourceBody> compileResourceSource(std::string_view text) {
     }
     if (kind != "raw" && kind != "dialog") throw SourceError(head.number, "unknown resource kind \"" + kind + "\"");
     if (!opensBlock(head)) throw SourceError(head.number, kind + " " + std::to_string(resource.id) + " needs \"{\" after its id");
+    if (kind == "raw") {
+      resource.elementCount = rawElementCount(head);
+    } else if (head.tokens.size() != 3) {
+      throw SourceError(head.number, "dialog takes an id and \"{\"");
+    }
     std::size_t count = 0;
     for (++i;; ++i) {
       if (i >= lines.size()) throw SourceError(head.number, kind + " " + std::to_string(resource.id) + " has no closing \"}\"");
@@ -352,11 +366,8 @@ std::string resourceText(const ResourceIndexEntry& entry, std::span<const std::u
     const std::string_view chars(reinterpret_cast<const char*>(text->data()), text->size());
     if (auto s = exactly("string " + id + " " + textsource::quote(chars) + "\n", entry, body)) return *s;
   }
-  if (entry.elementCount != 0) {
-    return "# raw " + id + " (element count " + std::to_string(entry.elementCount) + ", not a dialog)\nraw " + id +
-           " {\n" + hexLines(body) + "}\n";
-  }
-  return "raw " + id + " {\n" + hexLines(body) + "}\n";
+  const std::string count = entry.elementCount != 0 ? " elements=" + std::to_string(entry.elementCount) : "";
+  return "raw " + id + count + " {\n" + hexLines(body) + "}\n";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 //     chars "AV" "AW"                           the bytes of quoted texts, without NUL
 //     hex 00 1F 7f80                            hexadecimal bytes
 //   }
+//   raw 2 elements=3 { ... }                  a raw block whose index entry carries an element count
 //   dialog 100 {                              a dialog template, one item a line (dialog_template.h):
 //     box col1=1 row1=1 col2=60 row2=5 fill=1 ""
 //     text col=3 row=2 mode=1 "Save the changes?"
