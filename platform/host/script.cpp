@@ -316,11 +316,13 @@ std::string outputPath(const ScriptArea& a, const std::string& name) {
 }
 
 // A poll that found nothing the script could give: the watchdog counts it.
-void countEmptyPoll(ScriptArea& a, const ScriptStep* step) {
+void countEmptyPoll(const Script& script, ScriptArea& a, const ScriptStep* step) {
   if (++a.emptyPolls < kWatchdogPolls) return;
   std::string where = step ? "line " + std::to_string(step->line) + ": the program did not end (expect-exit " +
                                  std::to_string(step->parts.front().value) + ")"
-                           : "the script has ended";
+                    : script.steps.empty()
+                        ? "the script is empty"
+                        : "the script has ended after line " + std::to_string(script.steps.back().line);
   endProgram(a, kExitWatchdog,
              "watchdog: " + where + " and the program kept polling for input " + std::to_string(kWatchdogPolls) +
                  " times");
@@ -495,12 +497,12 @@ bool scriptPull() {
     const ScriptStep* step = nullptr;
     const ScriptPart* p = currentPart(script, a, &step);
     if (!p) {
-      countEmptyPoll(a, nullptr);
+      countEmptyPoll(script, a, nullptr);
       return false;
     }
     switch (p->kind) {
       case PartKind::ExpectExit:
-        countEmptyPoll(a, step);
+        countEmptyPoll(script, a, step);
         return false;
       case PartKind::Shot:
       case PartKind::TextDump:

@@ -176,7 +176,7 @@ TEST_F(Executor, FailingStepsAndTheWatchdogEndTheProgram) {
     const char* message;
   };
   const Case cases[] = {
-      {"key a\n", host::kExitWatchdog, "watchdog: the script has ended"},
+      {"key a\n", host::kExitWatchdog, "watchdog: the script has ended after line 1 and the program kept polling"},
       {"key a\nexpect-exit 0\n", host::kExitWatchdog, "watchdog: line 2: the program did not end (expect-exit 0)"},
       {"key a\nexpect-text 1 \"nothing like it\"\nkey Esc\n", host::kExitExpectFailed,
        "line 2: expected row 1 to contain \"nothing like it\""},
