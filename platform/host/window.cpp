@@ -94,7 +94,9 @@ std::uint64_t nowMs() { return SDL_GetTicks64(); }
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const DisplayProfile& profile, int scale, std::string& error) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(x11 && *x11) && !(wayland && *wayland)) {
     error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
