@@ -1,9 +1,9 @@
 // The critical-error hook: the failures DOS hands to the program's critical-error handler.
 //
-// A file service whose drive is not mapped ("drive not ready"), whose drive is read-only or whose host
-// file system is read-only ("write-protected"), or whose host call fails with EIO (read fault, write fault,
-// general failure) calls the installed handler with the critical-error code and the drive. The handler
-// answers:
+// A file service whose drive is not mapped or whose drive's folder has gone ("drive not ready"), whose
+// drive or host file system is read-only ("write-protected"), or whose host call fails with EIO (read
+// fault, write fault, general failure) calls the installed handler with the critical-error code and the
+// drive. The handler answers:
 //   Retry  the service tries again from the start, resolving its path anew;
 //   Abort  the program ends at once with exit code kCriticalAbortExitCode;
 //   Fail   the service returns the DOS error 19 + code (kWriteProtected, kDriveNotReady, ...).

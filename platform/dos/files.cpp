@@ -69,14 +69,9 @@ Attempt openInto(const ResolvedPath& resolved, int flags, mode_t mode, bool canR
   int err = 0;
   const bool writing = canWrite || (flags & O_CREAT) != 0;
   if (injected(err)) return hostFailure(err, resolved.drive, HostCall::Other, writing);
-  // A link planted at the name after it was resolved is not followed.
-  const int fd = open(resolved.hostPath.c_str(), flags | O_CLOEXEC | (resolved.link ? 0 : O_NOFOLLOW), mode);
-  if (fd < 0) return hostFailure(errno, resolved.drive, HostCall::Other, writing);
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return failed(kAccessDenied);
-  }
+  const int fd = openRegular(resolved, flags, mode);
+  if (fd == -1) return hostFailure(errno, resolved.drive, HostCall::Other, writing);
+  if (fd < 0) return failed(kAccessDenied);
   handles()[slot] = {fd, resolved.drive, canRead, canWrite};
   handle = slot;
   return succeeded();
@@ -120,17 +115,6 @@ std::uint8_t attributesOf(const struct stat& st) {
 }
 
 }  // namespace
-
-DosDateTime dosDateTimeOf(std::time_t stamp) {
-  std::tm local{};
-  localtime_r(&stamp, &local);
-  if (local.tm_year < 80) return {0, (1 << 5) | 1};
-  const int year = local.tm_year - 80 > 127 ? 127 : local.tm_year - 80;
-  DosDateTime result;
-  result.time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
-  result.date = static_cast<std::uint16_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  return result;
-}
 
 DosError openFile(std::string_view dosPath, OpenMode mode, int& handle) {
   const bool canRead = mode != OpenMode::Write;
@@ -371,7 +355,9 @@ DosError getFreeSpace(int drive, DiskSpace& space) {
     int err = 0;
     if (injected(err)) return hostFailure(err, drive, HostCall::Read, false);
     struct statvfs vfs {};
-    if (statvfs(driveRoot(drive).c_str(), &vfs) != 0) return hostFailure(errno, drive, HostCall::Read, false);
+    if (statvfs(driveRoot(drive).c_str(), &vfs) != 0)
+      return errno == ENOENT ? criticalFailure(kCriticalNotReady, drive, false)
+                             : hostFailure(errno, drive, HostCall::Read, false);
     const std::uint64_t total = std::uint64_t{vfs.f_blocks} * vfs.f_frsize;
     const std::uint64_t available = std::uint64_t{vfs.f_bavail} * vfs.f_frsize;
     // As a FAT disk: the smallest cluster (up to 64 sectors) that counts the disk in 65535 clusters.

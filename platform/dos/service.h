@@ -46,6 +46,11 @@ bool dosCharacter(char c);
 // True unless `hostPath` is a symbolic link that leads nowhere or outside every mapped drive.
 bool linkStaysInside(const std::string& hostPath);
 
+// Opens the resolved host path with `flags` (O_CLOEXEC added). A link planted at the name after it was
+// resolved is not followed, and only plain files open: a folder, a FIFO or a device gives -2 (and never
+// blocks the caller). -1 with errno when the host call fails.
+int openRegular(const ResolvedPath& resolved, int flags, unsigned mode);
+
 // DOS date and time words of a host time stamp (local time; before 1980 gives 1 January 1980).
 DosDateTime dosDateTimeOf(std::time_t stamp);
 

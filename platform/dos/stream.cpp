@@ -1,7 +1,6 @@
 #include "platform/dos/stream.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,13 +31,9 @@ std::FILE* openStream(std::string_view dosPath, std::string_view mode, DosError*
     if (kind == 'r' && !resolved.exists) return failed(kFileNotFound);
     if (resolved.dosPath.size() <= 3) return failed(kAccessDenied);  // the root itself
     if (int err = takeInjectedError()) return hostFailure(err, resolved.drive, HostCall::Other, writing);
-    const int fd = open(resolved.hostPath.c_str(), flags | O_CLOEXEC | (resolved.link ? 0 : O_NOFOLLOW), 0666);
-    if (fd < 0) return hostFailure(errno, resolved.drive, HostCall::Other, writing);
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      close(fd);
-      return failed(kAccessDenied);
-    }
+    const int fd = openRegular(resolved, flags, 0666);
+    if (fd == -1) return hostFailure(errno, resolved.drive, HostCall::Other, writing);
+    if (fd < 0) return failed(kAccessDenied);
     stream = fdopen(fd, streamMode.c_str());
     if (stream == nullptr) {
       close(fd);

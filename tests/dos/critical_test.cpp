@@ -44,6 +44,17 @@ TEST_F(CriticalErrors, UnmappedDriveIsNotReady) {
   EXPECT_EQ(dos::getFreeSpace(kE, space), dos::kDriveNotReady);
   EXPECT_EQ(calls.size(), 3u);
 
+  // A drive whose folder has gone is not ready either.
+  std::filesystem::create_directories(host("gone"));
+  ASSERT_TRUE(dos::mapDrive(kE, host("gone")));
+  std::filesystem::remove(host("gone"));
+  calls.clear();
+  EXPECT_EQ(dos::createFile("E:\\X.TXT", 0, handle), dos::kDriveNotReady);
+  EXPECT_EQ(dos::getFreeSpace(kE, space), dos::kDriveNotReady);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].code, dos::kCriticalNotReady);
+  dos::mapDrive(kE, "");
+
   // Retry after the drive became ready completes the call.
   calls.clear();
   answer = dos::CriticalAnswer::Retry;

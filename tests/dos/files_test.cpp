@@ -53,6 +53,7 @@ TEST_F(DosTree, CreateWriteReadSeekTruncate) {
 TEST_F(DosTree, ServicesReturnDosErrors) {
   std::filesystem::create_directories(host("c/Full"));
   writeHost("c/Full/f.txt", "x");
+  ASSERT_EQ(mkfifo(host("c/pipe").c_str(), 0600), 0);  // would block an open that waited for a writer
   int readHandle = -1;
   ASSERT_EQ(dos::openFile("C:\\README.TXT", dos::OpenMode::Read, readHandle), dos::kNoError);
   int h = -1;
@@ -68,6 +69,8 @@ TEST_F(DosTree, ServicesReturnDosErrors) {
       {"open in missing folder", [&] { return dos::openFile("C:\\NONE\\X.TXT", dos::OpenMode::Read, h); }, dos::kPathNotFound},
       {"open a folder", [&] { return dos::openFile("C:\\DOCS", dos::OpenMode::Read, h); }, dos::kAccessDenied},
       {"create new over an existing name in other case", [&] { return dos::createNewFile("C:\\docs\\REPORT.txt", 0, h); }, dos::kFileExists},
+      {"open a FIFO", [&] { return dos::openFile("C:\\PIPE", dos::OpenMode::Read, h); }, dos::kAccessDenied},
+      {"create over a FIFO", [&] { return dos::createFile("C:\\PIPE", 0, h); }, dos::kAccessDenied},
       {"create a folder's name", [&] { return dos::createFile("C:\\DOCS", 0, h); }, dos::kAccessDenied},
       {"write to a read-only handle", [&] { return dos::writeFile(readHandle, bytes("x"), count); }, dos::kAccessDenied},
       {"read a handle never opened", [&] { return dos::readFile(9, buffer, count); }, dos::kInvalidHandle},
