@@ -82,6 +82,14 @@ void setMachineMemory(const MachineMemory& settings) {
   current() = clamped(settings);
 }
 
+void setSwapDisk(std::int64_t diskFree, bool failSeek, bool failRead, bool failWrite) {
+  MachineMemory& settings = current();
+  settings.diskFree = diskFree;
+  settings.failSwapSeek = failSeek;
+  settings.failSwapRead = failRead;
+  settings.failSwapWrite = failWrite;
+}
+
 void closeMemoryDevices() {
   closeConventionalMemory();
   closeExpandedMemory();

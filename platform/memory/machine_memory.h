@@ -39,6 +39,9 @@ const MachineMemory& machineMemory();
 // used, so call this only while the memory manager is shut down.
 void setMachineMemory(const MachineMemory& settings);
 
+// Changes the swap disk's free space and injected faults; unlike setMachineMemory, at any time.
+void setSwapDisk(std::int64_t diskFree, bool failSeek, bool failRead, bool failWrite);
+
 // The settings from the environment, with defaults for what is not set.
 MachineMemory machineMemoryFromEnvironment();
 
