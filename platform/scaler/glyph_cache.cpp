@@ -1,0 +1,59 @@
+#include "platform/scaler/glyph_cache.h"
+
+namespace scaler {
+namespace {
+
+inline std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+}  // namespace
+
+std::size_t GlyphKeyHash::operator()(const GlyphKey& k) const {
+  std::uint64_t h = k.fontId;
+  h = mix(h, std::uint64_t{k.pointSize} << 16 | k.setSize);
+  h = mix(h, std::uint64_t(std::uint32_t(k.shearX)) << 32 | std::uint32_t(k.shearY));
+  h = mix(h, std::uint64_t(std::uint32_t(k.rotateX)) << 32 | std::uint32_t(k.rotateY));
+  h = mix(h, std::uint64_t{k.xres} << 32 | k.yres);
+  h = mix(h, std::uint64_t{k.xbold} << 32 | std::uint64_t{k.ybold} << 16 | k.character);
+  return static_cast<std::size_t>(h);
+}
+
+void GlyphCache::reset(std::size_t capacityBytes) {
+  index_.clear();
+  order_.clear();
+  capacity_ = capacityBytes;
+  bytes_ = hits_ = misses_ = 0;
+}
+
+const std::vector<std::uint8_t>* GlyphCache::find(const GlyphKey& key) {
+  const auto it = index_.find(key);
+  if (it == index_.end()) {
+    ++misses_;
+    return nullptr;
+  }
+  ++hits_;
+  order_.splice(order_.begin(), order_, it->second);
+  return &it->second->record;
+}
+
+const std::vector<std::uint8_t>* GlyphCache::insert(const GlyphKey& key, std::vector<std::uint8_t> record) {
+  if (record.size() > capacity_) return nullptr;
+  if (const auto old = index_.find(key); old != index_.end()) {
+    bytes_ -= old->second->record.size();
+    order_.erase(old->second);
+    index_.erase(old);
+  }
+  while (bytes_ + record.size() > capacity_) {
+    bytes_ -= order_.back().record.size();
+    index_.erase(order_.back().key);
+    order_.pop_back();
+  }
+  bytes_ += record.size();
+  order_.push_front({key, std::move(record)});
+  index_.emplace(key, order_.begin());
+  return &order_.front().record;
+}
+
+}  // namespace scaler

@@ -1,0 +1,62 @@
+// A least-recently-used cache of rendered glyph records, bounded by the bytes of the records it holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+namespace scaler {
+
+// Everything that shapes a glyph image: the selection as given (the font id also fixes the face and any
+// made-up style) and the character.
+struct GlyphKey {
+  std::uint32_t fontId = 0;
+  std::uint16_t pointSize = 0;
+  std::uint16_t setSize = 0;
+  std::int32_t shearX = 0;
+  std::int32_t shearY = 0;
+  std::int32_t rotateX = 0;
+  std::int32_t rotateY = 0;
+  std::uint32_t xres = 0;
+  std::uint32_t yres = 0;
+  std::uint16_t xbold = 0;
+  std::uint16_t ybold = 0;
+  std::uint16_t character = 0;
+  bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+  std::size_t operator()(const GlyphKey& k) const;
+};
+
+class GlyphCache {
+ public:
+  // Empties the cache and sets its bound.
+  void reset(std::size_t capacityBytes);
+  // The record for `key`, made the most recently used; nullptr when absent.
+  const std::vector<std::uint8_t>* find(const GlyphKey& key);
+  // Stores a record, dropping the least recently used ones until it fits; nullptr (nothing stored)
+  // when the record alone is larger than the bound.
+  const std::vector<std::uint8_t>* insert(const GlyphKey& key, std::vector<std::uint8_t> record);
+
+  std::size_t entries() const { return index_.size(); }
+  std::size_t bytes() const { return bytes_; }
+  std::size_t hits() const { return hits_; }
+  std::size_t misses() const { return misses_; }
+
+ private:
+  struct Entry {
+    GlyphKey key;
+    std::vector<std::uint8_t> record;
+  };
+  std::list<Entry> order_;  // most recently used first
+  std::unordered_map<GlyphKey, std::list<Entry>::iterator, GlyphKeyHash> index_;
+  std::size_t capacity_ = 0;
+  std::size_t bytes_ = 0;
+  std::size_t hits_ = 0;
+  std::size_t misses_ = 0;
+};
+
+}  // namespace scaler
