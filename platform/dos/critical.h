@@ -35,7 +35,8 @@ struct CriticalError {
 
 using CriticalErrorHandler = CriticalAnswer (*)(const CriticalError& error);
 
-inline constexpr int kCriticalAbortExitCode = 83;  // DOS's number for a call ended by the critical handler
+// The exit code of a program ended by an Abort answer; no program of the system exits with it otherwise.
+inline constexpr int kCriticalAbortExitCode = 83;
 
 // Installs `handler` (nullptr: none) and returns the one installed before.
 CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler);

@@ -3,18 +3,20 @@
 // Drive letters A..Z map to host folders. A program reads the mapping from its environment
 // (IK_DRIVE_A .. IK_DRIVE_Z, one host folder each; IK_DRIVE_X_RO=1 marks drive X read-only). Defaults for
 // an absent variable: C: the current folder of the process, P: the program folder (the folder of the
-// running executable), T: the temporary folder ($TMPDIR, else /tmp). Every other drive is unmapped:
-// file services on it reach the critical-error hook as "drive not ready".
+// running executable), T: the temporary folder ($TMPDIR, else /tmp). A variable that is empty or names
+// no folder leaves its drive unmapped, and so is every other drive: file services on an unmapped drive
+// reach the critical-error hook as "drive not ready". The state is per process and meant for one thread.
 //
 // What resolution keeps true:
 //  1. A resolved host path lies inside the root of a mapped drive: ".." stops at the drive's root, and a
-//     symbolic link whose target leads outside every mapped drive is refused (kAccessDenied).
+//     symbolic link that leads outside every mapped drive, or to nothing, is refused (kAccessDenied).
 //  2. Look-ups are case-insensitive against the host folder's entries, and only entries whose names fit
 //     DOS rules (8.3, DOS characters) can be reached. A name that does not exist yet takes its DOS
 //     (upper-case) spelling on the host.
 //  3. Names longer than DOS allows are truncated as DOS truncates them: 8 characters of name, 3 of
-//     extension ("LONGFILENAME.TEXT" is "LONGFILE.TEX"). A name with a character DOS refuses, a second
-//     dot or an empty part is refused (kPathNotFound).
+//     extension ("LONGFILENAME.TEXT" is "LONGFILE.TEX"). A name with a character DOS refuses (ASCII
+//     letters, digits and !#$%&'()-@^_`{}~ are accepted), a second dot or nothing before its dot is
+//     refused (kPathNotFound), and so is a path whose canonical form exceeds 79 characters.
 //  4. The canonical DOS form is upper case with backslashes: "C:\FOLDER\NAME.EXT". Forward slashes are
 //     accepted on input.
 #pragma once

@@ -141,6 +141,8 @@ TEST_F(DosTree, HostPathsBecomeDosPaths) {
 
 TEST_F(DosTree, DrivesComeFromTheEnvironment) {
   const std::string cwd = std::filesystem::canonical(std::filesystem::current_path()).string();
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir != nullptr ? tmpdir : "";
   setenv("IK_DRIVE_D", host("d").c_str(), 1);
   setenv("IK_DRIVE_D_RO", "1", 1);
   setenv("IK_DRIVE_P", "", 1);  // a default drive unmapped on purpose
@@ -170,6 +172,7 @@ TEST_F(DosTree, DrivesComeFromTheEnvironment) {
   EXPECT_EQ(std::count_if(env.begin(), env.end(), [](const std::string& e) { return e.starts_with("IK_DRIVE_Q"); }), 0);
 
   for (const char* name : {"IK_DRIVE_D", "IK_DRIVE_D_RO", "IK_DRIVE_P", "IK_DRIVE_Q", "TMPDIR"}) unsetenv(name);
+  if (tmpdir != nullptr) setenv("TMPDIR", savedTmpdir.c_str(), 1);
 }
 
 }  // namespace
