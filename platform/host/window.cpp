@@ -121,11 +121,12 @@ std::unique_ptr<Window> Window::open(const DisplayProfile& profile, int scale, s
   return w;
 }
 
+// SDL itself stays initialised until the process ends: the host opens one window a run, and SDL_Quit would
+// unload the display libraries, leaving what they still hold to look like leaks of no known origin.
 Window::~Window() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_Quit();
 }
 
 bool Window::service(bool takeInput) {
