@@ -136,6 +136,7 @@ struct ScriptArea {
   std::uint32_t nextLine;                            // 1-based line of the next step to run
   std::uint32_t nextPart;                            // part of that step to run next (0 = its start)
   std::uint32_t idlePolls;                           // empty polls still owed to an `idle` step
+  std::uint8_t settled;                              // 1: a poll has found nothing since the last input
   std::uint64_t emptyPolls;                          // consecutive polls that found nothing to do
   std::uint64_t events;                              // input events delivered so far
   std::int32_t failure;                              // 0, or the exit code a failed step ends the run with

@@ -493,6 +493,12 @@ bool scriptPull() {
     --a.idlePolls;
     return false;
   }
+  // The first poll after any input finds nothing: a program that drains its input (polling until a poll
+  // comes back empty) stops there, as it would on a PC, instead of swallowing the steps that follow.
+  if (!a.settled) {
+    a.settled = 1;
+    return false;
+  }
   for (;;) {
     const ScriptStep* step = nullptr;
     const ScriptPart* p = currentPart(script, a, &step);
@@ -521,12 +527,14 @@ bool scriptPull() {
         bios::advanceVirtualClock(static_cast<std::uint64_t>(p->value) * bios::kClockUnitsPerTick);
         advancePart(a);
         a.emptyPolls = 0;
+        a.settled = 0;
         return true;
       default:
         bios::advanceVirtualClock(bios::kClockUnitsPerTick);
         applyInput(*p);
         advancePart(a);
         a.emptyPolls = 0;
+        a.settled = 0;
         ++a.events;
         return true;
     }

@@ -83,17 +83,33 @@ TEST_F(Executor, KeysAndClicksArriveInOrderWithTheirTicks) {
   EXPECT_EQ(host::machine()->script.events, 33u);  // every key, shift change, move and button
 }
 
-TEST_F(Executor, AltIsHeldForOnePollAndIdleGivesEmptyPolls) {
+TEST_F(Executor, AltIsHeldUntilTheNextStepAndIdleGivesEmptyPolls) {
   start("alt\nidle 3\nkey a\n");
+  EXPECT_FALSE(bios::keyWaiting());  // the first poll of a run finds nothing
+  EXPECT_FALSE(bios::keyWaiting());
+  EXPECT_EQ(bios::shiftFlags(), bios::kAlt);
   EXPECT_FALSE(bios::keyWaiting());
   EXPECT_EQ(bios::shiftFlags(), bios::kAlt);
   EXPECT_FALSE(bios::keyWaiting());
   EXPECT_EQ(bios::shiftFlags(), 0);
+  EXPECT_FALSE(bios::keyWaiting());
   std::uint64_t clock = host::machine()->bios.virtualClock;
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(bios::keyWaiting()) << i;
   EXPECT_EQ(host::machine()->bios.virtualClock, clock + 3 * bios::kClockUnitsPerEmptyPoll);
   EXPECT_TRUE(bios::keyWaiting());
   EXPECT_EQ(bios::waitKey(), 0x1E61);
+}
+
+// A program that drains its input before a loop (polling until a poll comes back empty) must not
+// swallow the script: each drain ends at the first empty poll and the keys arrive afterwards.
+TEST_F(Executor, DrainingInputStopsAtTheFirstEmptyPoll) {
+  start("key a\nkey b\nkey c\n");
+  std::vector<std::uint16_t> keys;
+  for (int round = 0; round < 3; ++round) {
+    while (bios::keyWaiting()) bios::waitKey();  // the drain
+    keys.push_back(bios::waitKey());
+  }
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x1E61, 0x3062, 0x2E63}));
 }
 
 TEST_F(Executor, ExpectExitIsCheckedByTheHostAndReleasesAreFinished) {
