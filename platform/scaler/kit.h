@@ -62,8 +62,9 @@ struct FontContext {
   std::uint32_t yres;
   std::uint32_t xspot;       // spot size, 16.16; recorded only
   std::uint32_t yspot;
-  std::uint16_t xbold;       // emboldening: the outline grows by xbold / 5000 em in width
-  std::uint16_t ybold;       // and by ybold / 5000 em in height (200: a bold weight)
+  std::uint16_t xbold;       // emboldening: the outline grows by xbold / 5000 em to the right
+  std::uint16_t ybold;       // and by ybold / 5000 em upwards, keeping its left edge, its baseline
+                             // and its advance (200: a bold weight)
   std::uint16_t ssnum;       // symbol set; recorded only (characters are always the PC set)
   std::uint16_t format;      // recorded only
 };

@@ -119,24 +119,13 @@ TEST_F(Glyphs, ShearRotationAndEmboldeningMoveTheInkBox) {
       {"a quarter turn at 300 x 150 dpi", {.ydpi = 150, .rotate = {0, 0x10000}}},
       {"a 10-degree slant", {.shear = italic}},
       {"a 10-degree slant at 300 x 150 dpi", {.ydpi = 150, .shear = italic}},
-      {"emboldened", {.bold = 200}},
-      {"emboldened, slanted and turned", {.shear = italic, .rotate = {0, 0x10000}, .bold = 200}},
+      {"emboldened", {.points = 24, .setPoints = 24, .bold = 200}},
+      {"emboldened, slanted and turned", {.points = 24, .setPoints = 24, .shear = italic, .rotate = {0, 0x10000}, .bold = 200}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     expectInkBox(kRoman, afm_, "block", kBlock, row.request);
   }
-}
-
-TEST_F(Glyphs, EmboldeningAddsInk) {
-  ASSERT_EQ(scaler::CGIFfont(contextOf(kRoman, {})), 0);
-  const std::uint8_t* glyph = nullptr;
-  ASSERT_EQ(scaler::CGIFchar('l', &glyph, 0), 0);
-  const int plain = inkBox(glyph).pixels;
-  ASSERT_EQ(scaler::CGIFfont(contextOf(kRoman, {.bold = 200})), 0);
-  ASSERT_EQ(scaler::CGIFchar('l', &glyph, 0), 0);
-  // A stem of about 4 pixels gains about 2 on each of its 33 rows.
-  EXPECT_GT(inkBox(glyph).pixels, plain + 40);
 }
 
 TEST(RasterBound, AGlyphLargerThanTheRasterBufferIsRefused) {

@@ -135,9 +135,13 @@ TEST(Fallback, AMissingStyleFaceIsTheRegularFaceWithMadeUpStyle) {
     EXPECT_EQ(widths, regularWidths);
     ASSERT_EQ(scaler::CGIFchar('H', &glyph, 0), 0);
     const InkBox box = inkBox(glyph);
-    // The slant moves the top right corner about 33 x tan 10 degrees = 6 pixels to the right.
-    EXPECT_EQ(box.right >= regular.right + 4, row.slanted);
-    EXPECT_EQ(box.top > regular.top, row.bolder);
+    // Emboldening (200 / 5000 em) raises the top and moves the right edge by 2 pixels; the slant
+    // (tan 10 degrees) moves the top right corner by a sixth of the height, 33 pixels or 35 bold.
+    const double grow = row.bolder ? 2 : 0;
+    const double slant = row.slanted ? (33.1 + grow) * 0.1763 : 0;
+    EXPECT_NEAR(box.right - regular.right, slant + grow, 1.0);
+    EXPECT_NEAR(box.top - regular.top, grow, 1.0);
+    EXPECT_EQ(box.left, regular.left);
   }
   clearLog();
   ASSERT_EQ(scaler::CGIFfont(contextFor(93001, 12, 300)), 0);
