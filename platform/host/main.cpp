@@ -25,12 +25,6 @@
 
 extern char** environ;
 
-#ifdef IK_SANITIZED
-// The session bus library (used by SDL) keeps a buffer for the life of the process that the leak checker
-// sees unreferenced.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-#endif
-
 namespace host {
 namespace {
 

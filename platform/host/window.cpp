@@ -13,6 +13,12 @@
 #include "platform/host/screen_image.h"
 #include "platform/mouse/mouse.h"
 
+#ifdef IK_SANITIZED
+// The session bus library (used by SDL) keeps a buffer for the life of the process that the leak checker
+// sees unreferenced.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace host {
 namespace {
 
@@ -136,7 +142,7 @@ bool Window::service(bool takeInput) {
     handleEvent(event, takeInput);
   }
   std::uint64_t now = nowMs();
-  if (now - lastPaintMs_ < kFrameMs) return true;
+  if (shownWidth_ > 0 && now - lastPaintMs_ < kFrameMs) return true;  // the first frame is due at once
   if (exposed_ || screenChanged()) {
     remember();
     repaint();

@@ -63,6 +63,7 @@ struct Run {
   std::filesystem::path folder;        // current folder, and where stdout and stderr are kept
   std::vector<std::string> environment;  // added to the test's own
   int limitSeconds = 60;               // a hung child is killed, so a fault fails the test instead of hanging it
+  int passFd = -1;                     // a descriptor handed to the child as its descriptor 3
 
   // Starts the child; `pid` is set while it runs.
   pid_t start() {
@@ -79,6 +80,7 @@ struct Run {
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);

@@ -2,7 +2,9 @@
 // at scale 2, the same picture a headless screenshot gives.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,7 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
+#include "platform/bios/bios.h"
+#include "platform/bios/keys.h"
 #include "platform/host/exit_codes.h"
+#include "platform/host/machine.h"
+#include "platform/host/window.h"
+#include "platform/mouse/mouse.h"
 #include "tests/host/host_process.h"
 
 namespace {
@@ -61,27 +70,29 @@ double shownShare(const Picture& screen, const Picture& window) {
   return double(same) / (double(screen.width) * screen.height);
 }
 
-// A virtual X server on a free display, ended with the test.
+// A virtual X server on a display it chose itself (so that tests running at the same time never share one),
+// ended with the test.
 struct VirtualDisplay {
   hosttest::Run server;
   pid_t pid = -1;
   std::string name;
   bool start(const fs::path& folder) {
-    for (int number = 71; number < 100 && pid < 0; ++number) {
-      if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-      server.program = "/usr/bin/Xvfb";
-      server.arguments = {":" + std::to_string(number), "-screen", "0", "1280x960x24", "-nolisten", "tcp"};
-      server.folder = folder;
-      pid = server.start();
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      for (int wait = 0; wait < 100 && !fs::exists(socket); ++wait) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // the display was taken after all
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (fs::exists(socket) && kill(pid, 0) == 0) name = ":" + std::to_string(number);
-      else pid = -1;
-    }
-    return pid > 0;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    server.program = "/usr/bin/Xvfb";
+    server.arguments = {"-displayfd", "3", "-screen", "0", "1280x960x24", "-nolisten", "tcp"};
+    server.folder = folder;
+    server.passFd = pipeFds[1];
+    pid = server.start();
+    close(pipeFds[1]);
+    std::string number;
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    char c = 0;
+    while (pid > 0 && poll(&ready, 1, 10000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    if (number.empty()) return false;
+    name = ":" + number;
+    return true;
   }
   ~VirtualDisplay() {
     if (pid <= 0) return;
@@ -90,9 +101,21 @@ struct VirtualDisplay {
   }
 };
 
-TEST(HostWindow, WindowShowsTheProbesDrawing) {
-  if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
-  TempFolder work;
+class HostWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/import"))
+      GTEST_SKIP() << "Xvfb or ImageMagick missing";
+    fs::create_directory(work_.path / "x");
+    ASSERT_TRUE(display_.start(work_.path / "x")) << "no free display for Xvfb";
+  }
+  TempFolder work_;
+  VirtualDisplay display_;
+};
+
+TEST_F(HostWindow, WindowShowsTheProbesDrawing) {
+  TempFolder& work = work_;
+  VirtualDisplay& display = display_;
 
   // The picture the probe draws, from a headless run.
   hosttest::writeFile(work.path / "draw.txt", "shot draw.png\nkey Esc\nexpect-exit 0\n");
@@ -102,9 +125,6 @@ TEST(HostWindow, WindowShowsTheProbesDrawing) {
   Picture screen = readPng(work.path / "draw.png");
   ASSERT_EQ(screen.width, 640);
 
-  fs::create_directory(work.path / "x");
-  VirtualDisplay display;
-  ASSERT_TRUE(display.start(work.path / "x")) << "no free display for Xvfb";
   hosttest::Run host = hosttest::host(work.path, {"--program", "ikprobe", "--scale", "2", "--", "draw"});
   host.environment = {"DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11"};
   pid_t hostPid = host.start();
@@ -131,6 +151,107 @@ TEST(HostWindow, WindowShowsTheProbesDrawing) {
   EXPECT_TRUE(ended.exited) << ended.err;
   EXPECT_EQ(ended.code, host::kExitProgramKilled) << ended.err;
   EXPECT_LT(ended.seconds, 30);
+}
+
+SDL_Event keyEvent(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event textEvent(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+  return e;
+}
+
+// The window's keys and mouse, as the programs find them in the machine: BIOS key words in the ring, the
+// shift flags, and the pointer in screen pixels.
+TEST_F(HostWindow, WindowInputReachesTheMachine) {
+  setenv("DISPLAY", display_.name.c_str(), 1);
+  std::string error;
+  int fd = host::createMachine({}, error);
+  ASSERT_GE(fd, 0) << error;
+  std::unique_ptr<host::Window> window = host::Window::open(host::kProfileVga16, 2, error);
+  ASSERT_TRUE(window) << error;
+  mouse::resetDriver();
+  host::machine()->video.graphicsOn = 1;  // the 640 x 480 framebuffer fills the window
+  window->service(true);                  // the first frame places the screen in the window
+
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<std::uint16_t> words;
+    std::uint8_t shift;
+  };
+  const Case cases[] = {
+      {"F1", {keyEvent(SDL_SCANCODE_F1, SDLK_F1, 0)}, {0x3B00}, 0},
+      {"a typed: the key gives no word, the text does",
+       {keyEvent(SDL_SCANCODE_A, SDLK_a, 0), textEvent("a")}, {0x1E61}, 0},
+      {"Shift+A", {keyEvent(SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT), textEvent("A")}, {0x1E41}, bios::kLeftShift},
+      {"Alt+F", {keyEvent(SDL_SCANCODE_F, SDLK_f, KMOD_LALT)}, {0x2100}, bios::kAlt},
+      {"Ctrl+Left", {keyEvent(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_RCTRL)}, {0x7300}, bios::kCtrl},
+      {"Shift+Tab", {keyEvent(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_RSHIFT)}, {0x0F00}, bios::kRightShift},
+      {"Enter, Esc, Backspace",
+       {keyEvent(SDL_SCANCODE_RETURN, SDLK_RETURN, 0), keyEvent(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0),
+        keyEvent(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0)},
+       {0x1C0D, 0x011B, 0x0E08}, 0},
+      {"a letter where the layout puts it", {keyEvent(SDL_SCANCODE_Y, SDLK_z, KMOD_LALT)}, {0x2C00}, bios::kAlt},
+      {"keypad digit with Num Lock", {keyEvent(SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NUM), textEvent("1")}, {0x0231},
+       0},
+      {"keypad End without Num Lock", {keyEvent(SDL_SCANCODE_KP_1, SDLK_KP_1, 0)}, {0x4F00}, 0},
+      {"a CP437 letter", {textEvent("\u00e9")}, {0x0082}, 0},
+      {"a character CP437 lacks", {textEvent("\u20ac")}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    bios::flushKeyboard();
+    for (SDL_Event e : c.events) SDL_PushEvent(&e);
+    window->service(true);
+    std::vector<std::uint16_t> words;
+    std::uint16_t word = 0;
+    while (bios::keyWaiting(&word)) words.push_back(bios::waitKey());
+    EXPECT_EQ(words, c.words) << c.name;
+    EXPECT_EQ(bios::shiftFlags() & 0x0F, c.shift) << c.name;
+  }
+
+  // Window pixels at scale 2 are halved into screen pixels, and clamped to the screen.
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 301;
+  e.button.y = 201;
+  SDL_PushEvent(&e);
+  window->service(true);
+  mouse::ButtonRecord press = mouse::pressInfo(0);
+  EXPECT_EQ(press.count, 1);
+  EXPECT_EQ(press.x, 150);
+  EXPECT_EQ(press.y, 100);
+  e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 5000;
+  e.motion.y = -20;
+  SDL_PushEvent(&e);
+  window->service(true);
+  mouse::PointerState pointer = mouse::pointerState();
+  EXPECT_EQ(pointer.x, 639);
+  EXPECT_EQ(pointer.y, 0);
+  EXPECT_EQ(pointer.buttons, mouse::kLeftButton);
+
+  // Input is not taken while a script drives the machine.
+  bios::flushKeyboard();
+  SDL_Event f1 = keyEvent(SDL_SCANCODE_F1, SDLK_F1, 0);
+  SDL_PushEvent(&f1);
+  window->service(false);
+  EXPECT_FALSE(bios::keyWaiting());
+
+  window.reset();
+  host::detachMachine();
+  close(fd);
 }
 
 }  // namespace
