@@ -33,17 +33,6 @@ std::string realPath(const std::string& path) {
   return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-// How a program ended: an exit code, or the signal that killed it.
-struct Ending {
-  bool exited = false;
-  int code = 0;    // exit code, or signal number
-};
-
-Ending endingOf(int status) {
-  if (WIFEXITED(status)) return {true, WEXITSTATUS(status)};
-  return {false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
-}
-
 void terminate(pid_t pid) {
   kill(pid, SIGTERM);
   auto deadline = std::chrono::steady_clock::now() + kTerminateGrace;
@@ -75,18 +64,29 @@ pid_t spawnProgram(const ProgramPath& program, const std::vector<std::string>& a
   return pid;
 }
 
-// Runs one program to its end. `hookCode` gets the code a hook ended it with (0 when it ended by itself).
-Ending runProgram(pid_t pid, const ChainHooks& hooks, int& hookCode) {
-  hookCode = 0;
+// Waits for a program to end, calling the running hook meanwhile. Returns 0 with its exit code, or the code
+// that ends the chain: a hook's, or kExitProgramKilled when a signal ended it.
+int awaitProgram(pid_t pid, const std::string& name, const ChainHooks& hooks, int& exitCode) {
   for (;;) {
     int status = 0;
     pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return endingOf(status);
-    if (done < 0 && errno != EINTR) return {false, 0};
-    if (hooks.whileRunning) hookCode = hooks.whileRunning();
-    if (hookCode != 0) {
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) {
+      say("lost track of " + name + ": " + std::strerror(errno));
+      return kExitMachineError;
+    }
+    if (done == pid && WIFEXITED(status)) {
+      exitCode = WEXITSTATUS(status);
+      return hooks.afterProgram ? hooks.afterProgram(exitCode) : 0;
+    }
+    if (done == pid) {
+      int number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      say(name + " was ended by signal " + std::to_string(number) + " (" + strsignal(number) + ")");
+      return kExitProgramKilled;
+    }
+    if (int code = hooks.whileRunning ? hooks.whileRunning() : 0) {
       terminate(pid);
-      return {false, SIGTERM};
+      return code;
     }
     std::this_thread::sleep_for(kPollInterval);
   }
@@ -151,7 +151,7 @@ void fillLauncherRecord(const std::string& startFolder) {
   MachineSegment* m = machine();
   if (!m) return;
   constexpr std::size_t kFolderBytes = 64;
-  std::string dosPath = dos::dosPathOf(startFolder);  // "C:\" or "C:\FOLDER\SUB"
+  std::string dosPath = dos::dosPathOf(startFolder);  // "C:\" or "D:\FOLDER\SUB"
   std::string folder = dosPath.size() > 3 ? dosPath.substr(3) : std::string();
   int drive = dosPath.empty() ? 2 : dosPath[0] - 'A';
   if (dosPath.empty() || folder.size() >= kFolderBytes) {
@@ -172,37 +172,23 @@ int runChain(const ChainSetup& setup, const ChainHooks& hooks) {
   for (;;) {
     pid_t pid = spawnProgram(setup.firstProgram, arguments, setup.environment);
     if (pid < 0) return kExitMachineError;
-    int hookCode = 0;
-    Ending first = runProgram(pid, hooks, hookCode);
-    if (hookCode != 0) return hookCode;
-    if (!first.exited) {
-      say(setup.firstProgram.dosPath + " was ended by signal " + std::to_string(first.code) + " (" +
-          strsignal(first.code) + ")");
-      return kExitProgramKilled;
-    }
-    if (int code = hooks.afterProgram ? hooks.afterProgram(first.code) : 0) return code;
-    if (first.code != kHandoffExit) return first.code;
+    int exitCode = 0;
+    if (int end = awaitProgram(pid, setup.firstProgram.dosPath, hooks, exitCode)) return end;
+    if (exitCode != kHandoffExit) return exitCode;
 
     std::string programText = takeText(launcher.program, sizeof launcher.program);
     std::string tail = takeText(launcher.commandTail, sizeof launcher.commandTail);
     std::string restart(launcher.restartText, strnlen(launcher.restartText, sizeof launcher.restartText));
+    if (programText.empty() && restart.empty()) return exitCode;
     if (!programText.empty()) {
       ProgramPath next;
       std::string error;
       if (!resolveHandoffProgram(programText, setup.programDir, next, error)) {
         say(error);
       } else if (pid_t nextPid = spawnProgram(next, splitCommandTail(tail), setup.environment); nextPid >= 0) {
-        Ending second = runProgram(nextPid, hooks, hookCode);
-        if (hookCode != 0) return hookCode;
-        if (!second.exited) {
-          say(next.dosPath + " was ended by signal " + std::to_string(second.code) + " (" +
-              strsignal(second.code) + ")");
-          return kExitProgramKilled;
-        }
-        if (int code = hooks.afterProgram ? hooks.afterProgram(second.code) : 0) return code;
+        int nextExit = 0;  // whatever it is, the first program starts again
+        if (int end = awaitProgram(nextPid, next.dosPath, hooks, nextExit)) return end;
       }
-    } else if (restart.empty()) {
-      return first.code;
     }
     arguments = splitCommandTail(restart);
     std::memset(launcher.restartText, 0, sizeof launcher.restartText);

@@ -98,6 +98,16 @@ TEST_F(ChainTest, LauncherRecordNamesTheStartFolderOnItsDrive) {
   Result r = run();
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("launcher folder: DOCS\\SUB drive: 3\n"), std::string::npos) << r.out;
+
+  // Started in the program folder, which is P: as well as C:, the record still names C:.
+  hosttest::writeFile(work_.path / "empty.txt", "");
+  fs::path bin = ownProgramFolder({});
+  hosttest::writeFile(bin / "empty.txt", "");
+  hosttest::Run inBin = hosttest::host(bin, {"--headless", "--script", "empty.txt", "--program", "ikprobe", "--",
+                                             "restart-text"});
+  inBin.program = (bin / "inkstead").string();
+  r = inBin();
+  EXPECT_NE(r.out.find("launcher folder:  drive: 2\n"), std::string::npos) << r.out;
 }
 
 TEST_F(ChainTest, ProgramsOutsideTheProgramFolderAreRefused) {
