@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace scaler_test {
 namespace {
 
@@ -97,7 +99,7 @@ const std::vector<std::string>& logLines() { return captured; }
 void clearLog() { captured.clear(); }
 
 std::string libraryFolderWith(std::string_view name, std::string_view text) {
-  const auto folder = std::filesystem::path(testing::TempDir()) / ("scaler_" + std::string(name));
+  const auto folder = std::filesystem::path(testing::TempDir()) / ("scaler_" + std::string(name) + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::ofstream(folder / scaler::kFontLibraryName) << text;
