@@ -18,7 +18,7 @@ std::uint8_t emsMove(const std::uint8_t* record);
 void emsFree();
 std::uint16_t emsPageCount(std::uint32_t address, std::uint32_t length);
 std::uint16_t emsLongestFreeRun();
-int emsFindFreeSlots(std::uint16_t count);  // the first slot of the first long enough free run, or -1
+int emsFindFreeSlots(std::uint16_t count, std::uint32_t firstPage);  // the first slot of a free run, or -1
 // Moves between a CON linear address and an EXP offset (as the entries hold them), or within EXP.
 std::uint8_t emsMoveConToExp(std::uint32_t conAddress, std::uint32_t expAddress, std::uint32_t length);
 std::uint8_t emsMoveExpToCon(std::uint32_t expAddress, std::uint32_t conAddress, std::uint32_t length);

@@ -1,4 +1,5 @@
 // The expanded pool: every free EMS page, reached through the four slots of the page frame.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -83,6 +84,9 @@ std::uint8_t emsMapSlots() {
     const std::int16_t page = gMemory.mcb.slotMap[slot];
     const std::uint16_t logical = page == kSlotFree ? memory::kUnmapPage : static_cast<std::uint16_t>(page);
     if (std::uint8_t status = memory::emsMapPage(slot, logical, gMemory.emsHandle)) return status;
+    if (page == kSlotFree || gMemory.slotShows[slot] == page) continue;
+    gMemory.slotShows[slot] = page;
+    gMemory.slotMappedAt[slot] = ++gMemory.mappings;
   }
   return 0;
 }
@@ -112,13 +116,27 @@ std::uint16_t emsLongestFreeRun() {
   return longest;
 }
 
-int emsFindFreeSlots(std::uint16_t count) {
+// Remapping a slot costs the emulation a system call, so among the free runs long enough the one that
+// still shows the block's pages is taken, else the one mapped longest ago; ties go to the lowest slot.
+int emsFindFreeSlots(std::uint16_t count, std::uint32_t firstPage) {
+  int best = -1;
+  std::uint32_t bestAge = 0;
   for (int first = 0; first + count <= kFrameSlots; ++first) {
     int slot = first;
-    while (slot < first + count && gMemory.mcb.slotMap[slot] == kSlotFree) ++slot;
-    if (slot == first + count) return first;
+    bool shows = true;
+    std::uint32_t newest = 0;
+    for (; slot < first + count && gMemory.mcb.slotMap[slot] == kSlotFree; ++slot) {
+      shows = shows && gMemory.slotShows[slot] == static_cast<std::int32_t>(firstPage + (slot - first));
+      newest = std::max(newest, gMemory.slotMappedAt[slot]);
+    }
+    if (slot != first + count) continue;
+    if (shows) return first;
+    if (best < 0 || newest < bestAge) {
+      best = first;
+      bestAge = newest;
+    }
   }
-  return -1;
+  return best;
 }
 
 std::uint8_t emsMoveConToExp(std::uint32_t conAddress, std::uint32_t expAddress, std::uint32_t length) {

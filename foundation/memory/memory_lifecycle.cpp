@@ -56,6 +56,8 @@ void globalInit() {
   resetControlBlock();
   gMemory.reorgFlag = 0;
   gMemory.idleToggle = 0;
+  std::fill(std::begin(gMemory.slotShows), std::end(gMemory.slotShows), -1);
+  std::fill(std::begin(gMemory.slotMappedAt), std::end(gMemory.slotMappedAt), 0u);
   if (gMemory.switches[0] != 0) allocDosPool();
   if (gMemory.switches[1] != 0) initEms();
   if (gMemory.switches[2] != 0) initExtended();

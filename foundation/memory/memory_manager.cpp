@@ -103,9 +103,9 @@ void* lockIntoCon(Handle handle, int fatalCode) {
 void* lockExpanded(Handle handle) {
   HandleEntry& e = entryOf(handle);
   const std::uint16_t pages = emsPageCount(e.address, e.length);
-  const int first = pages <= kFrameSlots ? emsFindFreeSlots(pages) : -1;
-  if (first < 0) return lockIntoCon(handle, kFatalNoConForExp);
   const std::uint32_t firstPage = e.address / kEmsPageSize;
+  const int first = pages <= kFrameSlots ? emsFindFreeSlots(pages, firstPage) : -1;
+  if (first < 0) return lockIntoCon(handle, kFatalNoConForExp);
   for (std::uint16_t i = 0; i < pages; ++i) gMemory.mcb.slotMap[first + i] = static_cast<std::int16_t>(firstPage + i);
   e.state = static_cast<std::uint8_t>(first + 1);
   e.flags |= kMemLocked;

@@ -19,6 +19,9 @@ struct MemoryState {
 
   std::uint8_t* conBytes = nullptr;  // native address of the CON pool's base
   std::uint8_t* frame = nullptr;     // native address of the page frame
+  std::int32_t slotShows[kFrameSlots] = {-1, -1, -1, -1};  // page each slot was last mapped to
+  std::uint32_t slotMappedAt[kFrameSlots] = {};            // when, counted in mappings
+  std::uint32_t mappings = 0;
   std::uint16_t emsPages = 0;
   std::uint16_t emsHandle = 0;
   bool xmsPresent = false;           // the driver granted the high memory area

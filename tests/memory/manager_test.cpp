@@ -317,10 +317,13 @@ TEST_F(MemoryTest, ExpandedBlocksMapIntoSlotsAndTheFifthMovesToConventional) {
   for (int i = 0; i < 5; ++i) bytes.push_back(writePattern(blocks[i], 20 + i));
   std::vector<std::uint8_t*> addresses;
   for (Handle h : blocks) addresses.push_back(static_cast<std::uint8_t*>(globalLock(h)));
+  std::vector<int> slots;
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(globalFlags(blocks[i]) & kMemTypeMask, kMemExp);
-    EXPECT_EQ(globalEntry(blocks[i])->state, kEntryUsed + i);  // slot i
+    slots.push_back(globalEntry(blocks[i])->state - kEntryUsed);
   }
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(globalFlags(blocks[4]) & kMemTypeMask, kMemCon);
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(GlobalAddr(blocks[i]), addresses[i]);
