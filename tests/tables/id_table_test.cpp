@@ -73,7 +73,7 @@ TEST_F(IdTableTest, RefusalsStoreNothing) {
   // Every id of 1..4095 in use: no id is left.
   const Handle full = createIdTable(kMaxId);
   for (std::uint16_t n = 1; n <= kMaxId; ++n) ASSERT_EQ(putIdEntry(full, n, n), 1);
-  putIdEntry(full, 1, 0);  // id 0 would be an invisible slot
+  EXPECT_EQ(putIdEntry(full, 1, 0), 0);  // id 0 would be an invisible slot
   EXPECT_EQ(allocId(full), 0);
   EXPECT_EQ(addIdEntry(full, 7, 0), 0);
   EXPECT_EQ(addIdEntry(full, 7, kMaxId + 1), 0);
