@@ -193,9 +193,8 @@ int run(int argc, char** argv) {
 
   ChainSetup setup;
   setup.programDir = programDir;
-  setup.firstProgram = {firstPath, "P:\\" + (dos::dosNameOf(options.program).empty()
-                                                 ? options.program
-                                                 : dos::dosNameOf(options.program))};
+  std::string dosName = dos::dosNameOf(options.program);  // "" for a name DOS could not write
+  setup.firstProgram = {firstPath, "P:\\" + (dosName.empty() ? options.program : dosName)};
   setup.firstArguments = options.programArguments;
   setup.environment = childEnvironment(machineFd);
 
