@@ -209,7 +209,8 @@ Handle globalAlloc(std::uint16_t attributes, std::uint32_t size) {
     } else {
       debugPrintf("Pass 3, calling cleanup-Agents");
       globalCallCleanupAgents();
-      globalCompact(kSteps, allowed);
+      for (std::uint8_t type : {kMemCon, kMemExp, kMemExt, kMemVir})  // each allowed pool in turn
+        if ((allowed & type) != 0) globalCompact(kSteps, type);
     }
     handle = bestFit(size, allowed);
   }

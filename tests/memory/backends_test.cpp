@@ -113,6 +113,22 @@ TEST_F(MemoryTest, SwapFileIsPrivateUnlinkedAndOnlyWithoutOtherPools) {
   EXPECT_EQ(pool(Pool::Vir).total, 0u);
 }
 
+TEST_F(MemoryTest, SwapFolderIsTheProgramFolderWithoutTmpAndTheFileGrowsAsBlocksArePlaced) {
+  unsetenv("TMP");
+  memory::setMachineMemory(withSwap(256, 4 << 20));
+  const std::string program = folder + "/IK.LYT";
+  const char* argv[] = {program.c_str()};
+  globalParseSwitches(1, argv);
+  globalInit();
+  EXPECT_EQ(std::string(globalControlBlock().swapPath).rfind(folder + "/", 0), 0u);
+  const int fd = globalControlBlock().emsOrSwapHandle;
+  globalAlloc(kMemVir, 1000);
+  const Handle second = globalAlloc(kMemVir, 3000);
+  struct stat info {};
+  ASSERT_EQ(fstat(fd, &info), 0);
+  EXPECT_EQ(info.st_size, static_cast<off_t>(globalRawAddress(second) + 3000));
+}
+
 TEST_F(MemoryTest, SwitchesTurnPoolsOff) {
   auto machine = withEms(256, 1024);
   machine.xmsDriver = true;

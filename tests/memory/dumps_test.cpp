@@ -1,6 +1,9 @@
 // The handle and usage dumps, as they reach the debug channel.
 #include <cstring>
 
+#include "platform/bios/bios.h"
+#include "platform/host/machine.h"
+
 #include "tests/memory/memory_fixture.h"
 
 using namespace memtest;
@@ -53,6 +56,24 @@ TEST_F(MemoryTest, SwapFileShowsInTheUsageDump) {
                                std::string(9 - std::to_string(globalControlBlock().emsOrSwapHandle).size(), ' ') +
                                std::to_string(globalControlBlock().emsOrSwapHandle) + " " + globalControlBlock().swapPath;
   EXPECT_TRUE(debugHas(expected)) << expected;
+}
+
+TEST_F(MemoryTest, OnTheMonitorDiagnosticsBeepAndAHeadlessRunIsNotHeldUp) {
+  std::string error;
+  ASSERT_GE(host::createMachine(host::MachineOptions{}, error), 0) << error;
+  host::machine()->script.headless = 1;
+  setenv("PDEBUG", "MONO", 1);
+  debugInit();
+  start(conOnly(256));
+  const std::uint32_t beeps = bios::beepCount();
+  globalFree(1025);
+  EXPECT_EQ(bios::beepCount(), beeps + 1);
+  std::string row;
+  for (std::uint16_t cell : host::machine()->launcher.monitor[0]) row += static_cast<char>(cell & 0xFF);
+  EXPECT_EQ(row.rfind("Attempting to free a bogus Handle 1025", 0), 0u) << row;
+  unsetenv("PDEBUG");
+  debugInit();
+  host::detachMachine();
 }
 
 TEST_F(MemoryTest, AnUnmappedSlotFaultsWhenFaultingIsOn) {
