@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/charset/cp437.h"
 #include "platform/dos/paths.h"
 #include "platform/host/exit_codes.h"
 #include "platform/host/machine.h"
-#include "platform/host/screen_image.h"
 
 namespace host {
 namespace {
@@ -124,7 +124,7 @@ std::vector<std::string> splitCommandTail(std::string_view tail) {
 
 bool resolveHandoffProgram(std::string_view dosPath, const std::string& programDir, ProgramPath& program,
                            std::string& error) {
-  std::string shown = cp437ToUtf8(dosPath);  // control characters in their display forms, harmless on a terminal
+  std::string shown = charset::cp437ToUtf8(dosPath);  // control characters in their display forms, harmless on a terminal
   if (dosPath.find("..") != dosPath.npos) {
     error = "refused to run \"" + shown + "\": the path contains \"..\"";
     return false;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/charset/cp437.h"
 #include "platform/host/machine.h"
-#include "platform/host/screen_image.h"
 
 namespace launcher {
 namespace {
@@ -55,7 +55,7 @@ void writeMonitorLine(host::LauncherArea& l, const unsigned char* text, std::siz
 // The same line on the host's standard error, in UTF-8; control characters take their CP437 display forms,
 // so no byte of a diagnostic can act as a terminal control sequence.
 void echoMonitorLine(const unsigned char* text, std::size_t length) {
-  std::string line = "monitor: " + host::cp437ToUtf8({reinterpret_cast<const char*>(text), length}) + "\n";
+  std::string line = "monitor: " + charset::cp437ToUtf8({reinterpret_cast<const char*>(text), length}) + "\n";
   std::fputs(line.c_str(), stderr);
 }
 

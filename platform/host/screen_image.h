@@ -34,9 +34,4 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, std::st
 // graphics mode, the text screen in text mode.
 std::string textDump(const MachineSegment& m);
 
-// CP437 <-> UTF-8, for text that leaves or enters the machine. utf8ToCp437 is false when the text is not
-// UTF-8 or has a character CP437 lacks.
-std::string cp437ToUtf8(std::string_view text);
-bool utf8ToCp437(std::string_view text, std::string& out);
-
 }  // namespace host

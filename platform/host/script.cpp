@@ -13,6 +13,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/bios/keys.h"
+#include "platform/charset/cp437.h"
 #include "platform/host/exit_codes.h"
 #include "platform/host/machine.h"
 #include "platform/host/screen_image.h"
@@ -174,7 +175,7 @@ bool buildStep(const VerbSpec& spec, const std::vector<Token>& args, ScriptStep&
     case ScriptVerb::Type: {
       if (!argumentCount(1) || !args[0].quoted) return wrongArguments();
       std::string text;
-      if (!utf8ToCp437(args[0].text, text)) {
+      if (!charset::utf8ToCp437(args[0].text, text)) {
         error = "the text has a character outside the PC character set";
         return false;
       }
@@ -246,7 +247,7 @@ bool buildStep(const VerbSpec& spec, const std::vector<Token>& args, ScriptStep&
       if (!argumentCount(2) || !parseNumber(args[0], 1, kMaxCellRows, n[0]) || !args[1].quoted)
         return wrongArguments();
       std::string text;
-      if (!utf8ToCp437(args[1].text, text)) {
+      if (!charset::utf8ToCp437(args[1].text, text)) {
         error = "the text has a character outside the PC character set";
         return false;
       }

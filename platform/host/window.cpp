@@ -10,6 +10,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/bios/keys.h"
+#include "platform/charset/cp437.h"
 #include "platform/host/screen_image.h"
 #include "platform/mouse/mouse.h"
 
@@ -172,7 +173,7 @@ void Window::handleEvent(const SDL_Event& event, bool takeInput) {
     }
     case SDL_TEXTINPUT: {
       std::string text;
-      if (!utf8ToCp437(event.text.text, text)) return;  // a character the PC cannot type
+      if (!charset::utf8ToCp437(event.text.text, text)) return;  // a character the PC cannot type
       for (char c : text)
         if (std::optional<bios::KeyStroke> key = bios::keyFromChar(static_cast<std::uint8_t>(c)))
           bios::stuffKey(key->word);

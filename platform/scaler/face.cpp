@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/scaler/cp437.h"
+#include "platform/charset/cp437.h"
 #include "platform/scaler/kit.h"
 
 namespace scaler {
@@ -41,7 +41,8 @@ std::string openFace(FT_Library library, const FaceFiles& files, Face& face, std
     warning = "cannot attach " + files.metricsFile + ": no pair kerning";
   }
   for (int c = 0; c < 256; ++c) {
-    const char32_t u = unicodeOfPcChar(static_cast<std::uint8_t>(c));
+    // Codes below 20h are control characters in running text: no glyph.
+    const char32_t u = c < 0x20 ? 0 : charset::cp437ToUnicode(static_cast<std::uint8_t>(c));
     face.glyphs[c] = u == 0 ? 0 : FT_Get_Char_Index(raw, u);
     FT_Fixed advance = 0;
     if (face.glyphs[c] != 0 && FT_Get_Advance(raw, face.glyphs[c], FT_LOAD_NO_SCALE, &advance) == 0) {

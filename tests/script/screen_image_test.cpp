@@ -111,17 +111,6 @@ TEST_F(ScreenImage, TextDumpReadsTheShadowGridOrTheTextScreen) {
   EXPECT_EQ(dump.substr(dump.size() - 75), std::string(70, ' ') + "last\n");
 }
 
-TEST_F(ScreenImage, Cp437RoundTripsThroughUtf8) {
-  std::string all;
-  for (int ch = 1; ch < 256; ++ch) all += static_cast<char>(ch);
-  std::string back;
-  ASSERT_TRUE(host::utf8ToCp437(host::cp437ToUtf8(all), back));
-  EXPECT_EQ(back, all);
-  EXPECT_EQ(host::cp437ToUtf8("\x82t\xE9"), "\xC3\xA9t\xCE\x98");
-  EXPECT_FALSE(host::utf8ToCp437("\xE2\x82\xAC", back));  // the euro sign is not in the set
-  EXPECT_FALSE(host::utf8ToCp437("\xC3", back));          // cut short
-}
-
 TEST_F(ScreenImage, PngIsReadBackAndAFailedWriteLeavesNoFile) {
   graphics();
   m_->framebuffer[5 * 640 + 7] = 4;

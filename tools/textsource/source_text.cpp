@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/textsource/cp437.h"
+#include "platform/charset/cp437.h"
 
 namespace textsource {
 namespace {
@@ -45,7 +45,7 @@ std::string readQuoted(std::string_view text, std::size_t& pos, int line) {
     if (c == '"') { ++pos; return bytes; }
     if (c != '\\') {
       const char32_t u = decodeUtf8(text, pos, line);
-      const auto b = cp437OfUnicode(u);
+      const auto b = charset::unicodeToCp437(u);
       if (!b) {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "character U+%04X is not in the PC character set", unsigned(u));
@@ -167,10 +167,9 @@ std::string quote(std::string_view bytes) {
       out += ch;
       continue;
     }
-    const auto u = unicodeOfCp437(b);
-    // A no-break space reads as a plain one, so it keeps its escape.
-    if (u && *u != 0x00A0) {
-      appendUtf8(out, *u);
+    // Control characters and the no-break space (which reads as a plain one) keep their escapes.
+    if (b >= 0x20 && b != 0x7F && b != 0xFF) {
+      charset::appendUtf8(out, charset::cp437ToUnicode(b));
       continue;
     }
     char escape[8];
