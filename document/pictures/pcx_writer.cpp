@@ -1,0 +1,244 @@
+#include "document/pictures/pcx_writer.h"
+
+#include <array>
+#include <string>
+
+#include "platform/dos/files.h"
+
+namespace {
+
+enum class Open : std::uint8_t { None, Pcx, Dcx };
+
+struct WriterState {
+  Open open = Open::None;
+  int handle = -1;
+  std::uint16_t pageCount = 0;
+  std::uint32_t position = 0;
+  std::uint32_t pageStart = 0;
+  bool pageRefused = false;         // the page was begun with the table full
+  std::uint16_t rowError = 0;       // first failed row write since the last report
+  std::string folder;
+  std::string path;                 // the DCX file, or the final name of the PCX file
+  std::string temporaryPath;        // the PCX file while it is written
+  std::array<std::uint8_t, kDcxHeaderSize> dcxHeader{};
+  std::array<std::uint8_t, kPcxHeaderSize> pcxHeader{};
+  std::vector<std::uint8_t> encoded;
+};
+
+WriterState state;
+
+void put16(std::uint8_t* at, std::uint32_t value) {
+  at[0] = static_cast<std::uint8_t>(value);
+  at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void put32(std::uint8_t* at, std::uint32_t value) {
+  put16(at, value);
+  put16(at + 2, value >> 16);
+}
+
+std::uint16_t get16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+
+// The template with the values of a DCX page: 1728 dots, 216 bytes per line.
+void resetPcxTemplate() {
+  auto& h = state.pcxHeader;
+  h.fill(0);
+  h[0] = 0x0A;
+  h[1] = 2;  // version
+  h[2] = 1;  // run-length encoding
+  h[3] = 1;  // bits per pixel
+  put16(&h[8], kDcxPageDots - 1);
+  put16(&h[12], 640);
+  put16(&h[14], 200);
+  h[65] = 1;  // planes
+  put16(&h[66], kDcxPageRowBytes);
+}
+
+struct TemplateAtStart {
+  TemplateAtStart() { resetPcxTemplate(); }
+} templateAtStart;
+
+// Writes bytes at the current position, which advances by what was written. A short write is the DOS
+// form of a full disk.
+std::uint16_t writeBytes(std::span<const std::uint8_t> bytes) {
+  std::size_t count = 0;
+  const dos::DosError error = dos::writeFile(state.handle, bytes, count);
+  state.position += static_cast<std::uint32_t>(count);
+  if (error != dos::kNoError) return error;
+  return count == bytes.size() ? std::uint16_t{0} : std::uint16_t{dos::kHandleDiskFull};
+}
+
+std::uint16_t seekTo(std::uint32_t position) {
+  std::uint32_t at = 0;
+  return dos::seekFile(state.handle, static_cast<std::int32_t>(position), dos::SeekOrigin::Start, at);
+}
+
+// Takes the row error kept since the last report.
+std::uint16_t takeRowError() {
+  const std::uint16_t error = state.rowError;
+  state.rowError = 0;
+  return error;
+}
+
+void closeHandle() {
+  if (state.handle >= 0) dos::closeFile(state.handle);
+  state.handle = -1;
+  state.open = Open::None;
+}
+
+}  // namespace
+
+void pcxEncodeRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
+  out.clear();
+  for (std::size_t at = 0; at < row.size();) {
+    const std::uint8_t value = row[at];
+    std::size_t length = 1;
+    if (value != 0xC0)
+      while (at + length < row.size() && length < 63 && row[at + length] == value) ++length;
+    out.push_back(static_cast<std::uint8_t>(0xC0 | length));
+    out.push_back(value);
+    at += length;
+  }
+}
+
+std::uint16_t pcxCreate(std::string_view name, int width, int height) {
+  const std::size_t cut = name.find_last_of("\\/:");
+  const std::string_view folder = cut == std::string_view::npos ? std::string_view{} : name.substr(0, cut + 1);
+  std::string temporary;
+  int handle = -1;
+  const dos::DosError error = dos::createUniqueFile(folder, "$$$", handle, temporary);
+  if (error != dos::kNoError) {
+    resetPcxTemplate();
+    return error;
+  }
+  auto& h = state.pcxHeader;
+  put16(&h[4], 0);
+  put16(&h[6], 0);
+  put16(&h[8], static_cast<std::uint32_t>(width - 1));
+  put16(&h[10], static_cast<std::uint32_t>(height - 1));
+  put16(&h[66], static_cast<std::uint32_t>((width + 7) / 8));
+  state.handle = handle;
+  state.open = Open::Pcx;
+  state.position = 0;
+  state.rowError = 0;
+  state.path = std::string(name);
+  state.temporaryPath = temporary;
+  const std::uint16_t written = writeBytes(state.pcxHeader);
+  if (written != 0) {
+    closeHandle();
+    dos::deleteFile(state.temporaryPath);
+    resetPcxTemplate();
+    return written;
+  }
+  return 0;
+}
+
+void pcxWriteRow(const std::uint8_t* row, int byteCount) {
+  if (state.open == Open::None || state.pageRefused) return;
+  pcxEncodeRow({row, static_cast<std::size_t>(byteCount)}, state.encoded);
+  const std::uint16_t error = writeBytes(state.encoded);
+  if (error != 0 && state.rowError == 0) state.rowError = error;
+  if (state.open == Open::Dcx) put16(&state.pcxHeader[10], get16(&state.pcxHeader[10]) + 1u);
+}
+
+std::uint16_t pcxClose() {
+  if (state.open != Open::Pcx) {
+    resetPcxTemplate();
+    return 0;
+  }
+  std::uint16_t error = takeRowError();
+  const dos::DosError closed = dos::closeFile(state.handle);
+  if (error == 0) error = closed;
+  state.handle = -1;
+  state.open = Open::None;
+  resetPcxTemplate();
+  if (error != 0) {
+    dos::deleteFile(state.temporaryPath);
+    return error;
+  }
+  // The finished file replaces an earlier one of the same name only now. Should the rename fail after
+  // that, the picture stays under its temporary name.
+  std::uint8_t attributes = 0;
+  if (dos::getAttributes(state.path, attributes) == dos::kNoError) error = dos::deleteFile(state.path);
+  if (error != 0) {
+    dos::deleteFile(state.temporaryPath);
+    return error;
+  }
+  return dos::renameFile(state.temporaryPath, state.path);
+}
+
+void dcxSetFolder(std::string_view folder) {
+  state.folder = std::string(folder);
+  state.open = Open::None;
+  state.pageCount = 0;
+}
+
+std::uint16_t dcxCreate() {
+  state.position = 0;
+  state.pageCount = 0;
+  state.pageRefused = false;
+  state.rowError = 0;
+  state.dcxHeader.fill(0);
+  put32(&state.dcxHeader[0], kDcxMagic);
+  int handle = -1;
+  std::string path;
+  const dos::DosError error = dos::createUniqueFile(state.folder, "CTP", handle, path);
+  if (error != dos::kNoError) return error;
+  state.handle = handle;
+  state.path = path;
+  const std::uint16_t written = writeBytes(state.dcxHeader);
+  if (written != 0) {
+    closeHandle();
+    return written;
+  }
+  state.open = Open::Dcx;
+  return 0;
+}
+
+void dcxBeginPage() {
+  if (state.open != Open::Dcx) return;
+  state.pageRefused = state.pageCount >= kDcxMaxPages;
+  if (state.pageRefused) return;
+  state.pageStart = state.position;
+  put16(&state.pcxHeader[10], 0xFFFF);  // the row counter: rows - 1
+  const std::uint16_t error = writeBytes(state.pcxHeader);
+  if (error != 0 && state.rowError == 0) state.rowError = error;
+}
+
+std::uint16_t dcxEndPage() {
+  if (state.open != Open::Dcx) return dos::kInvalidHandle;
+  if (state.pageRefused) {
+    state.pageRefused = false;
+    return kDcxPageTableFull;
+  }
+  if (const std::uint16_t error = takeRowError(); error != 0) return error;
+  const std::uint32_t end = state.position;
+  // The page's slot is filled only here, so the table never names a page that is not whole.
+  std::uint8_t* slot = &state.dcxHeader[4 + 4 * state.pageCount];
+  put32(slot, state.pageStart);
+  std::uint16_t error = seekTo(state.pageStart);
+  if (error == 0) error = writeBytes(state.pcxHeader);
+  if (error == 0) error = seekTo(0);
+  if (error == 0) error = writeBytes(state.dcxHeader);
+  if (error == 0) error = seekTo(end);
+  state.position = end;
+  if (error != 0) {
+    put32(slot, 0);
+    return error;
+  }
+  ++state.pageCount;
+  return 0;
+}
+
+const char* dcxFinish() {
+  if (state.open != Open::Dcx) return state.path.c_str();
+  std::uint16_t error = takeRowError();
+  if (error == 0) error = seekTo(0);
+  if (error == 0) error = writeBytes(state.dcxHeader);
+  const dos::DosError closed = dos::closeFile(state.handle);
+  state.handle = -1;
+  state.open = Open::None;
+  state.pageRefused = false;
+  if (error != 0 || closed != dos::kNoError) return nullptr;
+  return state.path.c_str();
+}
