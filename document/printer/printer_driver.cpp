@@ -1,0 +1,502 @@
+// The loaded printer driver: loading through the DOS layer into one handle, and the queries of the font
+// layer, the printer dialogs and the print manager.
+#include "document/printer/printer_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "foundation/settings/user_settings.h"
+#include "foundation/settings/user_settings_record.h"
+#include "platform/dos/files.h"
+
+namespace {
+
+struct LoadedDriver {
+  Handle handle = 0;
+  std::uint32_t size = 0;
+  const std::uint8_t* address = nullptr;  // while locked
+  bool noScalable = false;
+  bool altTypeface = false;
+  DriverError error = DriverError::None;
+  int matchedPoints = 0;          // byte +43 of the entry the last getDriverWidths matched
+  std::size_t selectedSize = 0;   // image offset of the selected size entry, 0 = none
+  DriverDocument document;
+};
+
+LoadedDriver loaded;
+
+// The image for the length of one query: locked here unless the caller holds it locked already.
+class ImageUse {
+ public:
+  ImageUse() : wasLocked_(loaded.address != nullptr) { lockDriver(); }
+  ~ImageUse() {
+    if (!wasLocked_) unlockDriver();
+  }
+  ImageUse(const ImageUse&) = delete;
+  ImageUse& operator=(const ImageUse&) = delete;
+  bool ok() const { return loaded.address != nullptr; }
+  PrinterDriver driver() const {
+    if (!ok()) return {};
+    return {{loaded.address, loaded.size}};
+  }
+
+ private:
+  bool wasLocked_;
+};
+
+bool modeFits(const PrinterDriver& driver) {
+  const DriverMode mode = driver.mode(loaded.document.mode);
+  return !mode.bytes.empty() && mode.fits(loaded.document.landscape);
+}
+
+bool isAvailable(const PrinterDriver& driver, int index) {
+  return modeFits(driver) && !driver.mode(loaded.document.mode).excludesTypeface(driver.directoryTypeface(index));
+}
+
+// Directory index of available typeface n (0-based, in directory order), -1 when there is none.
+int availableIndex(const PrinterDriver& driver, int n) {
+  if (n < 0) return -1;
+  for (int i = 0; i < std::min<int>(driver.fontCount(), kDriverMaxFonts); ++i) {
+    if (!isAvailable(driver, i)) continue;
+    if (n-- == 0) return i;
+  }
+  return -1;
+}
+
+// The first size entry of half-point size `halfPoints`, or one more, or scalable; empty when none.
+DriverFontSize matchSize(const DriverFontRecord& record, int halfPoints) {
+  for (int s = 0; s < record.sizeCount(); ++s) {
+    const DriverFontSize size = record.size(s);
+    const int entry = size.halfPoints();
+    if (entry == halfPoints || entry == halfPoints + 1 || entry == 0) return size;
+  }
+  return {};
+}
+
+bool canEmbolden(const PrinterDriver& driver) { return driver.controlCodes().canEmbolden(); }
+bool canSlant(const PrinterDriver& driver) { return driver.controlCodes().canSlant(); }
+
+DriverVariant variantOf(std::uint16_t flags) {
+  const bool bold = (flags & kStyleBold) != 0;
+  const bool italic = (flags & kStyleItalic) != 0;
+  if (bold && italic) return DriverVariant::BoldItalic;
+  if (bold) return DriverVariant::Bold;
+  if (italic) return DriverVariant::Italic;
+  return DriverVariant::Plain;
+}
+
+// Rows: the sizes of one entry as the size list shows them.
+constexpr int kScalableSizes = 139;  // 6 to 144 points
+
+int rowsOf(const DriverFontSize& size) { return size.isScalable() ? kScalableSizes : 1; }
+
+// Size entry and row within it of the k-th listed size (1-based); empty when there is no such row.
+struct ListedSize {
+  DriverFontSize entry;
+  int row = 0;
+};
+ListedSize listedSize(const DriverFontRecord& record, int k) {
+  for (int s = 0; s < record.sizeCount() && k > 0; ++s) {
+    const DriverFontSize size = record.size(s);
+    if (k <= rowsOf(size)) return {size, k - 1};
+    k -= rowsOf(size);
+  }
+  return {};
+}
+
+// Copies `text` into row `row` of `width` characters, when the row lies inside the buffer.
+void putRow(std::span<char> buffer, int width, int row, std::string_view text) {
+  if (width <= 0) return;
+  const std::size_t start = static_cast<std::size_t>(row) * width;
+  if (start + width > buffer.size()) return;
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), width), buffer.begin() + start);
+}
+
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 12 || name.front() == '.') return false;
+  return name.find_first_of(":\\/") == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
+std::string iniText(std::uint16_t offset, std::uint16_t size) {
+  const Handle ini = getUserIni();
+  if (ini == 0) return {};
+  auto* block = static_cast<std::uint8_t*>(globalLock(ini));
+  if (block == nullptr) return {};
+  std::string text = settingsText({block, kUserSettingsSize}, offset, size);
+  globalUnlock(ini);
+  return text;
+}
+
+// The driver folder as a DOS path ending in "\": empty means the program folder, a leading "\" is
+// taken from the program folder's drive.
+std::string driverFolder() {
+  std::string folder = iniText(kIniDriverFolder, 64);
+  if (folder.empty()) folder = "P:\\";
+  if (folder.front() == '\\') folder = "P:" + folder;
+  if (folder.back() != '\\' && folder.back() != ':') folder += '\\';
+  return folder;
+}
+
+DriverError readWhole(std::string_view path, std::vector<std::uint8_t>& bytes) {
+  int file = 0;
+  if (dos::openFile(path, dos::OpenMode::Read, file) != dos::kNoError) return DriverError::CannotOpen;
+  bytes.assign(kDriverMaxSize + 1, 0);
+  std::size_t total = 0;
+  DriverError error = DriverError::None;
+  while (total < bytes.size()) {
+    std::size_t count = 0;
+    if (dos::readFile(file, std::span(bytes).subspan(total), count) != dos::kNoError) {
+      error = DriverError::ReadFailed;
+      break;
+    }
+    if (count == 0) break;
+    total += count;
+  }
+  dos::closeFile(file);
+  bytes.resize(total);
+  if (error == DriverError::None && total > kDriverMaxSize) error = DriverError::TooLarge;
+  return error;
+}
+
+char gNameBuffer[13];
+char gDescription[160];
+
+const char* copyName(const std::string& name) {
+  std::snprintf(gNameBuffer, sizeof gNameBuffer, "%s", name.c_str());
+  return gNameBuffer;
+}
+
+}  // namespace
+
+// ---- Document settings ----------------------------------------------------------------------------------
+
+void setDriverDocument(const DriverDocument& document) { loaded.document = document; }
+const DriverDocument& driverDocument() { return loaded.document; }
+
+DriverDocument driverDocumentFromHeader(std::span<const std::uint8_t> header) {
+  DriverDocument document;
+  const std::span<const std::uint8_t> name = driverSlice(header, 92, 13);
+  document.driverName.assign(name.begin(), std::find(name.begin(), name.end(), std::uint8_t{0}));
+  document.resolution = driverWord(header, 212);
+  document.mode = driverWord(header, 214);
+  document.landscape = driverWord(header, 218) != 0;
+  return document;
+}
+
+// ---- Loading --------------------------------------------------------------------------------------------
+
+Handle loadDriverFile(std::string_view path) {
+  std::vector<std::uint8_t> bytes;
+  loaded.error = readWhole(path, bytes);
+  if (loaded.error != DriverError::None) return 0;
+  loaded.error = checkDriverImage(bytes);
+  if (loaded.error != DriverError::None) return 0;
+  const Handle handle = globalAlloc(0, static_cast<std::uint32_t>(bytes.size()));
+  auto* block = handle == 0 ? nullptr : static_cast<std::uint8_t*>(globalLock(handle));
+  if (block == nullptr) {
+    if (handle != 0) globalFree(handle);
+    loaded.error = DriverError::NoMemory;
+    return 0;
+  }
+  std::copy(bytes.begin(), bytes.end(), block);
+  globalUnlock(handle);
+  const PrinterDriver driver{bytes};
+  loaded.handle = handle;
+  loaded.size = static_cast<std::uint32_t>(bytes.size());
+  loaded.address = nullptr;
+  loaded.noScalable = (driver.flags() & kDriverNoScalable) != 0;
+  loaded.altTypeface = (driver.flags() & kDriverAltTypeface) != 0;
+  loaded.matchedPoints = 0;
+  loaded.selectedSize = 0;
+  return handle;
+}
+
+Handle loadDriver(std::string_view name) {
+  if (!isPlainFileName(name)) {
+    loaded.error = DriverError::CannotOpen;
+    return 0;
+  }
+  return loadDriverFile(driverFolder() + std::string(name));
+}
+
+const char* getIniDriverName() { return copyName(iniText(kIniDriverFile, 13)); }
+const char* getDocDriverName() { return copyName(loaded.document.driverName); }
+Handle loadIniDriver() { return loadDriver(getIniDriverName()); }
+Handle loadDocDriver() { return loadDriver(getDocDriverName()); }
+DriverError lastDriverError() { return loaded.error; }
+
+Handle getDriverHandle() { return loaded.handle; }
+
+const std::uint8_t* lockDriver() {
+  if (loaded.handle == 0) return nullptr;
+  if (loaded.address == nullptr) loaded.address = static_cast<const std::uint8_t*>(globalLock(loaded.handle));
+  return loaded.address;
+}
+
+void unlockDriver() {
+  if (loaded.address == nullptr) return;
+  globalUnlock(loaded.handle);
+  loaded.address = nullptr;
+}
+
+std::uint16_t getDriverFlags() {
+  const ImageUse use;
+  return use.driver().flags();
+}
+bool noScalableFonts() { return loaded.handle != 0 && loaded.noScalable; }
+bool isAltDefaultTypeface() { return loaded.handle != 0 && loaded.altTypeface; }
+
+// ---- Modes and resolutions ------------------------------------------------------------------------------
+
+int getModeKind(int mode) {
+  const ImageUse use;
+  return use.driver().mode(mode).kind();
+}
+
+int listDriverModes(std::span<char> buffer, int width, int max) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  const int count = std::min<int>(driver.modeCount(), std::max(max, 0));
+  for (int i = 0; i < count; ++i) putRow(buffer, width, i, driver.modeName(i));
+  return count;
+}
+
+namespace {
+
+// List index of the n-th resolution the mode allows (0-based), -1 when there is none.
+int allowedResolution(const PrinterDriver& driver, const DriverMode& mode, int n) {
+  if (n < 0) return -1;
+  for (int i = 0; i < driver.resolutionCount(); ++i) {
+    if (i < 16 && (mode.resolutionMask() & (1 << i)) != 0) continue;
+    if (n-- == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int listDriverResolutions(int mode, std::span<char> buffer, int width) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  const DriverMode entry = driver.mode(mode);
+  if (entry.bytes.empty()) return 0;
+  int count = 0;
+  for (int index; (index = allowedResolution(driver, entry, count)) >= 0; ++count) {
+    putRow(buffer, width, count, driver.resolutionName(index));
+  }
+  return count;
+}
+
+const char* describeDriverMode(int mode, int n) {
+  const ImageUse use;
+  if (!use.ok()) return nullptr;
+  const PrinterDriver driver = use.driver();
+  const std::string_view name = driver.modeName(mode);
+  const int index = allowedResolution(driver, driver.mode(mode), n);
+  const std::string_view resolution = index < 0 ? std::string_view{} : driver.resolutionName(index);
+  std::snprintf(gDescription, sizeof gDescription, "%.*s (%.*s)", static_cast<int>(name.size()), name.data(),
+                static_cast<int>(resolution.size()), resolution.data());
+  return gDescription;
+}
+
+int getDriverResolution(int& xres, int& yres, int& xspot, int& yspot, int n) {
+  const ImageUse use;
+  const DriverResolution record = use.driver().resolution(n);
+  if (record.bytes.empty()) return -1;
+  xres = record.xDpi();
+  yres = record.yDpi();
+  xspot = record.xSpotDivisor() == 0 ? 0 : 1440 / record.xSpotDivisor();
+  yspot = record.ySpotDivisor() == 0 ? 0 : 1440 / record.ySpotDivisor();
+  return 0;
+}
+
+// ---- Fonts ----------------------------------------------------------------------------------------------
+
+int getDriverWidths(int typeface, int halfPoints, std::uint16_t flags, std::uint16_t* table) {
+  if ((flags & kStyleSmallCaps) != 0) return -1;
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  if ((flags & kStyleSkipModeTest) == 0 && !modeFits(driver)) return -1;
+  const int index = driver.directoryIndex(typeface);
+  if (index < 0) return -1;
+  const DriverFontSize size = matchSize(driver.fontRecord(index), halfPoints);
+  if (size.bytes.empty()) return -1;
+  loaded.matchedPoints = size.reportedPoints();
+  if (table == nullptr) {
+    if ((flags & kStyleBold) != 0 && !size.hasBold() && !canEmbolden(driver)) return -1;
+    if ((flags & kStyleItalic) != 0 && !size.hasItalic() && !canSlant(driver)) return -1;
+    return 0;
+  }
+  // A variant the entry does not have is printed from the plain face (the printer emboldens or slants).
+  std::uint16_t word = size.widthWord(variantOf(flags));
+  if (word == kWidthNone) word = size.widthWord(DriverVariant::Plain);
+  const long resolution = driver.resolutionOrMultiplier();
+  if (word > kWidthNone) {
+    const long width = word - kWidthNone;
+    if (driver.widthsInDots()) return resolution == 0 ? 0 : static_cast<int>(width * 1440 / resolution);
+    return static_cast<int>(width * resolution);
+  }
+  const DriverWidthTable widths = driver.widthTable(word);
+  const long base = widths.baseHalfPoints();
+  for (int c = 0; c < 256; ++c) {
+    long width = widths.width(c);
+    if (driver.widthsScale() && base != 0) width = width * halfPoints / base;
+    if (driver.widthsInDots() && resolution != 0) width = width * 1440 / resolution;
+    table[c] = static_cast<std::uint16_t>(width);
+  }
+  return 0;
+}
+
+int getMatchedFontSize() { return loaded.matchedPoints; }
+
+namespace {
+
+// The default size of a typeface in points: its first entry of 10 or 12 points (a scalable entry
+// counts as 12), else its first entry's size; 12 when it has no entries.
+int defaultPoints(const DriverFontRecord& record) {
+  for (int s = 0; s < record.sizeCount(); ++s) {
+    const int halfPoints = record.size(s).halfPoints();
+    if (halfPoints == 0) return 12;
+    if (halfPoints == 20 || halfPoints == 24) return halfPoints / 2;
+  }
+  return record.sizeCount() > 0 ? record.size(0).halfPoints() / 2 : 12;
+}
+
+}  // namespace
+
+void getModeDefaultFont(int mode, int& typeface, int& size) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  typeface = driver.mode(mode).defaultTypeface();
+  const int index = driver.directoryIndex(typeface);
+  size = index < 0 ? 12 : defaultPoints(driver.fontRecord(index));
+}
+
+void getFirstDriverFont(int& typeface, int& size) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  typeface = driver.fontCount() > 0 ? driver.directoryTypeface(0) : 0;
+  size = driver.fontCount() > 0 ? defaultPoints(driver.fontRecord(0)) : 12;
+}
+
+int listDriverFonts(std::span<char> buffer, int n, int pick) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  if (pick != 0) {
+    const int index = availableIndex(driver, n);
+    return index < 0 ? -1 : driver.directoryTypeface(index);
+  }
+  int count = 0;
+  for (int index; (index = availableIndex(driver, count)) >= 0; ++count) {
+    putRow(buffer, n, count, driver.fontRecord(index).name());
+  }
+  return count;
+}
+
+int findDriverFontIndex(int typeface, int size, [[maybe_unused]] std::uint16_t flags, int& position,
+                        int& sizeIndex) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  position = 0;
+  sizeIndex = -1;
+  for (int n = 0, index; (index = availableIndex(driver, n)) >= 0; ++n) {
+    if (driver.directoryTypeface(index) != typeface) continue;
+    position = n + 1;
+    const DriverFontRecord record = driver.fontRecord(index);
+    for (int s = 0, row = 0; s < record.sizeCount(); row += rowsOf(record.size(s)), ++s) {
+      const DriverFontSize entry = record.size(s);
+      if (entry.isScalable() && size >= 6 && size <= 144) {
+        sizeIndex = row + size - 6;
+        break;
+      }
+      if (entry.halfPoints() == 2 * size || entry.halfPoints() == 2 * size + 1) {
+        sizeIndex = row;
+        break;
+      }
+    }
+    break;
+  }
+  return position;
+}
+
+const char* driverFontName(int typeface) {
+  static std::string name;
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  const int index = driver.directoryIndex(typeface);
+  if (index < 0 || !isAvailable(driver, index)) return "Need to remap";
+  name = driver.fontRecord(index).name();
+  return name.c_str();
+}
+
+int listDriverSizes(std::span<char> buffer, int n, int width) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  const int index = availableIndex(driver, n);
+  if (index < 0) return 0;
+  const DriverFontRecord record = driver.fontRecord(index);
+  int rows = 0;
+  for (int s = 0; s < record.sizeCount(); ++s) rows += rowsOf(record.size(s));
+  if (buffer.empty()) {
+    if (width <= 0) return rows;
+    const ListedSize listed = listedSize(record, width);
+    if (listed.entry.bytes.empty()) return 0;
+    return listed.entry.isScalable() ? 2 * (listed.row + 1) + 10 : listed.entry.halfPoints();
+  }
+  for (int k = 1; k <= rows; ++k) {
+    const ListedSize listed = listedSize(record, k);
+    char text[16];
+    const int halfPoints = listed.entry.halfPoints();
+    if (listed.entry.isScalable()) {
+      std::snprintf(text, sizeof text, "%3d", listed.row + 6);
+    } else {
+      std::snprintf(text, sizeof text, halfPoints % 2 ? "%d.5" : "%d", halfPoints / 2);
+    }
+    putRow(buffer, width, k - 1, text);
+  }
+  return rows;
+}
+
+std::uint16_t getDriverSizeStyles(int n, int k) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  const int index = availableIndex(driver, n);
+  if (index < 0) return 0;
+  const ListedSize listed = listedSize(driver.fontRecord(index), k);
+  if (listed.entry.bytes.empty()) return 0;
+  std::uint16_t styles = static_cast<std::uint16_t>(~kStyleSmallCaps);
+  if (!listed.entry.hasBold() && !canEmbolden(driver)) styles &= ~kStyleBold;
+  if (!listed.entry.hasItalic() && !canSlant(driver)) styles &= ~kStyleItalic;
+  return styles;
+}
+
+// ---- The print manager's size entry ---------------------------------------------------------------------
+
+int selectDriverSize(int typeface, int size) {
+  const ImageUse use;
+  const PrinterDriver driver = use.driver();
+  loaded.selectedSize = 0;
+  const int index = driver.directoryIndex(typeface);
+  if (index < 0) return -1;
+  const DriverFontSize entry = matchSize(driver.fontRecord(index), 2 * size);
+  if (entry.bytes.empty()) return -1;
+  loaded.selectedSize = static_cast<std::size_t>(entry.bytes.data() - driver.image.data());
+  return 0;
+}
+
+DriverFontSize getSelectedSize() {
+  if (loaded.address == nullptr || loaded.selectedSize == 0) return {};
+  return {driverSlice({loaded.address, loaded.size}, loaded.selectedSize, kDriverFontSizeSize)};
+}
+
+bool isResidentSize() {
+  const ImageUse use;
+  return getSelectedSize().isResident();
+}
+
+DriverControlCodes getDriverCodes() {
+  if (loaded.address == nullptr) return {};
+  return PrinterDriver{{loaded.address, loaded.size}}.controlCodes();
+}
