@@ -1,0 +1,58 @@
+// The exception list of the hyphenator: whole words, with hyphens at their allowed breaks, in alphabetical
+// order of their letters. A word without a hyphen is never broken.
+#include "document/hyphenation/exception_list.h"
+
+namespace hyphenation {
+
+const std::array<const char*, kExceptionCount> kExceptionList = {
+    "ab-sorb-ent", "ac-cept-able", "ac-ceptor", "ac-cord-ance", "ac-count-ant", "ac-knowl-edge",
+    "ac-quaint-ance", "ad-just-able", "ad-van-tage", "af-fi-da-vit", "al-co-hol", "al-ge-bra", "al-ler-gic",
+    "al-ma-nac", "am-a-teur", "an-a-lyst", "an-ces-tor", "an-ti-dote", "ap-pen-dix", "ar-chi-tect",
+    "ar-ti-fact", "as-sem-bly", "as-ter-isk", "at-tor-ney", "au-di-ence", "au-thor-ity", "bach-e-lor",
+    "ban-quet", "bar-gain", "bar-ri-cade", "bay-o-net", "be-hav-ior", "bench-mark", "bib-li-og-ra-phy",
+    "bi-cy-cle", "bis-cuit", "blos-som", "bound-ary", "break-fast", "brev-i-ty", "bril-liant", "bro-chure",
+    "brought", "buck-et", "bud-get", "bul-le-tin", "but-ter", "cab-i-net", "cal-en-dar", "cam-paign",
+    "can-di-date", "cap-i-tal", "car-bon", "ca-reer", "cas-cade", "caught", "cel-e-brate", "cen-sus",
+    "cer-e-mo-ny", "chal-lenge", "cham-pion", "chan-nel", "char-ac-ter", "chauf-feur", "chem-is-try",
+    "choc-o-late", "cir-cuit", "ci-ta-tion", "clas-sic", "cli-mate", "climbed", "col-league", "col-umn",
+    "com-mit-tee", "com-pa-ny", "con-cert", "con-science", "con-tem-po-rary", "cour-age", "cov-er-age",
+    "cred-it", "crit-i-cism", "cui-sine", "cur-ric-u-lum", "cyl-in-der", "dam-age", "dan-ger-ous",
+    "dead-line", "de-bris", "dec-ade", "de-ci-sion", "def-i-cit", "del-e-gate", "de-pot", "de-scrip-tion",
+    "des-per-ate", "de-vel-op", "di-a-logue", "di-a-mond", "dic-tion-ary", "di-lem-ma", "di-rec-to-ry",
+    "doc-u-ment", "dol-lar", "do-mes-tic", "dough-nut", "drought", "dy-nam-ic", "ear-nest", "e-con-o-my",
+    "ed-i-tor", "el-e-gant", "em-bas-sy", "em-pha-sis", "em-ploy-ee", "en-gi-neer", "en-ve-lope", "ep-i-sode",
+    "equip-ment", "es-ti-mate", "ev-i-dence", "ex-er-cise", "fac-ul-ty", "fam-i-ly", "fea-ture", "fes-ti-val",
+    "fig-ure", "fi-nance", "flour-ish", "for-eign", "fought", "frag-ile", "fre-quent", "fur-ni-ture",
+    "gal-axy", "gar-den", "gen-er-al", "ge-og-ra-phy", "gov-ern-ment", "grad-u-ate", "guar-an-tee",
+    "hand-ker-chief", "har-bor", "height", "hel-i-cop-ter", "her-i-tage", "hes-i-tate", "his-to-ry",
+    "hol-i-day", "hor-i-zon", "hur-ri-cane", "hy-giene", "i-den-ti-ty", "im-age", "in-dus-try", "in-fant",
+    "in-for-ma-tion", "in-ju-ry", "in-stru-ment", "in-ven-to-ry", "jew-el-ry", "jour-nal", "judg-ment",
+    "jus-tice", "kan-ga-roo", "ker-nel", "key-board", "kitch-en", "knight", "lab-o-ra-to-ry", "lan-guage",
+    "laun-dry", "lec-ture", "leg-end", "lei-sure", "lem-on-ade", "li-brar-y", "lig-a-ture", "lin-en",
+    "liq-uid", "lit-er-a-ture", "log-ic", "lux-u-ry", "ma-chin-ery", "mag-a-zine", "ma-jor-i-ty",
+    "man-age-ment", "mar-gin", "mar-riage", "mas-ter-piece", "math-e-mat-ics", "mea-sure", "mech-a-nism",
+    "med-i-cine", "mem-o-ry", "mer-chant", "met-a-phor", "mil-len-ni-um", "min-i-mum", "min-ute", "mir-ror",
+    "mod-ern", "mol-e-cule", "mon-as-tery", "mon-ey", "mort-gage", "moun-tain", "mu-se-um", "mu-si-cian",
+    "mys-tery", "nar-ra-tive", "nat-u-ral", "nec-es-sary", "neigh-bor", "nick-el", "night-mare", "no-tice",
+    "nov-el", "nui-sance", "nu-tri-tion", "ob-sta-cle", "oc-ca-sion", "of-fi-cer", "op-por-tu-ni-ty",
+    "or-ches-tra", "or-gan-ize", "out-ra-geous", "ox-y-gen", "pal-ace", "pam-phlet", "par-a-graph",
+    "par-al-lel", "pas-sen-ger", "pat-tern", "pen-cil", "pen-in-su-la", "per-ma-nent", "pe-ti-tion",
+    "phi-los-o-phy", "pho-to-graph", "phys-ics", "pi-geon", "plat-form", "pleas-ure", "po-et-ry",
+    "pol-i-tics", "pop-u-lar", "pos-ses-sion", "po-ta-to", "pov-er-ty", "pref-er-ence", "pres-ent",
+    "priv-i-lege", "prob-lem", "pro-ce-dure", "proc-ess", "prod-uct", "prog-ress", "prom-ise", "pro-tein",
+    "pub-lic", "pyr-a-mid", "quar-ter", "ques-tion", "quo-ta-tion", "rad-i-cal", "rasp-ber-ry", "re-ceipt",
+    "rec-og-nize", "rec-ord", "ref-er-ence", "reg-u-lar", "rel-a-tive", "re-li-gion", "rem-e-dy",
+    "rep-re-sent", "res-i-dent", "rev-e-nue", "rhythm", "rib-bon", "ri-dic-u-lous", "rit-u-al", "ri-val",
+    "sal-ad", "sand-wich", "sat-el-lite", "sched-ule", "scheme", "sci-ence", "scis-sors", "sec-re-tary",
+    "sen-tence", "sep-a-rate", "ser-geant", "sev-er-al", "sham-poo", "shep-herd", "sim-i-lar", "sin-cere",
+    "skel-e-ton", "sol-dier", "so-lu-tion", "sou-ve-nir", "spec-i-men", "spin-ach", "squir-rel", "stom-ach",
+    "straight", "strength", "struc-ture", "sub-stance", "suc-cess", "sum-ma-ry", "sur-geon", "sur-prise",
+    "syl-la-ble", "sym-bol", "tech-nique", "tel-e-phone", "tem-per-a-ture", "ter-ri-to-ry", "the-a-ter",
+    "ther-mom-e-ter", "thor-ough", "thought", "through", "to-mor-row", "trag-e-dy", "tri-umph", "trop-i-cal",
+    "trou-ble", "tur-key", "um-brel-la", "un-cle", "u-ni-form", "u-ni-ver-si-ty", "vac-u-um", "val-ley",
+    "veg-e-ta-ble", "ve-hi-cle", "vet-er-an", "vil-lage", "vin-e-gar", "vi-o-lin", "vis-i-tor", "vol-ume",
+    "vol-un-teer", "wal-rus", "war-rant", "weath-er", "wed-ding", "weight", "wel-fare", "whisk-er", "wors-en",
+    "yard-age", "year-ling",
+};
+
+}  // namespace hyphenation
