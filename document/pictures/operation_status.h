@@ -1,8 +1,6 @@
-// The program's shared status word: long operations (picture readers, the bitmap scaler, import
-// filters) clear it before they start and read it after a 0 result.
-//   0 nothing to report, 2 memory ran out, 3 a scaled picture would exceed 65000 bytes, 4 an import
-//   file cannot be read or has not the expected form, 255 a drive did not answer, 1000 a row source
-//   stopped the bitmap scaler.
+// The program-wide status word that long operations clear before they start and read after a 0 result.
+// It is defined once for the whole program with the toolkit's services (foundation/screen); the picture
+// code only writes the values it owns (scaler.h, tiff_reader.h).
 #pragma once
 
 #include <cstdint>

@@ -3,12 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/model/document.h"
+#include "document/model/program_services.h"
 #include "document/pictures/bitmap.h"
 #include "document/pictures/operation_status.h"
 
 namespace {
 
-MonoImageOutput monoImageOutput = nullptr;
 int widthTolerance = 0;
 int heightTolerance = 0;
 
@@ -100,8 +101,6 @@ struct RowPass {
 
 }  // namespace
 
-void setMonoImageOutput(MonoImageOutput output) { monoImageOutput = output; }
-
 void setScaleTolerance(int width, int height) {
   widthTolerance = width;
   heightTolerance = height;
@@ -187,8 +186,8 @@ Handle scaleBitmap(int sourceWidth, int sourceHeight, int targetWidth, int targe
     return true;
   };
   auto emit = [&](int row) {
-    if (screenX != -1 && monoImageOutput != nullptr)
-      monoImageOutput(screenX, screenY + row, outputRow, (flags & kScaleReplaceMode) ? 3 : 1, drawWord);
+    if (screenX != -1)
+      programServices().putMonoImage(screenX, screenY + row, outputRow, (flags & kScaleReplaceMode) ? 3 : 1, drawWord);
     if (whole) andRowIntoTarget(row);
     std::memset(outputBits, 0xFF, rowBytes);
   };
@@ -256,4 +255,34 @@ Handle scaleBitmapHandle(Handle bitmap, int targetWidth, int targetHeight, int s
   handleRows = nullptr;
   globalUnlock(bitmap);
   return result;
+}
+
+void placeHeaderFooter(std::int16_t* box, int atTop, int alignment) {
+  const int w = twipsToViewX(box[2]) + 1;
+  const int h = twipsToViewY(box[3]) + 1;
+  const int margin = twipsToViewX(720);
+  const int edge = twipsToViewY(720);
+  const ProgramServices& services = programServices();
+  if (atTop != 0) {
+    box[1] = static_cast<std::int16_t>(edge);
+    box[3] = static_cast<std::int16_t>(edge + h);
+  } else {
+    box[3] = static_cast<std::int16_t>(services.getPageHeight() - edge);
+    box[1] = static_cast<std::int16_t>(box[3] - h);
+  }
+  switch (alignment) {
+    case 0:
+      box[0] = static_cast<std::int16_t>(margin + margin / 2);
+      box[2] = static_cast<std::int16_t>(box[0] + w);
+      return;
+    case 1:
+      box[0] = static_cast<std::int16_t>(services.getPageWidth() / 2 - w / 2);
+      box[2] = static_cast<std::int16_t>(box[0] + w);
+      return;
+    case 2:
+      box[2] = static_cast<std::int16_t>(services.getPageWidth() - (margin + margin / 2));
+      box[0] = static_cast<std::int16_t>(box[2] - w);
+      return;
+    default: box[2] = static_cast<std::int16_t>(w - 1); return;
+  }
 }

@@ -36,11 +36,8 @@ inline constexpr std::uint16_t kStatusRowSourceStopped = 1000;
 // 0; any other value stops the scaler.
 using ScalerRowSource = std::uint16_t (*)(int row, std::uint8_t* buffer);
 
-// The program's 1-bit image output: a one-row bitmap drawn at (x, y) with an image mode.
-using MonoImageOutput = void (*)(int x, int y, const std::uint8_t* image, int mode, std::uint16_t drawWord);
-void setMonoImageOutput(MonoImageOutput output);
-
-// screenX -1: nothing is drawn. Returns the whole target's handle (unlocked) with kScaleWholeTarget, else 0.
+// Rows go to the screen through the program's putMonoImage (ProgramServices) at (screenX, screenY + r),
+// with image mode 3 (kScaleReplaceMode) or 1 and drawWord; screenX -1: nothing is drawn. Returns the whole target's handle (unlocked) with kScaleWholeTarget, else 0.
 Handle scaleBitmap(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, int screenX, int screenY,
                    std::uint16_t drawWord, std::uint16_t flags, int firstRow, int lastRow, ScalerRowSource fetchRow);
 // As scaleBitmap, with the rows of the bitmap in `bitmap` as the source. A 0 handle gives 0.
@@ -52,3 +49,9 @@ std::uint16_t fetchBitmapRow(int row, std::uint8_t* buffer);
 // A requested size within the tolerance of the source size is taken as the source size.
 void setScaleTolerance(int widthTolerance, int heightTolerance);
 void getScaleTolerance(int* widthTolerance, int* heightTolerance);
+
+// Places the box (left, top, right, bottom) of a new header or footer: on entry right and bottom hold
+// the text's extent in twips, on return the box is in view units, half an inch from the top or bottom
+// edge of the page, and 1080 twips from the left or right edge or centred (alignment 0, 2, 1; any
+// other value keeps left and converts right).
+void placeHeaderFooter(std::int16_t* box, int atTop, int alignment);

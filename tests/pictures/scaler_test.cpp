@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "document/model/document.h"
+#include "document/model/program_services.h"
 #include "document/pictures/operation_status.h"
 #include "document/pictures/scaler.h"
 #include "tests/pictures/picture_fixture.h"
@@ -36,10 +38,12 @@ struct Drawn {
   Picture row;
 };
 std::vector<Drawn> drawn;
-void recordRow(int x, int y, const std::uint8_t* image, int mode, std::uint16_t drawWord) {
+void recordRow(int x, int y, const void* image, std::uint16_t mode, std::uint16_t drawWord) {
   EXPECT_EQ(drawWord, 0x1234);
-  drawn.push_back({x, y, mode, pictest::fromBitmap(image)});
+  drawn.push_back({x, y, mode, pictest::fromBitmap(static_cast<const std::uint8_t*>(image))});
 }
+int pageWidth() { return 612; }
+int pageHeight() { return 792; }
 
 // The source indices that feed output index o, as the scaler's mapping defines them.
 std::vector<int> sourcesOf(int o, int source, int target, bool sampling) {
@@ -81,10 +85,14 @@ class ScalerTest : public pictest::PictureTest {
     stopAt = -1;
     operationStatus = 0;
     setScaleTolerance(0, 0);
-    setMonoImageOutput(recordRow);
+    ProgramServices services;
+    services.putMonoImage = recordRow;
+    services.getPageWidth = pageWidth;
+    services.getPageHeight = pageHeight;
+    setProgramServices(services);
   }
   void TearDown() override {
-    setMonoImageOutput(nullptr);
+    setProgramServices(ProgramServices{});
     PictureTest::TearDown();
   }
 };
@@ -235,4 +243,26 @@ TEST_F(ScalerTest, ScalesAHeldBitmap) {
   EXPECT_EQ(scaleBitmapHandle(kNoHandle, 30, 90, -1, 0, 0, kScaleWholeTarget, 0, 0x7FFF), kNoHandle);
 }
 
+TEST_F(ScalerTest, PlacesHeadersAndFooters) {
+  setViewScale(20, 20);  // a page of 612 x 792 view units
+  const struct {
+    int atTop, alignment;
+    std::int16_t extentX, extentY;
+    std::int16_t box[4];
+  } cases[] = {
+      {1, 1, 4000, 300, {206, 36, 407, 52}},   // 201 units wide, centred: 306 - 100
+      {1, 0, 4000, 300, {54, 36, 255, 52}},    // 1080 twips from the left
+      {0, 2, 4000, 300, {357, 740, 558, 756}}, // footer, 1080 twips from the right
+      {0, 7, 4000, 300, {5, 740, 200, 756}},   // other alignments keep the left edge
+  };
+  for (const auto& c : cases) {
+    std::int16_t box[4] = {5, 0, c.extentX, c.extentY};
+    placeHeaderFooter(box, c.atTop, c.alignment);
+    EXPECT_EQ(std::vector<std::int16_t>(box, box + 4), std::vector<std::int16_t>(c.box, c.box + 4))
+        << c.atTop << " " << c.alignment;
+  }
+}
+
 }  // namespace
+
+std::uint16_t operationStatus = 0;  // the program's status word; here the test is the program
