@@ -1,0 +1,85 @@
+// A fresh machine in the test process for every test, the memory manager and P: (the program folder)
+// once per process, and a script in a scratch folder as the input. A test that waits for input the
+// script does not give is ended by the script's watchdog instead of hanging.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/dialogs/text_field.h"
+#include "foundation/input/events.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/screen/cell_screen.h"
+#include "foundation/screen/program_services.h"
+#include "foundation/video/video_binding.h"
+#include "platform/bios/bios.h"
+#include "platform/dos/paths.h"
+#include "platform/host/machine.h"
+#include "platform/host/script.h"
+
+// "X Y" of a pixel inside cell (row, column) of the default 8 x 16 cells, for the script's pointer steps.
+inline std::string cellPoint(int row, int column, int dx = 2, int dy = 4) {
+  return std::to_string((column - 1) * 8 + dx) + " " + std::to_string((row - 1) * 16 + dy);
+}
+
+class DialogMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/ik-dialogs-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir_ = folder;
+    startMachine({});
+  }
+  void TearDown() override {
+    discardCellRect();
+    setProgramServices({});
+    host::detachMachine();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void startMachine(const host::MachineOptions& options) {
+    host::detachMachine();
+    std::string error;
+    ASSERT_GE(host::createMachine(options, error), 0) << error;
+    static const bool started = [] {
+      const char* arguments[] = {"TEST"};
+      globalParseSwitches(1, arguments);
+      globalInit();
+      dos::initDrives();
+      return dos::mapDrive(15, IK_PROGRAM_DIR);
+    }();
+    ASSERT_TRUE(started);
+    videoInit();
+    setupCellScreen();
+    clearEventQueue();
+    setInsertMode(false);
+    paintBackground();
+  }
+
+  // A screen of many colours, so that a restore that loses a plane or a pixel shows.
+  void paintBackground() {
+    host::MachineSegment* m = host::machine();
+    for (int i = 0; i < host::kMaxScreenWidth * host::kMaxScreenHeight; ++i)
+      m->framebuffer[i] = static_cast<std::uint8_t>((i * 7 + i / host::kMaxScreenWidth) % 16);
+  }
+
+  std::vector<std::uint8_t> screen() const {
+    const host::MachineSegment* m = host::machine();
+    return {m->framebuffer, m->framebuffer + sizeof m->framebuffer};
+  }
+
+  void script(const std::string& text) {
+    const std::string path = dir_ + "/script.txt";
+    std::ofstream(path) << text;
+    std::string error;
+    ASSERT_TRUE(host::startScript(path, dir_, error)) << error;
+  }
+
+  std::string dir_;
+};
