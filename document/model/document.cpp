@@ -1,0 +1,207 @@
+#include "document/model/document.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "document/model/doc_header.h"
+#include "document/model/page_objects.h"
+#include "document/model/program_services.h"
+#include "document/model/record_bytes.h"
+#include "foundation/input/cursors.h"
+#include "foundation/resources/resource_file.h"
+#include "foundation/settings/user_settings.h"
+#include "foundation/settings/user_settings_record.h"
+#include "foundation/tables/block_access.h"
+#include "foundation/tables/id_table.h"
+#include "foundation/video/video_binding.h"
+#include "platform/dos/files.h"
+
+namespace {
+
+constexpr std::uint16_t kDefaultStyleTable = 2;  // resource id
+constexpr std::uint16_t kTableEntries = 16;
+constexpr std::size_t kStoryTextHandle = 22;     // in a story record
+
+DocumentState state;
+std::string programFolderText = "P:\\";
+int scaleX = 1;
+int scaleY = 1;
+
+// Copies `text` into an 80-byte path buffer; "" when it does not fit.
+void putPath(char* out, std::string_view text) {
+  if (text.size() >= kPathSize) text = {};
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+}
+
+// The data folder of the user settings (+108), "" when no settings are loaded.
+std::string dataFolder() {
+  const Handle ini = getUserIni();
+  if (ini == kNoHandle) return {};
+  tables::BlockAccess block(ini);
+  if (!block || block.bytes().size() < kUserSettingsSize) return {};
+  return settingsText(block.bytes(), kIniDataFolder, kIniTemplateFolder - kIniDataFolder);
+}
+
+// Stories and text frames of the open document: every record of both tables, and each story's text.
+void freeStoriesAndFrames() {
+  if (state.storyTable) {
+    for (Handle story = firstIdEntry(state.storyTable); story; story = nextIdEntry(state.storyTable)) {
+      if (const auto* record = static_cast<const std::uint8_t*>(globalLock(story))) {
+        const Handle text = doc::u16At(record, kStoryTextHandle);
+        globalUnlock(story);
+        if (text) globalFree(text);
+      }
+      globalFree(story);
+    }
+  }
+  if (state.frameTable) {
+    for (Handle frame = firstIdEntry(state.frameTable); frame; frame = nextIdEntry(state.frameTable)) {
+      globalFree(frame);
+    }
+  }
+}
+
+}  // namespace
+
+DocumentState& documentState() { return state; }
+
+void initDocEngine(const char* const* argv) {
+  // A DOS-form program path gives its folder; a host path means the program folder, drive P:.
+  programFolderText = "P:\\";
+  if (argv && argv[0]) {
+    const std::string_view path = argv[0];
+    const std::size_t slash = path.rfind('\\');
+    if (slash != std::string_view::npos && slash >= 1 && slash + 1 < kPathSize) {
+      programFolderText = std::string(path.substr(0, slash + 1));
+    }
+  }
+  state = DocumentState{};
+  loadViewScale();
+}
+
+void loadViewScale() {
+  const VideoState* video = videoGetState();
+  if (!video) return;
+  setViewScale(static_cast<std::int16_t>(video->dotSizeX), static_cast<std::int16_t>(video->dotSizeY));
+}
+
+const char* programFolder() { return programFolderText.c_str(); }
+
+void resolveDirPath(char* out, const char* path) {
+  const std::string_view p = path ? path : "";
+  if (p.empty()) return putPath(out, programFolderText);
+  if (p.front() == '\\') {
+    std::string joined = programFolderText.substr(0, programFolderText.size() - 1);
+    joined += p;
+    return putPath(out, joined);
+  }
+  putPath(out, p);
+}
+
+void resolveDataPath(char* out, const char* name) {
+  const std::string_view n = name ? name : "";
+  if (n.size() >= 2 && n[1] == ':') return putPath(out, n);
+  char folder[kPathSize];
+  const std::string data = dataFolder();
+  resolveDirPath(folder, data.c_str());
+  std::string joined = folder;
+  if (joined.empty()) return putPath(out, {});
+  joined += n;
+  putPath(out, joined);
+}
+
+void makeProgramFilePath(char* out, const char* name) {
+  std::memset(out, 0, kPathSize);
+  putPath(out, programFolderText + (name ? name : ""));
+}
+
+int newDocument() {
+  state.currentPage = 1;
+  state.firstPageNumber = 1;
+  state.pageCount = 1;
+  state.pageModified = 0;
+  state.docModified = 0;
+  state.titlePath[0] = '\0';
+  state.workingPath[0] = '\0';
+  state.header = globalAlloc(0, kDocHeaderSize);
+  state.styleTable = loadResource(kDefaultStyleTable);
+  state.storyTable = createIdTable(kTableEntries);
+  state.frameTable = createIdTable(kTableEntries);
+  state.pageList = globalAlloc(0, 2 * kMaxPageObjects);
+  if (!state.header || !state.styleTable || !state.storyTable || !state.frameTable || !state.pageList) {
+    for (Handle* h : {&state.header, &state.styleTable, &state.storyTable, &state.frameTable, &state.pageList}) {
+      releaseHandle(*h);
+      *h = kNoHandle;
+    }
+    return 3;
+  }
+  globalFill(state.pageList, 0);
+  initDocHeader(state.header);
+  return 0;
+}
+
+void closeDocument() {
+  if (const auto close = programServices().closeImage) return close();
+  freeStoriesAndFrames();
+  freePageObjects();
+  // The handles are cleared as they are freed, so that nothing reaches a block given back.
+  for (Handle* h : {&state.header, &state.styleTable, &state.pageList, &state.storyTable, &state.frameTable}) {
+    releaseHandle(*h);
+    *h = kNoHandle;
+  }
+  globalCompactAll();
+}
+
+void deleteWorkingFile() {
+  if (state.workingKind == WorkingKind::InPlace || state.workingPath[0] == '\0') return;
+  dos::deleteFile(state.workingPath);
+  state.workingPath[0] = '\0';
+}
+
+Handle getDocHeader() { return programServices().noDocument ? kNoHandle : state.header; }
+Handle getPageObjectList() { return state.pageList; }
+int getCurrentPageIndex() { return state.currentPage - 1; }
+
+void initDocHeader(Handle header) {
+  auto* bytes = static_cast<std::uint8_t*>(globalLock(header));
+  if (!bytes) return;
+  if (globalSize(header) >= kDocHeaderSize) initDocHeaderBytes(bytes);
+  globalUnlock(header);
+}
+
+void markModified() {
+  if (const auto mark = programServices().markModified) return mark();
+  state.pageModified = 1;
+  state.docModified = 1;
+}
+void clearModified() {
+  state.pageModified = 0;
+  state.docModified = 0;
+}
+void markPageModified() { state.pageModified = 1; }
+bool isModified() { return state.pageModified || state.docModified; }
+bool isPageModified() { return state.pageModified != 0; }
+bool isDocModified() { return state.docModified != 0; }
+
+int viewToTwipsX(int v) { return static_cast<std::int16_t>(v * scaleX); }
+int viewToTwipsY(int v) { return static_cast<std::int16_t>(v * scaleY); }
+int twipsToViewX(int t) { return t / scaleX; }
+int twipsToViewY(int t) { return t / scaleY; }
+
+void setViewScale(int twipsPerUnitX, int twipsPerUnitY) {
+  // A zero factor would divide by zero; the driver never reports one, a damaged state might.
+  scaleX = twipsPerUnitX != 0 ? twipsPerUnitX : 1;
+  scaleY = twipsPerUnitY != 0 ? twipsPerUnitY : 1;
+}
+int viewScaleX() { return scaleX; }
+int viewScaleY() { return scaleY; }
+
+void showBusyStep() { stepWaitCursor(); }
+
+void releaseHandle(Handle h) {
+  if (h == kNoHandle) return;
+  globalUnlock(h);
+  globalFree(h);
+}

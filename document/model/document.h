@@ -1,0 +1,76 @@
+// The open document in memory: the document globals, the header block, the style table, the story and
+// text-frame tables, and the object list of the one page that is loaded.
+//
+// What the model keeps true:
+//  1. Exactly one page's objects are in memory; the page list holds their handles from index 0 without
+//     gaps, the first 0 ends it, and a full list (400 objects) has no terminator.
+//  2. Every record lives in a movable handle that is locked only while it is read or written.
+//  3. A page that fails to load part-way leaves an empty list and a clear page flag, so that the stored
+//     page is never written over by what was read of it.
+//  4. Conversions between twips and view units are integer: twips to view units divides and truncates
+//     toward zero, view units to twips is the 16-bit product.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/memory/memory_manager.h"
+
+inline constexpr int kPathSize = 80;
+
+enum class WorkingKind : std::uint16_t { None = 0, InPlace = 1, NewFile = 2, Copy = 3 };
+
+struct DocumentState {
+  Handle header = 0;       // the 1024-byte header block
+  Handle styleTable = 0;
+  Handle storyTable = 0;   // IdTable of stories
+  Handle pageList = 0;     // 400 handle words
+  Handle frameTable = 0;   // IdTable of text frames
+  std::int16_t currentPage = 0;      // 1-based
+  std::int16_t firstPageNumber = 0;
+  std::int16_t pageCount = 0;
+  std::uint16_t pageModified = 0;
+  std::uint16_t docModified = 0;
+  WorkingKind workingKind = WorkingKind::None;
+  char titlePath[kPathSize] = {};    // "" when untitled
+  char workingPath[kPathSize] = {};
+};
+
+DocumentState& documentState();
+
+// Start-up and paths. Paths are DOS paths, at most 79 characters; a result that would be longer is "".
+void initDocEngine(const char* const* argv);
+void loadViewScale();
+const char* programFolder();  // ends in "\"
+void resolveDirPath(char* out, const char* path);
+void resolveDataPath(char* out, const char* name);
+void makeProgramFilePath(char* out, const char* name);
+
+// Document lifetime. newDocument returns 0, 3 when memory runs out (nothing is left allocated).
+int newDocument();
+void closeDocument();
+void deleteWorkingFile();
+Handle getDocHeader();  // 0 when the program keeps no document
+Handle getPageObjectList();
+int getCurrentPageIndex();
+void initDocHeader(Handle header);
+
+// Modified flags.
+void markModified();
+void clearModified();
+void markPageModified();
+bool isModified();
+bool isPageModified();
+bool isDocModified();
+
+// Units. The view scale is the pair of twips per view unit (x, y), from the video driver's dot size.
+int viewToTwipsX(int v);
+int viewToTwipsY(int v);
+int twipsToViewX(int t);
+int twipsToViewY(int t);
+void setViewScale(int twipsPerUnitX, int twipsPerUnitY);
+int viewScaleX();
+int viewScaleY();
+
+// Small operations.
+void showBusyStep();
+void releaseHandle(Handle h);
