@@ -323,7 +323,8 @@ int getDriverWidths(int typeface, int halfPoints, std::uint16_t flags, std::uint
   if (index < 0) return -1;
   const DriverFontSize size = matchSize(driver.fontRecord(index), halfPoints);
   if (size.bytes.empty()) return -1;
-  loaded.matchedPoints = size.reportedPoints();
+  // A scalable entry reports no size of its own: it is the size asked for.
+  loaded.matchedPoints = size.reportedPoints() != 0 ? size.reportedPoints() : halfPoints / 2;
   if (table == nullptr) {
     if ((flags & kStyleBold) != 0 && !size.hasBold() && !canEmbolden(driver)) return -1;
     if ((flags & kStyleItalic) != 0 && !size.hasItalic() && !canSlant(driver)) return -1;
