@@ -62,11 +62,15 @@ class DialogMachineTest : public ::testing::Test {
     paintBackground();
   }
 
-  // A screen of many colours, so that a restore that loses a plane or a pixel shows.
+  // A screen of many colours (black and white on a monochrome display), so that a restore that loses a
+  // plane or a pixel shows.
   void paintBackground() {
     host::MachineSegment* m = host::machine();
-    for (int i = 0; i < host::kMaxScreenWidth * host::kMaxScreenHeight; ++i)
-      m->framebuffer[i] = static_cast<std::uint8_t>((i * 7 + i / host::kMaxScreenWidth) % 16);
+    const bool mono = m->video.colorClass < 3;
+    for (int i = 0; i < host::kMaxScreenWidth * host::kMaxScreenHeight; ++i) {
+      const int colour = (i * 7 + i / host::kMaxScreenWidth) % 16;
+      m->framebuffer[i] = static_cast<std::uint8_t>(mono ? (colour & 1) * 15 : colour);
+    }
   }
 
   std::vector<std::uint8_t> screen() const {
