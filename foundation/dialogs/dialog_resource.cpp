@@ -1,7 +1,7 @@
 // Unpacking a dialog body from the resource file into a list the engine runs on.
 //
-// The list block holds (count + 1) item pointers, then the count DialogItem records, then a copy of the
-// packed body; each record's text points at its text within that copy, or is null when the text is empty
+// The list block holds, from its first aligned byte, (count + 1) item pointers, then the count DialogItem
+// records, then a copy of the packed body; each record's text points at its text within that copy, or is null when the text is empty
 // (a text field always has its buffer: the check of the body asks for last + 1 characters).
 #include <cstring>
 #include <new>
@@ -77,14 +77,17 @@ DialogItemList unpackDialogResource(Handle resource, Handle* list, std::uint16_t
   const DialogWalk walk = walkPackedDialog(body, count);
   const std::size_t pointers = (count + 1u) * sizeof(DialogItem*);
   const std::size_t records = count * sizeof(DialogItem);
-  const Handle block = globalAlloc(0, static_cast<std::uint32_t>(pointers + records + length));
-  auto* bytes = block ? static_cast<std::uint8_t*>(globalLock(block)) : nullptr;
-  if (!bytes) {
+  // Blocks are only 2-byte aligned: the pointers and records start at the first aligned byte.
+  constexpr std::size_t kAlign = alignof(DialogItem);
+  const Handle block = globalAlloc(0, static_cast<std::uint32_t>(kAlign - 1 + pointers + records + length));
+  auto* start = block ? static_cast<std::uint8_t*>(globalLock(block)) : nullptr;
+  if (!start) {
     if (block) globalFree(block);
     globalUnlock(resource);
     programServices().fatalOutOfMemory();
     return nullptr;
   }
+  std::uint8_t* bytes = start + (kAlign - reinterpret_cast<std::uintptr_t>(start) % kAlign) % kAlign;
   auto** slots = reinterpret_cast<DialogItem**>(bytes);
   auto* items = reinterpret_cast<DialogItem*>(bytes + pointers);
   auto* copy = bytes + pointers + records;
