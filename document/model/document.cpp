@@ -31,7 +31,7 @@ int scaleY = 1;
 // Copies `text` into an 80-byte path buffer; "" when it does not fit.
 void putPath(char* out, std::string_view text) {
   if (text.size() >= kPathSize) text = {};
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   out[text.size()] = '\0';
 }
 
