@@ -1,0 +1,351 @@
+// The TIFF reader on files made by Debian's tools in every form it accepts, judged by tifftopnm; the
+// forms it refuses; picture objects from LoadTIF; text-art images built to their published layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "document/model/document.h"
+#include "document/model/page_objects.h"
+#include "document/model/program_services.h"
+#include "document/model/record_bytes.h"
+#include "document/pictures/operation_status.h"
+#include "document/pictures/tiff_reader.h"
+#include "tests/pictures/picture_fixture.h"
+
+namespace {
+
+using pictest::Picture;
+
+std::vector<int> messages;
+void recordMessage(int id, const char*) { messages.push_back(id); }
+
+// A picture with long runs (past the make-up codes of 64 and 1792) and scattered single pixels.
+Picture testPicture(int width, int height) {
+  Picture p = pictest::randomPicture(width, height, 21, 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((y % 7 == 2 && x > width / 5) || (x % 29 == 3 && y > height / 3)) p.pixels[y][x] = true;
+  return p;
+}
+
+// Little-endian TIFF bytes, for the files the tools cannot write.
+struct TiffBytes {
+  std::string bytes;
+  void u16(std::uint32_t v) { bytes += static_cast<char>(v), bytes += static_cast<char>(v >> 8); }
+  void u32(std::uint32_t v) { u16(v), u16(v >> 16); }
+  void entry(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+    u16(tag), u16(type), u32(count), u32(value);
+  }
+};
+
+// Rows in the modified Huffman code (compression 2), written with the reader's code tables: every row
+// starts on a byte boundary, runs alternate from white.
+std::string huffmanRows(const Picture& p) {
+  std::string out;
+  auto code = [](std::span<const HuffmanCode> codes, int run) -> std::string {
+    for (const auto& c : codes)
+      if (c.run == run) return c.bits;
+    for (const auto& c : extendedMakeUpCodes())
+      if (c.run == run) return c.bits;
+    return "";
+  };
+  for (const auto& row : p.pixels) {
+    std::string bits;
+    bool black = false;
+    for (int x = 0; x < p.width || !black;) {
+      int run = 0;
+      while (x + run < p.width && row[x + run] == black) ++run;
+      const auto codes = black ? blackRunCodes() : whiteRunCodes();
+      int left = run;
+      while (left >= 64) {
+        const int makeUp = std::min(left / 64 * 64, 2560);
+        bits += code(codes, makeUp);
+        left -= makeUp;
+      }
+      bits += code(codes, left);
+      x += run;
+      black = !black;
+      if (x >= p.width) break;
+    }
+    while (bits.size() % 8) bits += '0';
+    for (std::size_t i = 0; i < bits.size(); i += 8) out += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
+  }
+  return out;
+}
+
+// A one-strip TIFF of the given compression and photometric reading around `data`.
+std::string tiffAround(const Picture& p, std::uint16_t compression, std::uint16_t photometric, const std::string& data) {
+  TiffBytes t;
+  t.bytes = "II";
+  t.u16(42);
+  t.u32(8);
+  t.u16(8);
+  const std::uint32_t dataAt = 8 + 2 + 8 * 12 + 4;
+  t.entry(256, 3, 1, p.width);
+  t.entry(257, 3, 1, p.height);
+  t.entry(258, 3, 1, 1);
+  t.entry(259, 3, 1, compression);
+  t.entry(262, 3, 1, photometric);
+  t.entry(273, 4, 1, dataAt);
+  t.entry(278, 4, 1, p.height);
+  t.entry(279, 4, 1, static_cast<std::uint32_t>(data.size()));
+  t.u32(0);
+  return t.bytes + data;
+}
+
+class TiffTest : public pictest::PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    messages.clear();
+    ProgramServices services;
+    services.showErrorMessage = recordMessage;
+    setProgramServices(services);
+    setViewScale(20, 20);
+  }
+  void TearDown() override {
+    tiffClose();
+    setProgramServices(ProgramServices{});
+    PictureTest::TearDown();
+  }
+
+  // The file read at its own size, as the reader shows it.
+  Picture readBack(const std::string& name) {
+    Handle bitmap = kNoHandle;
+    TiffContext context;
+    if (tiffOpen("C:\\" + name, &context) != 0) return {};
+    tiffClose();
+    if (tiffScreenRead("C:\\" + name, context.full.width, context.full.height, &bitmap, -1, -1, 0) != 0) return {};
+    Picture p = pictest::fromHandle(bitmap);
+    globalFree(bitmap);
+    return p;
+  }
+
+  Picture netpbmReads(const std::string& name) {
+    if (pictest::runTool({"tifftopnm", host(name)}, "", host("judge.pnm")) != 0) return {};
+    return pictest::fromNetpbm(pictest::readFile(host("judge.pnm")));
+  }
+};
+
+TEST_F(TiffTest, AcceptedFormsDecodeAsNetpbmReadsThem) {
+  IK_NEED_TOOL("pnmtotiff");
+  IK_NEED_TOOL("tiffcp");
+  IK_NEED_TOOL("tifftopnm");
+  for (const auto& size : {std::pair{203, 61}, std::pair{2600, 9}, std::pair{1, 1}}) {
+    const Picture picture = testPicture(size.first, size.second);
+    pictest::writeFile(host("in.pbm"), pictest::toPbm(picture));
+    struct Step {
+      std::vector<std::string> argv;  // IN and OUT stand for the paths
+      const char* output;
+    };
+    const std::vector<Step> steps = {
+        {{"pnmtotiff", "-minisblack", "IN"}, "BLACK0.TIF"},
+        {{"pnmtotiff", "-miniswhite", "IN"}, "WHITE0.TIF"},
+        {{"pnmtotiff", "-packbits", "-miniswhite", "-rowsperstrip", "5", "IN"}, "PACK.TIF"},
+        {{"tiffcp", "-B", "-c", "packbits", "-r", "3", "C/WHITE0.TIF", "OUT"}, "PACKMM.TIF"},
+        {{"tiffcp", "-B", "-c", "none", "-r", "1", "C/BLACK0.TIF", "OUT"}, "ROWSMM.TIF"},
+        {{"tiffcp", "-L", "-c", "none", "-r", "4", "C/PACKMM.TIF", "OUT"}, "STRIPS.TIF"},
+        {{"convert", "IN", "-compress", "RLE", "OUT"}, "MAGICK.TIF"},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.output) + " " + std::to_string(size.first));
+      if (!pictest::haveTool(step.argv[0])) continue;
+      std::vector<std::string> argv;
+      bool toStdout = true;
+      for (const auto& a : step.argv) {
+        if (a == "IN") argv.push_back(host("in.pbm"));
+        else if (a == "OUT") argv.push_back(host(step.output)), toStdout = false;
+        else if (a.rfind("C/", 0) == 0) argv.push_back(host(a.substr(2)));
+        else argv.push_back(a);
+      }
+      if (step.argv[0] == "convert") argv[argv.size() - 1] = "tiff:" + host(step.output);
+      ASSERT_EQ(pictest::runTool(argv, "", toStdout ? host(step.output) : ""), 0);
+      EXPECT_EQ(netpbmReads(step.output), picture);
+      EXPECT_EQ(readBack(step.output), picture);
+    }
+    // Compression 2 has no writer among the tools; its fixture is judged by tifftopnm first.
+    pictest::writeFile(host("MH.TIF"), tiffAround(picture, kTiffModifiedHuffman, 0, huffmanRows(picture)));
+    EXPECT_EQ(netpbmReads("MH.TIF"), picture);
+    EXPECT_EQ(readBack("MH.TIF"), picture);
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TiffTest, RefusedFormsReportTheirMessage) {
+  IK_NEED_TOOL("pnmtotiff");
+  IK_NEED_TOOL("tiffcp");
+  ASSERT_EQ(pictest::runTool({"pgmramp", "-lr", "40", "20"}, "", host("grey.pgm")), 0);
+  ASSERT_EQ(pictest::runTool({"pnmtotiff", host("grey.pgm")}, "", host("GREY.TIF")), 0);
+  ASSERT_EQ(pictest::runTool({"ppmmake", "red", "10", "10"}, "", host("red.ppm")), 0);
+  ASSERT_EQ(pictest::runTool({"pnmtotiff", host("red.ppm")}, "", host("RGB.TIF")), 0);
+  pictest::writeFile(host("in.pbm"), pictest::toPbm(testPicture(30, 10)));
+  ASSERT_EQ(pictest::runTool({"pnmtotiff", host("in.pbm")}, "", host("BI.TIF")), 0);
+  ASSERT_EQ(pictest::runTool({"tiffcp", "-c", "lzw", host("BI.TIF"), host("LZW.TIF")}, "", ""), 0);
+  for (const char* name : {"GREY.TIF", "RGB.TIF", "LZW.TIF"}) {
+    messages.clear();
+    Handle bitmap = 7;
+    EXPECT_EQ(tiffScreenRead(std::string("C:\\") + name, 10, 10, &bitmap, -1, -1, 0), 1) << name;
+    EXPECT_EQ(bitmap, kNoHandle);
+    EXPECT_EQ(messages, std::vector<int>{kMessageTypeNotSupported}) << name;
+  }
+  // A version word above 50, and a file that is not a TIFF, do not open.
+  std::string bytes = pictest::readFile(host("BI.TIF"));
+  bytes[2] = 51;
+  pictest::writeFile(host("V51.TIF"), bytes);
+  TiffContext context;
+  EXPECT_EQ(tiffOpen("C:\\V51.TIF", &context), -1);
+  EXPECT_EQ(tiffOpen("C:\\IN.PBM", &context), -1);
+  EXPECT_EQ(tiffOpen("C:\\NONE.TIF", &context), -1);
+
+  // A strip cut short fails the read with message 1903 and leaves nothing allocated.
+  const std::uint32_t before = memoryInUse();
+  const Picture small = testPicture(30, 10);
+  const auto rows = pictest::toBitmap(small);
+  bytes = tiffAround(small, kTiffNoCompression, 1, std::string(rows.begin() + 4, rows.end()));
+  pictest::writeFile(host("CUT.TIF"), bytes.substr(0, bytes.size() - 12));
+  messages.clear();
+  Handle bitmap = kNoHandle;
+  EXPECT_EQ(tiffScreenRead("C:\\CUT.TIF", 30, 10, &bitmap, -1, -1, 0), 1);
+  EXPECT_EQ(messages, std::vector<int>{kMessageReadFailed});
+  EXPECT_EQ(memoryInUse(), before);
+}
+
+TEST_F(TiffTest, LoadTIFMakesPictureObjects) {
+  IK_NEED_TOOL("pnmtotiff");
+  IK_NEED_TOOL("tiffset");
+  // 2550 x 3300 without resolution tags: 8.5 x 11 inches at 300 dpi, 612 x 792 view units at 20 twips
+  // a unit; the name from the description the tool wrote.
+  const Picture page = pictest::blankPicture(2550, 3300);
+  pictest::writeFile(host("page.pbm"), pictest::toPbm(page));
+  ASSERT_EQ(pictest::runTool({"pnmtotiff", "-packbits", host("page.pbm")}, "", host("PAGE.TIF")), 0);
+  Handle object = LoadTIF("C:\\PAGE.TIF");
+  ASSERT_NE(object, kNoHandle) << (messages.empty() ? 0 : messages[0]) << " status " << operationStatus;
+  const auto* record = static_cast<const std::uint8_t*>(globalLock(object));
+  EXPECT_EQ(record[kObjType], static_cast<std::uint8_t>(ObjectType::PictureFile));
+  EXPECT_EQ(doc::i16At(record, kObjBox + 4), 612);
+  EXPECT_EQ(doc::i16At(record, kObjBox + 6), 792);
+  EXPECT_EQ(doc::i16At(record, kObjPictureWords + 4), 612);
+  EXPECT_EQ(doc::i16At(record, kObjPictureWords + 12), 2550);
+  EXPECT_EQ(doc::i16At(record, kObjPictureWords + 14), 3300);
+  EXPECT_EQ(doc::u16At(record, kObjPictureKind), kPictureKindTiff);
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + kObjName), "converted PNM file");
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + kObjPicturePath), "C:\\PAGE.TIF");
+  const Handle bitmap = doc::u16At(record, kObjData);
+  EXPECT_EQ(doc::u32At(record, kObjDataLength), globalSize(bitmap));
+  const Picture scaled = pictest::fromHandle(bitmap);
+  EXPECT_EQ(scaled.width, 613);
+  EXPECT_EQ(scaled.height, 793);
+  globalUnlock(object);
+  globalFree(bitmap);
+  globalFree(object);
+
+  // At 100 dpi with a description of 25 characters: a box from the resolution, a name of 19.
+  pictest::writeFile(host("in.pbm"), pictest::toPbm(testPicture(200, 100)));
+  ASSERT_EQ(pictest::runTool({"pnmtotiff", "-xresolution", "100", "-yresolution", "50", host("in.pbm")}, "",
+                             host("RES.TIF")),
+            0);
+  ASSERT_EQ(pictest::runTool({"tiffset", "-s", "270", "Twenty-five characters..", host("RES.TIF")}, "", ""), 0);
+  object = LoadTIF("C:\\RES.TIF");
+  ASSERT_NE(object, kNoHandle);
+  record = static_cast<const std::uint8_t*>(globalLock(object));
+  EXPECT_EQ(doc::i16At(record, kObjBox + 4), 144);  // 200 / 100 inch = 2880 twips
+  EXPECT_EQ(doc::i16At(record, kObjBox + 6), 144);  // 100 / 50 inch
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + kObjName), "Twenty-five charact");
+  EXPECT_EQ(doc::u16At(record, kObjPictureKind), kPictureKindTiff);
+  globalFree(doc::u16At(record, kObjData));
+  globalUnlock(object);
+  globalFree(object);
+}
+
+// A text-art image as its writer lays it out: "II", one directory of 15 entries at 8, the two private
+// tags last, PackBits strips, then the objects block and the preview block.
+std::string textArtImage(const Picture& image, const std::vector<std::uint8_t>& preview, bool withObjects) {
+  const int rowBytes = (image.width + 7) / 8;
+  std::string strips[2];
+  const int rows = image.height / 2 + 1;
+  const int perStrip = rows + 8 - rows % 8;
+  const auto block = pictest::toBitmap(image);
+  for (int y = 0; y < image.height; ++y) {
+    std::string& s = strips[y < perStrip ? 0 : 1];
+    s += static_cast<char>(rowBytes - 1);  // one literal run: rows below 129 bytes
+    s.append(reinterpret_cast<const char*>(bitmapRow(block.data(), y)), rowBytes);
+  }
+  const std::string objects = std::string("\1\0\4\0abcd", 8);
+  const int entries = withObjects ? 15 : 14;
+  const std::uint32_t stripsAt = 210;
+  const std::uint32_t objectsAt = stripsAt + 16 + static_cast<std::uint32_t>(strips[0].size() + strips[1].size());
+  const std::uint32_t previewAt = objectsAt + static_cast<std::uint32_t>(objects.size());
+  TiffBytes t;
+  t.bytes = "II";
+  t.u16(42);
+  t.u32(8);
+  t.u16(entries);
+  t.entry(254, 3, 1, 0);
+  t.entry(256, 4, 1, image.width);
+  t.entry(257, 4, 1, image.height);
+  t.entry(258, 3, 1, 1);
+  t.entry(259, 3, 1, kTiffPackBits);
+  t.entry(262, 3, 1, 1);
+  t.entry(273, 4, 2, 210);
+  t.entry(277, 3, 1, 1);
+  t.entry(278, 4, 1, perStrip);
+  t.entry(279, 4, 2, 218);
+  t.entry(282, 5, 1, 194);
+  t.entry(283, 5, 1, 202);
+  t.entry(296, 3, 1, 2);
+  t.entry(kTagIkiPreview, 1, static_cast<std::uint32_t>(preview.size()), previewAt);
+  if (withObjects) t.entry(kTagIkiObjects, 1, static_cast<std::uint32_t>(objects.size()), objectsAt);
+  t.u32(0);
+  t.bytes.resize(194, '\0');
+  t.u32(300), t.u32(1), t.u32(300), t.u32(1);
+  t.u32(stripsAt + 16), t.u32(stripsAt + 16 + static_cast<std::uint32_t>(strips[0].size()));
+  t.u32(static_cast<std::uint32_t>(strips[0].size())), t.u32(static_cast<std::uint32_t>(strips[1].size()));
+  return t.bytes + strips[0] + strips[1] + objects + std::string(preview.begin(), preview.end());
+}
+
+TEST_F(TiffTest, TextArtImagesKeepTheirPreview) {
+  const Picture image = testPicture(120, 45);
+  const auto preview = pictest::toBitmap(pictest::randomPicture(32, 11, 4));
+  pictest::writeFile(host("ART.IKI"), textArtImage(image, preview, true));
+  pictest::writeFile(host("HALF.IKI"), textArtImage(image, preview, false));
+  if (pictest::haveTool("tifftopnm")) {
+    EXPECT_EQ(netpbmReads("ART.IKI"), image);  // the layout is a sound TIFF
+  }
+
+  Handle object = LoadTIF("C:\\ART.IKI");
+  ASSERT_NE(object, kNoHandle);
+  auto* record = static_cast<std::uint8_t*>(globalLock(object));
+  EXPECT_EQ(doc::u16At(record, kObjPictureKind), kPictureKindTextArt);
+  Handle data = doc::u16At(record, kObjData);
+  ASSERT_EQ(globalSize(data), preview.size());
+  auto* bytes = static_cast<const std::uint8_t*>(globalLock(data));
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + preview.size()), preview);
+  globalUnlock(data);
+  globalFree(data);
+  globalUnlock(object);
+  globalFree(object);
+
+  data = getIKISubimage("C:\\ART.IKI");
+  ASSERT_NE(data, kNoHandle);
+  EXPECT_EQ(pictest::fromHandle(data), pictest::fromBitmap(preview.data()));
+  globalFree(data);
+
+  // Without 33715 the file is a plain TIFF: its main image, scaled to its box.
+  object = LoadTIF("C:\\HALF.IKI");
+  ASSERT_NE(object, kNoHandle);
+  record = static_cast<std::uint8_t*>(globalLock(object));
+  EXPECT_EQ(doc::u16At(record, kObjPictureKind), kPictureKindTiff);
+  globalFree(doc::u16At(record, kObjData));
+  globalUnlock(object);
+  globalFree(object);
+
+  // A preview whose header claims more rows than its block holds is refused.
+  auto lying = preview;
+  lying[2] = 12;
+  pictest::writeFile(host("LIE.IKI"), textArtImage(image, lying, true));
+  EXPECT_EQ(getIKISubimage("C:\\LIE.IKI"), kNoHandle);
+  EXPECT_EQ(LoadTIF("C:\\LIE.IKI"), kNoHandle);
+  EXPECT_EQ(getIKISubimage("C:\\NONE.IKI"), kNoHandle);
+}
+
+}  // namespace
