@@ -339,13 +339,21 @@ int getDriverWidths(int typeface, int halfPoints, std::uint16_t flags, std::uint
     if (driver.widthsInDots()) return resolution == 0 ? 0 : static_cast<int>(width * 1440 / resolution);
     return static_cast<int>(width * resolution);
   }
+  // One truncating division for both factors, so that a width in dots is not cut to whole dots of the
+  // smaller size before it becomes twips.
   const DriverWidthTable widths = driver.widthTable(word);
-  const long base = widths.baseHalfPoints();
+  long long numerator = 1;
+  long long denominator = 1;
+  if (driver.widthsScale() && widths.baseHalfPoints() != 0) {
+    numerator *= halfPoints;
+    denominator *= widths.baseHalfPoints();
+  }
+  if (driver.widthsInDots() && resolution != 0) {
+    numerator *= 1440;
+    denominator *= resolution;
+  }
   for (int c = 0; c < 256; ++c) {
-    long width = widths.width(c);
-    if (driver.widthsScale() && base != 0) width = width * halfPoints / base;
-    if (driver.widthsInDots() && resolution != 0) width = width * 1440 / resolution;
-    table[c] = static_cast<std::uint16_t>(width);
+    table[c] = static_cast<std::uint16_t>(widths.width(c) * numerator / denominator);
   }
   return 0;
 }

@@ -290,8 +290,11 @@ int listDriverResolutions(int mode, std::span<char> buffer, int width);
 const char* describeDriverMode(int mode, int n);  // null when the driver cannot be locked
 int getDriverResolution(int& xres, int& yres, int& xspot, int& yspot, int n);  // 0, or -1 when no record n
 
-// Fonts, under the document's mode and orientation.
+// Fonts, under the document's mode and orientation. Sizes are points unless named half points;
+// getModeDefaultFont and getFirstDriverFont give 12 for a scalable entry.
 int getDriverWidths(int typeface, int halfPoints, std::uint16_t flags, std::uint16_t* table);
+// Byte +43 of the size entry the last getDriverWidths matched; for a scalable entry without a size of
+// its own, the size asked for (points).
 int getMatchedFontSize();
 void getModeDefaultFont(int mode, int& typeface, int& size);
 void getFirstDriverFont(int& typeface, int& size);

@@ -29,6 +29,7 @@ struct Variant {
   std::uint16_t fixed = 0;  // a resident fixed pitch (1..254); neither = no such variant
   Code begin;
   Code end;
+  int line = 0;
 };
 
 struct Size {
@@ -257,6 +258,7 @@ void parseVariant(const Line& line, Driver& driver, int variant) {
   checkKeys(line, {"widths", "fixed", "begin", "end", "begin-mod", "end-mod"});
   if (driver.fonts.empty() || driver.fonts.back().sizes.empty()) throw SourceError(line.number, "a variant before any size");
   Variant& target = driver.fonts.back().sizes.back().variants[variant];
+  target.line = line.number;
   if (const Token* table = findKey(line, "widths")) target.table = table->value;
   target.fixed = wordKey(line, "fixed", 1, 255);
   if (!target.table.empty() && target.fixed != 0) throw SourceError(line.number, "widths and fixed together");
@@ -402,6 +404,7 @@ void fillTable(Table& table, const Driver& driver, const FaceMetricsSource& metr
 }
 
 std::vector<std::uint8_t> layOut(Driver& driver, const FaceMetricsSource& metrics) {
+  for (Table& table : driver.tables) fillTable(table, driver, metrics);
   Image image;
   Pool pool;
   image.grow(kDriverModes + kDriverModeSize * driver.modes.size());
@@ -442,12 +445,11 @@ std::vector<std::uint8_t> layOut(Driver& driver, const FaceMetricsSource& metric
     image.grow(image.size() + 4 + kDriverFontSizeSize * font.sizes.size() + font.name.size() + 1);
   }
   std::map<std::string, std::uint16_t> tableWords;
-  auto tableWord = [&](const std::string& name) {
+  auto tableWord = [&](const std::string& name, int line) {
     if (const auto found = tableWords.find(name); found != tableWords.end()) return found->second;
     const auto table = std::find_if(driver.tables.begin(), driver.tables.end(),
                                     [&](const Table& t) { return t.name == name; });
-    if (table == driver.tables.end()) throw SourceError(0, "no width table named " + name);
-    fillTable(*table, driver, metrics);
+    if (table == driver.tables.end()) throw SourceError(line, "no width table named " + name);
     image.align(16);
     const std::size_t at = image.size();
     if ((at - fontArea) / 16 >= kWidthNone) throw SourceError(table->line, "width table " + name + " lies too far");
@@ -481,7 +483,7 @@ std::vector<std::uint8_t> layOut(Driver& driver, const FaceMetricsSource& metric
       image.word(entry, size.halfPoints);
       for (int v = 0; v < 4; ++v) {
         const Variant& variant = size.variants[v];
-        const std::uint16_t word = !variant.table.empty() ? tableWord(variant.table)
+        const std::uint16_t word = !variant.table.empty() ? tableWord(variant.table, variant.line)
                                    : variant.fixed != 0   ? static_cast<std::uint16_t>(kWidthNone + variant.fixed)
                                                           : kWidthNone;
         image.word(entry + 2 + 2 * v, word);
