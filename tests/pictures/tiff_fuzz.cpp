@@ -1,0 +1,111 @@
+// Fuzz target of the TIFF reader: seeded random mutations and truncations of valid files (every byte
+// order and compression it reads, and a text-art image) fed to LoadTIF, getIKISubimage and the row
+// reader for a given number of seconds. A crash, a sanitizer report or a leaked block fails it.
+//   tiff_fuzz SECONDS [SEED]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "document/model/document.h"
+#include "document/model/program_services.h"
+#include "document/pictures/tiff_reader.h"
+#include "foundation/memory/memory_manager.h"
+#include "tests/pictures/tiff_fixtures.h"
+
+std::uint16_t operationStatus = 0;
+
+namespace {
+
+void quietMessage(int, const char*) {}
+
+std::vector<std::string> seedFiles() {
+  using namespace pictest;
+  const Picture picture = randomPicture(77, 23, 5, 30);
+  const auto block = toBitmap(picture);
+  const std::string raw(block.begin() + 4, block.end());
+  std::string packed;
+  for (int y = 0; y < picture.height; ++y) {
+    packed += static_cast<char>(bitmapRowBytes(picture.width) - 1);
+    packed.append(reinterpret_cast<const char*>(bitmapRow(block.data(), y)), bitmapRowBytes(picture.width));
+  }
+  return {
+      tiffAround(picture, kTiffNoCompression, 1, raw),
+      tiffAround(picture, kTiffNoCompression, 0, raw, true),
+      tiffAround(picture, kTiffPackBits, 1, packed, true),
+      tiffAround(picture, kTiffModifiedHuffman, 0, huffmanRows(picture)),
+      textArtImage(picture, toBitmap(randomPicture(16, 5, 2)), true),
+  };
+}
+
+std::uint32_t memoryInUse() {
+  std::uint32_t used = 0;
+  for (const auto& pool : globalControlBlock().pools) used += pool.used;
+  return used;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
+  char pattern[] = "/tmp/ik-tiff-fuzz-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  setenv("TMP", folder.c_str(), 1);
+  const char* switches[] = {"IK.LYT"};
+  globalParseSwitches(1, switches);
+  globalInit();
+  globalSetFailureHandler(noFailureHandler);
+  dos::mapDrive(2, folder);
+  dos::setCurrentDrive(2);
+  ProgramServices services;
+  services.showErrorMessage = quietMessage;
+  setProgramServices(services);
+  setViewScale(20, 20);
+
+  const std::vector<std::string> seeds = seedFiles();
+  std::mt19937 random(seed);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const std::uint32_t baseline = memoryInUse();
+  long runs = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    std::string file = seeds[random() % seeds.size()];
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % file.size();
+      switch (random() % 4) {
+        case 0: file[at] = static_cast<char>(random()); break;                  // one byte
+        case 1: file[at] = static_cast<char>(file[at] ^ (1 << random() % 8)); break;  // one bit
+        case 2:                                                                   // a large number
+          for (std::size_t i = at; i < std::min(file.size(), at + 4); ++i) file[i] = static_cast<char>(0xFF - random() % 3);
+          break;
+        default: file.resize(at + 1); break;                                      // cut short
+      }
+    }
+    pictest::writeFile(folder + "/FUZZ.TIF", file);
+    if (const Handle object = LoadTIF("C:\\FUZZ.TIF"); object != kNoHandle) {
+      const auto* record = static_cast<const std::uint8_t*>(globalLock(object));
+      const Handle data = static_cast<Handle>(record[38] | record[39] << 8);
+      globalUnlock(object);
+      globalFree(data);
+      globalFree(object);
+    }
+    if (const Handle preview = getIKISubimage("C:\\FUZZ.TIF"); preview != kNoHandle) globalFree(preview);
+    TiffContext context;
+    if (tiffOpen("C:\\FUZZ.TIF", &context) == 0) {
+      std::vector<std::uint8_t> rows(4096);
+      for (int row = 0; row < context.full.height && row < 40; ++row) tiffReadRows(kTiffFullImage, row, 1, rows);
+      tiffClose();
+    }
+    if (memoryInUse() != baseline) {
+      std::fprintf(stderr, "tiff_fuzz: blocks left after run %ld (seed %u)\n", runs, seed);
+      pictest::writeFile(folder + "/../ik-tiff-fuzz-leak.tif", file);
+      return 1;
+    }
+    ++runs;
+  }
+  globalShutdown();
+  std::filesystem::remove_all(folder);
+  std::printf("tiff_fuzz: %ld runs, seed %u\n", runs, seed);
+  return 0;
+}
