@@ -1,6 +1,7 @@
 // Fuzz target of the TIFF reader: seeded random mutations and truncations of valid files (every byte
 // order and compression it reads, and a text-art image) fed to LoadTIF, getIKISubimage and the row
-// reader for a given number of seconds. A crash, a sanitizer report or a leaked block fails it.
+// reader for a given number of seconds. A crash, a sanitizer report, a leaked block or an open file
+// fails it.
 //   tiff_fuzz SECONDS [SEED]
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "document/model/program_services.h"
 #include "document/pictures/tiff_reader.h"
 #include "foundation/memory/memory_manager.h"
+#include "platform/dos/files.h"
 #include "tests/pictures/tiff_fixtures.h"
 
 std::uint16_t operationStatus = 0;
@@ -97,6 +99,13 @@ int main(int argc, char** argv) {
       for (int row = 0; row < context.full.height && row < 40; ++row) tiffReadRows(kTiffFullImage, row, 1, rows);
       tiffClose();
     }
+    // Every file the reader opened is closed again: a leaked handle would soon use up the 20 DOS allows.
+    int probe = -1;
+    if (dos::openFile("C:\\FUZZ.TIF", dos::OpenMode::Read, probe) != dos::kNoError || probe != 5) {
+      std::fprintf(stderr, "tiff_fuzz: a file handle left open after run %ld (seed %u)\n", runs, seed);
+      return 1;
+    }
+    dos::closeFile(probe);
     if (memoryInUse() != baseline) {
       std::fprintf(stderr, "tiff_fuzz: blocks left after run %ld (seed %u)\n", runs, seed);
       pictest::writeFile(folder + "/../ik-tiff-fuzz-leak.tif", file);
