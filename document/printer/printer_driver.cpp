@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document/model/document.h"
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
 #include "platform/dos/files.h"
@@ -129,14 +130,13 @@ std::string iniText(std::uint16_t offset, std::uint16_t size) {
   return text;
 }
 
-// The driver folder as a DOS path ending in "\": empty means the program folder, a leading "\" is
-// taken from the program folder's drive.
+// The driver folder of the user settings as a DOS path ending in "\".
 std::string driverFolder() {
-  std::string folder = iniText(kIniDriverFolder, 64);
-  if (folder.empty()) folder = "P:\\";
-  if (folder.front() == '\\') folder = "P:" + folder;
-  if (folder.back() != '\\' && folder.back() != ':') folder += '\\';
-  return folder;
+  char folder[kPathSize] = {};
+  resolveDirPath(folder, iniText(kIniDriverFolder, 64).c_str());
+  std::string text = folder;
+  if (!text.empty() && text.back() != '\\' && text.back() != ':') text += '\\';
+  return text;
 }
 
 DriverError readWhole(std::string_view path, std::vector<std::uint8_t>& bytes) {

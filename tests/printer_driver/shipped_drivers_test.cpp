@@ -3,13 +3,17 @@
 // driver dumps to a description that compiles back to the same bytes.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "tests/printer_driver/driver_fixture.h"
+#include "foundation/settings/user_settings.h"
 #include "tools/textsource/source_text.h"
 
 namespace {
@@ -221,6 +225,20 @@ TEST_F(ShippedDriverTest, FaxDriverHasNoPrinterFonts) {
   EXPECT_EQ(getDriverWidths(24, 24, 0, nullptr), -1);
   setDriverDocument({"FAX.PRD", 0, 0, true});
   EXPECT_EQ(getModeKind(0), 2);
+}
+
+TEST_F(ShippedDriverTest, TheSettingsNameTheDriverToLoadFromTheDriverFolder) {
+  unsetenv("USERINI");
+  for (const char* name : {"IK.INI", "POSTSCRP.PRD"}) {
+    std::filesystem::copy_file(std::string(IK_PROGRAM_DIR) + "/" + name, folder + "/" + name);
+  }
+  ASSERT_EQ(loadUserIni(), kIniOk);
+  EXPECT_STREQ(getIniDriverName(), "POSTSCRP.PRD");
+  const Handle handle = loadIniDriver();
+  ASSERT_NE(handle, 0) << driverErrorText(lastDriverError());
+  EXPECT_EQ(getDriverHandle(), handle);
+  EXPECT_TRUE(noScalableFonts());
+  freeUserIni();
 }
 
 TEST(ShippedDriverSources, DumpsCompileBackToTheSameBytes) {
