@@ -47,13 +47,28 @@ class ImageUse {
   bool wasLocked_;
 };
 
+// The printer settings of the open document's header, read without disturbing a caller's lock; those
+// given with setDriverDocument while no document is open.
+DriverDocument currentDocument() {
+  const Handle header = getDocHeader();
+  if (header == 0) return loaded.document;
+  const bool wasLocked = (globalFlags(header) & kMemLocked) != 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(globalLock(header));
+  if (bytes == nullptr) return loaded.document;
+  DriverDocument document = driverDocumentFromHeader({bytes, globalSize(header)});
+  if (!wasLocked) globalUnlock(header);
+  return document;
+}
+
 bool modeFits(const PrinterDriver& driver) {
-  const DriverMode mode = driver.mode(loaded.document.mode);
-  return !mode.bytes.empty() && mode.fits(loaded.document.landscape);
+  const DriverDocument document = currentDocument();
+  const DriverMode mode = driver.mode(document.mode);
+  return !mode.bytes.empty() && mode.fits(document.landscape);
 }
 
 bool isAvailable(const PrinterDriver& driver, int index) {
-  return modeFits(driver) && !driver.mode(loaded.document.mode).excludesTypeface(driver.directoryTypeface(index));
+  return modeFits(driver) &&
+         !driver.mode(currentDocument().mode).excludesTypeface(driver.directoryTypeface(index));
 }
 
 // Directory index of available typeface n (0-based, in directory order), -1 when there is none.
@@ -173,7 +188,6 @@ const char* copyName(const std::string& name) {
 // ---- Document settings ----------------------------------------------------------------------------------
 
 void setDriverDocument(const DriverDocument& document) { loaded.document = document; }
-const DriverDocument& driverDocument() { return loaded.document; }
 
 DriverDocument driverDocumentFromHeader(std::span<const std::uint8_t> header) {
   DriverDocument document;
@@ -222,7 +236,7 @@ Handle loadDriver(std::string_view name) {
 }
 
 const char* getIniDriverName() { return copyName(iniText(kIniDriverFile, 13)); }
-const char* getDocDriverName() { return copyName(loaded.document.driverName); }
+const char* getDocDriverName() { return copyName(currentDocument().driverName); }
 Handle loadIniDriver() { return loadDriver(getIniDriverName()); }
 Handle loadDocDriver() { return loadDriver(getDocDriverName()); }
 DriverError lastDriverError() { return loaded.error; }

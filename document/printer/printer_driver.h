@@ -11,8 +11,10 @@
 //  2. loadDriverFile accepts an image only when checkDriverImage finds every directory entry, font
 //     record, size entry, width table, code reference, mode name and resolution record inside the file;
 //     anything else is "cannot be loaded" (handle 0) with the reason in lastDriverError.
-//  3. One driver is current at a time; the queries answer for it and for the document's printer settings
-//     (mode, orientation, resolution) last given with setDriverDocument.
+//  3. One driver is current at a time; the queries answer for it and for the open document's printer
+//     settings (mode, orientation, resolution).
+//  4. A query locks the image for its own length unless the caller holds it locked (lockDriver), and
+//     then leaves it locked. Views that a query returns point into the image: valid while it is locked.
 #pragma once
 
 #include <cstddef>
@@ -250,8 +252,9 @@ DriverError checkDriverImage(std::span<const std::uint8_t> image);
 
 // ---- The loaded driver ----------------------------------------------------------------------------------
 
-// The open document's printer settings that the font queries apply (document header +92, +212, +214,
-// +218). The document model sets them when a document is opened or its printer set-up changes.
+// The open document's printer settings that the font queries apply: the document header's +92, +212,
+// +214 and +218, read at each query while a document is open (getDocHeader). Without a document the
+// settings last given here apply (mode 0, portrait, resolution 0 at first).
 struct DriverDocument {
   std::string driverName;      // NAME.PRD, empty when none
   std::uint16_t resolution = 0;
@@ -259,7 +262,6 @@ struct DriverDocument {
   bool landscape = false;
 };
 void setDriverDocument(const DriverDocument& document);
-const DriverDocument& driverDocument();
 // Reads the four fields from a document header's bytes.
 DriverDocument driverDocumentFromHeader(std::span<const std::uint8_t> header);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "document/model/document.h"
 #include "tests/printer_driver/driver_fixture.h"
 
 namespace {
@@ -227,6 +228,25 @@ TEST_F(DriverReaderTest, DriverNamesArePlainFileNamesInTheDriverFolder) {
   setDriverDocument({"TEST.PRD", 0, 0, false});
   EXPECT_STREQ(getDocDriverName(), "TEST.PRD");
   EXPECT_NE(loadDocDriver(), 0);
+}
+
+TEST_F(DriverReaderTest, AnOpenDocumentsHeaderGivesModeAndOrientation) {
+  const Handle header = globalAlloc(0, 1024);
+  ASSERT_NE(header, 0);
+  auto* bytes = static_cast<std::uint8_t*>(globalLock(header));
+  std::memset(bytes, 0, 1024);
+  std::memcpy(bytes + 92, "TEST.PRD", 8);
+  bytes[218] = 1;  // landscape, mode 0 is portrait only
+  documentState().header = header;
+  EXPECT_EQ(listDriverFonts({}, 0, 0), 0);
+  EXPECT_NE(globalFlags(header) & kMemLocked, 0);  // the caller's lock stays
+  bytes[214] = 1;
+  globalUnlock(header);
+  EXPECT_EQ(listDriverFonts({}, 0, 0), 2);
+  EXPECT_EQ(globalFlags(header) & kMemLocked, 0);
+  EXPECT_STREQ(getDocDriverName(), "TEST.PRD");
+  documentState().header = 0;
+  globalFree(header);
 }
 
 TEST(DriverDocumentTest, PrinterSettingsComeFromTheDocumentHeaderOffsets) {
