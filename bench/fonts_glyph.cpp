@@ -9,7 +9,7 @@
 
 #include "document/fonts/scalable_fonts.h"
 #include "document/model/document.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "foundation/memory/memory_manager.h"
 #include "platform/dos/paths.h"
 

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/pictures/bitmap.h"
 #include "document/pictures/scaler.h"
 #include "foundation/memory/memory_manager.h"
 
-std::uint16_t operationStatus = 0;  // the program's status word; here the benchmark is the program
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "document/fonts/if_list_record.h"
 #include "document/model/document.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/printer/printer_driver.h"
 #include "foundation/debug/debug.h"
 #include "platform/dos/paths.h"

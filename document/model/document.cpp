@@ -6,7 +6,7 @@
 
 #include "document/model/doc_header.h"
 #include "document/model/page_objects.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/model/record_bytes.h"
 #include "foundation/input/cursors.h"
 #include "foundation/resources/resource_file.h"

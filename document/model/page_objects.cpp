@@ -4,7 +4,7 @@
 
 #include "document/model/doc_header.h"
 #include "document/model/document.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/model/record_bytes.h"
 #include "foundation/tables/block_access.h"
 #include "platform/dos/files.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "document/model/document.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/pictures/bitmap.h"
-#include "document/pictures/operation_status.h"
+#include "foundation/services/program_services.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ Handle scaleBitmap(int sourceWidth, int sourceHeight, int targetWidth, int targe
   std::uint8_t* sourceRow = nullptr;
   handles.sourceRow = allocLocked(bitmapBlockSize(sourceWidth > 0 ? sourceWidth : 0, 1), &sourceRow);
   if (handles.sourceRow == kNoHandle) {
-    operationStatus = kStatusNoMemory;
+    operationStatus = kStatusOutOfMemory;
     return kNoHandle;
   }
   if (std::abs(targetWidth - sourceWidth) <= widthTolerance) targetWidth = sourceWidth;
@@ -126,7 +126,7 @@ Handle scaleBitmap(int sourceWidth, int sourceHeight, int targetWidth, int targe
   const bool whole = (flags & kScaleWholeTarget) != 0;
   if (whole && static_cast<std::uint32_t>(bitmapRowBytes(targetWidth)) * static_cast<std::uint32_t>(targetHeight) >
                    kScaledTargetLimit) {
-    operationStatus = kStatusTooLarge;
+    operationStatus = kStatusPictureTooLarge;
     return kNoHandle;
   }
   setBitmapSize(sourceRow, sourceWidth, 1);
@@ -137,7 +137,7 @@ Handle scaleBitmap(int sourceWidth, int sourceHeight, int targetWidth, int targe
   if (handles.outputRow != kNoHandle && whole)
     handles.target = allocLocked(bitmapBlockSize(targetWidth, targetHeight), &target);
   if (handles.outputRow == kNoHandle || (whole && handles.target == kNoHandle)) {
-    operationStatus = kStatusNoMemory;
+    operationStatus = kStatusOutOfMemory;
     return kNoHandle;
   }
   std::memset(outputRow, 0xFF, bitmapBlockSize(targetWidth, 1));
@@ -243,7 +243,7 @@ Handle scaleBitmapHandle(Handle bitmap, int targetWidth, int targetHeight, int s
   if (bitmap == kNoHandle) return kNoHandle;
   auto* bytes = static_cast<std::uint8_t*>(globalLock(bitmap));
   if (bytes == nullptr) {
-    operationStatus = kStatusNoMemory;
+    operationStatus = kStatusOutOfMemory;
     return kNoHandle;
   }
   const int width = bitmapWidth(bytes);

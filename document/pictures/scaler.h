@@ -28,9 +28,6 @@ inline constexpr std::uint16_t kScaleSample = 0x8000;       // sampling mode
 inline constexpr std::uint32_t kScaledTargetLimit = 65000;  // bytes of rows of a whole target
 
 // operationStatus values the scaler writes.
-inline constexpr std::uint16_t kStatusNoMemory = 2;
-inline constexpr std::uint16_t kStatusTooLarge = 3;
-inline constexpr std::uint16_t kStatusRowSourceStopped = 1000;
 
 // Copies source row `row` into the row of `buffer` (a one-row bitmap of the source width) and returns
 // 0; any other value stops the scaler.

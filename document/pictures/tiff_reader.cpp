@@ -6,10 +6,10 @@
 
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
-#include "document/pictures/operation_status.h"
+#include "foundation/services/program_services.h"
 #include "document/pictures/scaler.h"
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
-#include "foundation/screen/program_services.h"
+#include "foundation/services/program_services.h"
 #include "foundation/video/video_binding.h"
 #include "platform/dos/files.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/resources/dialog_template.h"
 #include "foundation/resources/resource_file.h"
-#include "foundation/screen/program_services.h"
+#include "foundation/services/program_services.h"
 
 namespace {
 

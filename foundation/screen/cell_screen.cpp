@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/input/devices.h"
-#include "foundation/screen/program_services.h"
+#include "foundation/services/program_services.h"
 #include "foundation/video/video_binding.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "foundation/input/events.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/screen/cell_screen.h"
-#include "foundation/screen/program_services.h"
+#include "foundation/services/program_services.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/paths.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/model/document.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/resources/resource_format.h"
 #include "foundation/video/video_binding.h"

@@ -13,7 +13,7 @@
 
 #include "document/fonts/font_layer.h"
 #include "document/model/document.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "foundation/debug/debug.h"
 #include "foundation/video/video_binding.h"
 #include "platform/dos/paths.h"

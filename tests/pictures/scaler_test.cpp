@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "document/model/document.h"
-#include "document/model/program_services.h"
-#include "document/pictures/operation_status.h"
+#include "foundation/services/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/pictures/scaler.h"
 #include "tests/pictures/picture_fixture.h"
 
@@ -197,7 +197,7 @@ TEST_F(ScalerTest, FailuresReportAStatusAndLeaveNothing) {
   EXPECT_NE(h, kNoHandle);
   globalFree(h);
   EXPECT_EQ(scaleBitmap(16, 16, 528, 1000, -1, 0, 0x1234, kScaleWholeTarget, 0, 0x7FFF, servePicture), kNoHandle);
-  EXPECT_EQ(operationStatus, kStatusTooLarge);
+  EXPECT_EQ(operationStatus, kStatusPictureTooLarge);
   operationStatus = 0;
   EXPECT_EQ(scaleBitmap(16, 16, 528, 1000, 0, 0, 0x1234, 0, 0, 0x7FFF, servePicture), kNoHandle);
   EXPECT_EQ(operationStatus, 0);
@@ -228,7 +228,7 @@ TEST_F(ScalerTest, FailuresReportAStatusAndLeaveNothing) {
     while (globalAlloc(0, size) != kNoHandle) {
     }
   EXPECT_EQ(scaleBitmap(16, 16, 500, 100, -1, 0, 0x1234, kScaleWholeTarget, 0, 0x7FFF, servePicture), kNoHandle);
-  EXPECT_EQ(operationStatus, kStatusNoMemory);
+  EXPECT_EQ(operationStatus, kStatusOutOfMemory);
 }
 
 TEST_F(ScalerTest, ScalesAHeldBitmap) {
@@ -265,4 +265,3 @@ TEST_F(ScalerTest, PlacesHeadersAndFooters) {
 
 }  // namespace
 
-std::uint16_t operationStatus = 0;  // the program's status word; here the test is the program

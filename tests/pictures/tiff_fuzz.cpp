@@ -9,13 +9,12 @@
 #include <random>
 
 #include "document/model/document.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/pictures/tiff_reader.h"
 #include "foundation/memory/memory_manager.h"
 #include "platform/dos/files.h"
 #include "tests/pictures/tiff_fixtures.h"
 
-std::uint16_t operationStatus = 0;
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
-#include "document/model/program_services.h"
+#include "foundation/services/program_services.h"
 #include "document/model/record_bytes.h"
-#include "document/pictures/operation_status.h"
+#include "foundation/services/program_services.h"
 #include "document/pictures/tiff_reader.h"
 #include "tests/pictures/picture_fixture.h"
 #include "tests/pictures/tiff_fixtures.h"

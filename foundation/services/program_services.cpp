@@ -1,4 +1,4 @@
-#include "foundation/screen/program_services.h"
+#include "foundation/services/program_services.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,7 @@ bool colourDisplay() {
   return state && state->colorClass >= 3;
 }
 
-void defaultExit(int code) { std::exit(code); }
+[[noreturn]] void defaultExit(int code) { std::exit(code); }
 
 void defaultOutOfMemory() {
   operationStatus = kStatusOutOfMemory;
@@ -29,11 +29,15 @@ void defaultOutOfMemory() {
   installed.exitProgram(4);
 }
 
-void defaultErrorMessage(const char* text) { std::fprintf(stderr, "%s\n", text); }
+void defaultInsufficientMemory() { std::fputs("Insufficient memory.\n", stderr); }
 
-int defaultAskSaveChanges() { return 13; }
+void defaultErrorMessage(int id, const char* argument) {
+  std::fprintf(stderr, "message %d%s%s\n", id, argument ? ": " : "", argument ? argument : "");
+}
 
-void defaultUnhookCtrlBreak() {}
+int defaultAskSaveChanges() { return 78; }
+
+void doNothing() {}
 
 const char* defaultProgramFolder() { return "P:\\"; }
 
@@ -43,11 +47,13 @@ void defaultSelectStartDrive() {
   if (letter >= 'a' && letter <= 'z') dos::setCurrentDrive(letter - 'a');
 }
 
+void defaultRestoreStartFolder() { dos::setCurrentFolder("\\"); }
+
 Handle defaultScratchBuffer() {
   static Handle buffer = kNoHandle;
   if (buffer == kNoHandle || globalSize(buffer) < screenSaveBufferSize()) {
     if (buffer != kNoHandle) globalFree(buffer);
-    buffer = allocScreenSaveBuffer();
+    buffer = globalAlloc(0, screenSaveBufferSize());
   }
   return buffer;
 }
@@ -60,6 +66,17 @@ std::uint16_t defaultScreenColor(ScreenColor which) {
 
 bool defaultWorkArea(int*, int*, int*, int*) { return false; }
 
+int defaultPageWidth() { return 12240; }
+int defaultPageHeight() { return 15840; }
+int sameCoordinate(int v) { return v; }
+
+void defaultClipToView() { videoResetClip(); }
+
+void defaultPutMonoImage(int x, int y, const void* image, std::uint16_t mode, std::uint16_t colour) {
+  videoSetColor(colour);
+  videoPutBitImage(x, y, image, mode);
+}
+
 template <class Slot>
 void fill(Slot& slot, Slot fallback) {
   if (slot == nullptr) slot = fallback;
@@ -68,25 +85,31 @@ void fill(Slot& slot, Slot fallback) {
 ProgramServices withDefaults(ProgramServices s) {
   fill(s.exitProgram, &defaultExit);
   fill(s.fatalOutOfMemory, &defaultOutOfMemory);
+  fill(s.reportInsufficientMemory, &defaultInsufficientMemory);
   fill(s.showErrorMessage, &defaultErrorMessage);
   fill(s.askSaveChanges, &defaultAskSaveChanges);
-  fill(s.unhookCtrlBreak, &defaultUnhookCtrlBreak);
+  fill(s.unhookCtrlBreak, &doNothing);
   fill(s.selectStartDrive, &defaultSelectStartDrive);
+  fill(s.restoreStartFolder, &defaultRestoreStartFolder);
   fill(s.programFolder, &defaultProgramFolder);
   fill(s.scratchImageBuffer, &defaultScratchBuffer);
   fill(s.screenColor, &defaultScreenColor);
   fill(s.workArea, &defaultWorkArea);
+  fill(s.redrawWorkspace, &doNothing);
+  fill(s.getPageWidth, &defaultPageWidth);
+  fill(s.getPageHeight, &defaultPageHeight);
+  fill(s.redrawView, &doNothing);
+  fill(s.updateVisibleArea, &doNothing);
+  fill(s.drawRulers, &doNothing);
+  fill(s.pageToScreenX, &sameCoordinate);
+  fill(s.pageToScreenY, &sameCoordinate);
+  fill(s.clipToView, &defaultClipToView);
+  fill(s.putMonoImage, &defaultPutMonoImage);
+  if (s.pageObjectLimit <= 0 || s.pageObjectLimit > 400) s.pageObjectLimit = 400;
   return s;
 }
 
 }  // namespace
-
-void setProgramServices(const ProgramServices& services) { installed = withDefaults(services); }
-
-const ProgramServices& programServices() {
-  if (installed.exitProgram == nullptr) installed = withDefaults({});
-  return installed;
-}
 
 std::uint32_t screenSaveBufferSize() {
   const VideoState* state = videoGetState();
@@ -98,4 +121,12 @@ std::uint32_t screenSaveBufferSize() {
   return size < rowImage ? rowImage : size;
 }
 
-Handle allocScreenSaveBuffer() { return globalAlloc(0, screenSaveBufferSize()); }
+const ProgramServices& setProgramServices(const ProgramServices& services) {
+  installed = withDefaults(services);
+  return installed;
+}
+
+const ProgramServices& programServices() {
+  if (installed.exitProgram == nullptr) installed = withDefaults({});
+  return installed;
+}
