@@ -105,10 +105,13 @@ void testCrossing(const Ray& ray, bool& crossed, int cx, int cy, int dx, int dy)
 }
 
 // Where a ray crosses a row: the centre column for a vertical ray, the ellipse edge for a horizontal one.
+// The truncated intercept can put a slanted ray's crossing a dot beyond the edge; it is kept between the
+// centre column and the edge so that a sector never leaves its ellipse.
 int crossingOnRow(const Ray& ray, int row, int cx, int edge) {
   if (isVertical(ray.slope)) return cx;
   if (ray.slope == 0) return edge;
-  return rayCrossX(static_cast<float>(ray.slope), row, ray.intercept);
+  const int x = rayCrossX(static_cast<float>(ray.slope), row, ray.intercept);
+  return std::clamp(x, std::min(cx, edge), std::max(cx, edge));
 }
 
 // The spans of one quadrant's row by its kind and its crossings so far. In quadrants 1 and 4 the

@@ -1,7 +1,9 @@
 // Drawing cases of the raster primitives: a small target, the calls, and the picture they must leave.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,8 @@ const std::vector<DrawingCase> kCases = {
       "......###.......",
       ".....#.#.#......"}},
 };
+
+void PrintTo(const DrawingCase& c, std::ostream* out) { *out << c.name; }
 
 class DrawingCases : public ::testing::TestWithParam<DrawingCase> {};
 
