@@ -1,0 +1,115 @@
+// The commit under a failure injected at each host call it makes: the title file is always the old
+// document or the new one whole, no stray working file stays behind, and a commit tried again succeeds.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "docfile_fixture.h"
+#include "document/file/document_file.h"
+#include "document/file/working_copy.h"
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
+#include "platform/dos/service.h"
+
+namespace doctest {
+namespace {
+
+// Opens C:\DOC.IKD as a working copy and adds an ellipse to its first page.
+void openAndEdit() {
+  ASSERT_EQ(openKARDODocument("C:\\DOC.IKD", WorkingKind::Copy), 0);
+  ASSERT_EQ(readKARDOPage(0, 1), 0);
+  const Handle ellipse = globalAlloc(0, 46);
+  ASSERT_NE(ellipse, 0);
+  globalFill(ellipse, 0);
+  auto* r = static_cast<std::uint8_t*>(globalLock(ellipse));
+  r[kObjType] = 5;
+  doc::putU16(r, kObjBox + 4, 500);
+  doc::putU16(r, kObjBox + 6, 500);
+  globalUnlock(ellipse);
+  ASSERT_EQ(addPageObject(ellipse), 0);
+}
+
+class CommitFailure : public DocFileTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CommitFailure, LeavesTheOldOrTheNewDocumentWhole) {
+  const std::string old = build(fixture("newsletter.txt"), "DOC.IKD");
+  openAndEdit();
+  ASSERT_EQ(commitDocument(), 0);
+  const std::string committed = readHost(host("DOC.IKD"));
+  ASSERT_NE(committed, old);
+  deleteWorkingFile();
+
+  int failures = 0;
+  for (int after = 0;; ++after) {
+    ASSERT_LT(after, 2000) << "the commit never got past the injected failure";
+    writeHost(host("DOC.IKD"), old);
+    removeWorkingFiles();
+    openAndEdit();
+    dos::injectHostError(GetParam(), 1, after);
+    const int rc = commitDocument();
+    const bool reached = dos::takeInjectedError() == 0;
+    dos::injectHostError(0, 0);
+    const std::string now = readHost(host("DOC.IKD"));
+    EXPECT_TRUE(now == old || now == committed) << "failure after " << after << " calls, commit error " << getCommitError();
+    if (rc != 0) {
+      ++failures;
+      EXPECT_GE(getCommitError(), kCommitMoveFailed);
+      if (getCommitError() != kCommitCopyFailed) {
+        EXPECT_EQ(workingFiles(), 1) << "after " << after;
+        // Nothing was lost: the same commit succeeds once the failure is gone.
+        EXPECT_EQ(commitDocument(), 0) << "after " << after;
+        EXPECT_EQ(readHost(host("DOC.IKD")), committed);
+      } else {
+        EXPECT_EQ(now, committed);
+        EXPECT_EQ(workingFiles(), 0);
+      }
+    }
+    deleteWorkingFile();
+    if (!reached) break;
+  }
+  EXPECT_GT(failures, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, CommitFailure, ::testing::Values(EIO, ENOSPC, EACCES));
+
+TEST_F(DocFileTest, CommitCodesOfAReadOnlyTitleAndANewDocument) {
+  const std::string old = build(fixture("letter-template.txt"), "LETTER.IKT");
+  ASSERT_EQ(openKARDODocument("C:\\LETTER.IKT", WorkingKind::Copy), 0);
+  markModified();
+  ASSERT_EQ(dos::setAttributes("C:\\LETTER.IKT", dos::kAttrReadOnly), dos::kNoError);
+  EXPECT_EQ(commitDocument(), 1);
+  EXPECT_EQ(getCommitError(), kCommitAccessDenied);
+  EXPECT_EQ(readHost(host("LETTER.IKT")), old);
+  ASSERT_EQ(dos::setAttributes("C:\\LETTER.IKT", 0), dos::kNoError);
+  EXPECT_EQ(commitDocument(), 0);
+
+  // A new document's title file does not exist yet: the commit makes it.
+  ASSERT_EQ(openKARDODocument(nullptr, WorkingKind::NewFile), 0);
+  std::strcpy(documentState().titlePath, "C:\\NEW.IKD");
+  EXPECT_EQ(commitDocument(), 0);
+  EXPECT_EQ(checkDocFile("C:\\NEW.IKD"), kDocFileValid);
+  EXPECT_EQ(documentState().workingKind, WorkingKind::Copy);
+}
+
+TEST_F(DocFileTest, RewritingAStoredPageRebuildsTheFileWithThatPageFirst) {
+  build(fixture("newsletter.txt"), "DOC.IKD");
+  ASSERT_EQ(openKARDODocument("C:\\DOC.IKD", WorkingKind::Copy), 0);
+  const std::string before = documentState().workingPath;
+  ASSERT_EQ(readKARDOPage(1, 1), 0);
+  markPageModified();
+  ASSERT_EQ(writeCurrentPage(), 0);
+  EXPECT_NE(documentState().workingPath, before);
+  EXPECT_EQ(dos::getAttributes(before, *std::make_unique<std::uint8_t>()), dos::kFileNotFound);
+  const auto* header = static_cast<const std::uint8_t*>(globalLock(documentState().header));
+  const std::uint32_t page1 = doc::u32At(header, 640), page2 = doc::u32At(header, 644);
+  EXPECT_EQ(doc::u32At(header, 768), 0u);  // stories are written again before the file is used whole
+  globalUnlock(documentState().header);
+  EXPECT_LT(page2, page1);
+  ASSERT_EQ(commitDocument(), 0);
+  build(dump("DOC.IKD"), "AGAIN.IKD");
+  EXPECT_EQ(dump("AGAIN.IKD"), dump("DOC.IKD"));
+}
+
+}  // namespace
+}  // namespace doctest
