@@ -11,6 +11,7 @@ namespace {
 CriticalErrorHandler installedHandler = nullptr;
 int injectedErrno = 0;
 int injectedCount = 0;
+int injectedAfter = 0;
 
 }  // namespace
 
@@ -20,13 +21,18 @@ CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler) {
   return previous;
 }
 
-void injectHostError(int errnoValue, int count) {
+void injectHostError(int errnoValue, int count, int after) {
   injectedErrno = count > 0 ? errnoValue : 0;
   injectedCount = count > 0 ? count : 0;
+  injectedAfter = count > 0 && after > 0 ? after : 0;
 }
 
 int takeInjectedError() {
   if (injectedCount == 0) return 0;
+  if (injectedAfter > 0) {
+    --injectedAfter;
+    return 0;
+  }
   --injectedCount;
   return injectedErrno;
 }

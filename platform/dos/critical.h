@@ -41,8 +41,8 @@ inline constexpr int kCriticalAbortExitCode = 83;
 // Installs `handler` (nullptr: none) and returns the one installed before.
 CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler);
 
-// Fault injection for tests: the next `count` host calls of the file services fail with `errnoValue`
-// (e.g. EIO) without reaching the host. A count of 0 clears it.
-void injectHostError(int errnoValue, int count = 1);
+// Fault injection for tests: after `after` host calls that pass, the next `count` host calls of the file
+// services fail with `errnoValue` (e.g. EIO) without reaching the host. A count of 0 clears it.
+void injectHostError(int errnoValue, int count = 1, int after = 0);
 
 }  // namespace dos

@@ -257,6 +257,27 @@ DosError renameFile(std::string_view from, std::string_view to) {
   });
 }
 
+DosError replaceFile(std::string_view from, std::string_view to) {
+  return guarded([&] {
+    ResolvedPath source;
+    ResolvedPath target;
+    if (Attempt a = resolveForService(from, true, source); a.critical || a.error != kNoError) return a;
+    if (Attempt a = resolveForService(to, true, target); a.critical || a.error != kNoError) return a;
+    struct stat st {};
+    if (!source.exists || source.dosPath.size() <= 3 || lstat(source.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return failed(kFileNotFound);
+    if (source.drive != target.drive) return failed(kNotSameDevice);
+    if (target.dosPath.size() <= 3) return failed(kAccessDenied);
+    if (target.exists && (lstat(target.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !hostWritable(st)))
+      return failed(kAccessDenied);
+    int err = 0;
+    if (injected(err)) return hostFailure(err, source.drive, HostCall::Other, true);
+    if (rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0)
+      return hostFailure(errno, source.drive, HostCall::Other, true);
+    return succeeded();
+  });
+}
+
 DosError makeFolder(std::string_view dosPath) {
   return guarded([&] {
     ResolvedPath resolved;

@@ -56,6 +56,10 @@ DosError deleteFile(std::string_view dosPath);
 // Renames or moves a file or folder on one drive. kNotSameDevice when the two paths are on different
 // drives or different host file systems; kAccessDenied when the new name exists.
 DosError renameFile(std::string_view from, std::string_view to);
+// Renames the file `from` over the file `to` on one drive in one step: whoever looks at `to` finds the old
+// file or the new one, never neither. `to` need not exist. kNotSameDevice as renameFile; kAccessDenied
+// when `to` is a folder or read-only.
+DosError replaceFile(std::string_view from, std::string_view to);
 DosError makeFolder(std::string_view dosPath);
 // kRemoveCurrentFolder for the root and for a drive's current folder; kAccessDenied when not empty.
 DosError removeFolder(std::string_view dosPath);
