@@ -282,6 +282,8 @@ const char* expandHeaderText(const char* text) {
 
 const char* measureHeaderFooter(std::int16_t* box, Handle object) {
   static const char kEmpty[] = "";
+  // With the header held locked the entry is the header's own, so a default font written into it stays.
+  tables::BlockAccess header(getDocHeader());
   std::uint8_t* entry = getHeaderFooterText(object);
   if (!entry) {
     box[0] = box[1] = box[2] = box[3] = 0;
