@@ -60,7 +60,7 @@ RasterClip rasterGetClip();
 // The clip becomes the given rectangle intersected with the target.
 void rasterSetClip(const RasterClip& clip);
 
-// Pen size for lines that are not horizontal and for their points (low bytes used; 0 counts as 1).
+// Pen size for lines that are not horizontal and for their points (low bytes used; a size 0 draws nothing).
 void rasterSetPen(int width, int height);
 
 RasterPattern* rasterPattern();

@@ -121,6 +121,7 @@ void drawSpan(int y, int x1, int x2) {
     x1 = clip.x1;
   }
   x2 = std::min(x2, clip.x2);
+  if (x1 > x2) return;  // an empty clip
   if (patternActive(p)) {
     fillPatterned(y, x1, x2);
     return;
@@ -146,7 +147,7 @@ void plotPen(int x, int y) {
   const int right = std::min(x - (target.penWidth - 1) / 2 + target.penWidth - 1, clip.x2);
   const int top = std::max(y - (target.penHeight - 1) / 2, clip.y1);
   const int bottom = std::min(y - (target.penHeight - 1) / 2 + target.penHeight - 1, clip.y2);
-  if (left > right) return;
+  if (left > right) return;  // also a pen of width 0
   for (int row = top; row <= bottom; ++row) fillSolid(row, left, right, target.colour != 0 ? 0xFF : 0x00);
 }
 
@@ -176,8 +177,8 @@ void rasterSetClip(const RasterClip& clip) {
 }
 
 void rasterSetPen(int width, int height) {
-  target.penWidth = std::max(width & 0xFF, 1);
-  target.penHeight = std::max(height & 0xFF, 1);
+  target.penWidth = width & 0xFF;
+  target.penHeight = height & 0xFF;
 }
 
 RasterPattern* rasterPattern() { return &target.pattern; }

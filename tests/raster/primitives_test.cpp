@@ -294,6 +294,25 @@ TEST(RasterState, OutOfRangePatternWordsStayInsideTheBlock) {
   EXPECT_TRUE(canvas.untouchedOutside());
 }
 
+// A clip that lies outside the target, or whose corners are reversed, leaves nothing to draw on.
+TEST(RasterState, EmptyClipDrawsNothing) {
+  const auto bitmap = makeBitmap({"#####"}, true);
+  const RasterClip clips[] = {{10, 0, 5, 3}, {0, 3, 15, 1}, {20, 0, 30, 3}, {0, -9, 15, -2}};
+  for (const RasterClip& clip : clips) {
+    Canvas canvas(16, 4);
+    rasterSetClip(clip);
+    rasterLine(-5, 1, 30, 1);
+    rasterLine(0, 0, 15, 3);
+    rasterRect(0, 0, 15, 3, kRasterFill);
+    rasterRect(0, 0, 15, 3, 0);
+    rasterSetPen(3, 3);
+    rasterLine(7, 0, 7, 3);
+    blitBitmapClipped(6, 1, bitmap.data(), kBlitReplace);
+    for (int i = 0; i < canvas.rowBytes * canvas.height; ++i) ASSERT_EQ(canvas.bits()[i], 0) << i;
+    EXPECT_TRUE(canvas.untouchedOutside());
+  }
+}
+
 TEST(RasterState, EmptyTargetDrawsNothing) {
   std::uint8_t byte = 0x5A;
   rasterInit(0, 0, &byte);
