@@ -120,7 +120,7 @@ TEST_F(DocFileTest, SeededMutationsNeverCrashHangOrWrite) {
   const std::string samples[] = {build(fixture("newsletter.txt"), "A.IKD"), build(fixture("letter-template.txt"), "B.IKT")};
   std::mt19937 random(20240607);
   int opened = 0;
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     std::string f = samples[round % 2];
     const int kind = static_cast<int>(random() % 4);
     if (kind == 0) f.resize(random() % f.size());
@@ -135,7 +135,13 @@ TEST_F(DocFileTest, SeededMutationsNeverCrashHangOrWrite) {
       ++opened;
       ikdoc::DocumentImage image;
       ASSERT_EQ(ikdoc::readDocumentImage("C:\\FUZZ.IKD", image), 0);
-      ikdoc::parseDescription(ikdoc::printDescription(image, styles), styles);
+      // Whatever the readers accept, the description carries whole.
+      const std::string description = ikdoc::printDescription(image, styles);
+      const ikdoc::DocumentImage again = ikdoc::parseDescription(description, styles);
+      std::string problem;
+      if (ikdoc::writeDocumentImage(again, "C:\\OUT.IKD", problem) == 0) {
+        EXPECT_EQ(dump("OUT.IKD"), description) << round;
+      }
     }
     deleteWorkingFile();
     ASSERT_EQ(readHost(host("FUZZ.IKD")), f) << "round " << round;

@@ -134,7 +134,7 @@ void setField(Bytes& r, const Field& f, std::string_view v) {
       else *p = static_cast<std::uint8_t>(checkedNumber(v, 0, 255));
       return;
     case Kind::Text:
-      if (v.size() >= f.size) fail("text too long for " + std::string(f.name));
+      if (v.size() > f.size) fail("text too long for " + std::string(f.name));
       std::memset(p, 0, f.size);
       std::memcpy(p, v.data(), v.size());
       return;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "document/composition/frame_records.h"
+#include "document/file/document_file.h"
+#include "document/file/dos_file.h"
 #include "document/file/story_file.h"
 #include "document/file/working_copy.h"
 #include "document/model/doc_header.h"
@@ -106,7 +108,11 @@ int replaceHeaderAndStyles(const DocumentImage& d) {
   if (!d.styleTable.empty() && !state.styleTable) return 3;
   state.pageCount = doc::i16At(d.header.data(), kHdrPageCount);
   state.firstPageNumber = doc::i16At(d.header.data(), kHdrFirstPageNumber);
-  return 0;
+  // The new working file holds the defaults: it starts again with this header and table.
+  docfile::DosFile file;
+  if (!docfile::createDos(file, state.workingPath)) return 1;
+  if (const int rc = writeDocHeader(file.handle, state.header); rc != 0) return rc;
+  return writeStyleTable(file.handle, state.styleTable);
 }
 
 }  // namespace
