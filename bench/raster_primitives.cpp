@@ -118,7 +118,7 @@ void GlyphBlitsPage(benchmark::State& state) {
       }
     });
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(page.glyphs.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(page.glyphs.size()));
 }
 BENCHMARK(GlyphBlitsPage)->Unit(benchmark::kMillisecond);
 
@@ -130,7 +130,9 @@ void plainBlit(std::uint8_t* band, int rows, int x, int y, const std::uint8_t* b
     for (int i = 0; i < bitmapWidth(bitmap); ++i) {
       const int tx = x + i;
       if (tx < 0 || tx >= kPageWidth) continue;
-      if (((source[i / 8] >> (7 - i % 8)) & 1) != 0) band[ty * kRowBytes + tx / 8] &= static_cast<std::uint8_t>(~(0x80 >> (tx % 8)));
+      if (((source[i / 8] >> (7 - i % 8)) & 1) == 0) continue;
+      std::uint8_t& at = band[ty * kRowBytes + tx / 8];
+      at = static_cast<std::uint8_t>(at & ~(0x80 >> (tx % 8)));
     }
   }
 }
@@ -146,7 +148,7 @@ void GlyphBlitsPagePerPixel(benchmark::State& state) {
       }
     });
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(page.glyphs.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(page.glyphs.size()));
 }
 BENCHMARK(GlyphBlitsPagePerPixel)->Unit(benchmark::kMillisecond);
 

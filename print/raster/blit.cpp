@@ -85,7 +85,8 @@ struct RowKernel {
       const std::uint64_t downMask = repeatByte(static_cast<std::uint8_t>(0xFF >> shift));
       // Shifting a whole word moves bits across byte lanes; the masks keep only each lane's own bits.
       for (; i + 8 <= count; i += 8) {
-        const std::uint64_t value = ((load64(source + i - 1) << up) & upMask) | ((load64(source + i) >> shift) & downMask);
+        const std::uint64_t value =
+            ((load64(source + i - 1) << up) & upMask) | ((load64(source + i) >> shift) & downMask);
         store64(target + i, combine(load64(target + i), value));
       }
       for (; i < count; ++i) {

@@ -52,20 +52,29 @@ inline void mergeByte(std::uint8_t& at, std::uint8_t value, std::uint8_t mask) {
   at = static_cast<std::uint8_t>((at & ~mask) | (value & mask));
 }
 
+// The target bytes of pixels x1 .. x2 of a row, and the bits of the first and last that they cover.
+struct ByteRange {
+  int first;
+  int last;
+  std::uint8_t leftMask;
+  std::uint8_t rightMask;
+};
+ByteRange byteRange(int x1, int x2) {
+  return {x1 >> 3, x2 >> 3, static_cast<std::uint8_t>(0xFF >> (x1 & 7)),
+          static_cast<std::uint8_t>(0xFF << (7 - (x2 & 7)))};
+}
+
 // Pixels x1 .. x2 of row y, all inside the clip, set to one byte value.
 void fillSolid(int y, int x1, int x2, std::uint8_t value) {
   std::uint8_t* row = targetRow(target, y);
-  const int first = x1 >> 3;
-  const int last = x2 >> 3;
-  const auto leftMask = static_cast<std::uint8_t>(0xFF >> (x1 & 7));
-  const auto rightMask = static_cast<std::uint8_t>(0xFF << (7 - (x2 & 7)));
-  if (first == last) {
-    mergeByte(row[first], value, static_cast<std::uint8_t>(leftMask & rightMask));
+  const ByteRange r = byteRange(x1, x2);
+  if (r.first == r.last) {
+    mergeByte(row[r.first], value, static_cast<std::uint8_t>(r.leftMask & r.rightMask));
     return;
   }
-  mergeByte(row[first], value, leftMask);
-  std::memset(row + first + 1, value, static_cast<std::size_t>(last - first - 1));
-  mergeByte(row[last], value, rightMask);
+  mergeByte(row[r.first], value, r.leftMask);
+  std::memset(row + r.first + 1, value, static_cast<std::size_t>(r.last - r.first - 1));
+  mergeByte(row[r.last], value, r.rightMask);
 }
 
 // Pixels x1 .. x2 of row y, all inside the clip, from the pattern: every target byte touched takes one
@@ -81,20 +90,17 @@ void fillPatterned(int y, int x1, int x2) {
     return source[column];
   };
   std::uint8_t* row = targetRow(target, y);
-  const int first = x1 >> 3;
-  const int last = x2 >> 3;
-  const auto leftMask = static_cast<std::uint8_t>(0xFF >> (x1 & 7));
-  const auto rightMask = static_cast<std::uint8_t>(0xFF << (7 - (x2 & 7)));
-  if (first == last) {
-    mergeByte(row[first], fetch(), static_cast<std::uint8_t>(leftMask & rightMask));
+  const ByteRange r = byteRange(x1, x2);
+  if (r.first == r.last) {
+    mergeByte(row[r.first], fetch(), static_cast<std::uint8_t>(r.leftMask & r.rightMask));
     p.columnPhase = static_cast<std::uint16_t>(column);
     return;
   }
-  mergeByte(row[first], fetch(), leftMask);
+  mergeByte(row[r.first], fetch(), r.leftMask);
   // Whole bytes: the first W are fetched, then the run is doubled by copies of itself (a multiple of
   // W bytes each time, so the pattern continues).
-  std::uint8_t* run = row + first + 1;
-  const int count = last - first - 1;
+  std::uint8_t* run = row + r.first + 1;
+  const int count = r.last - r.first - 1;
   const int seeded = std::min(count, w);
   for (int i = 0; i < seeded; ++i) run[i] = fetch();
   for (int filled = seeded; filled < count;) {
@@ -102,10 +108,8 @@ void fillPatterned(int y, int x1, int x2) {
     std::memcpy(run + filled, run, static_cast<std::size_t>(copy));
     filled += copy;
   }
-  p.columnPhase = static_cast<std::uint16_t>(column);
-  advanceColumns(p, count - seeded);
-  column = p.columnPhase;
-  mergeByte(row[last], fetch(), rightMask);
+  column = (column + count - seeded) % w;
+  mergeByte(row[r.last], fetch(), r.rightMask);
   p.columnPhase = static_cast<std::uint16_t>(column);
 }
 

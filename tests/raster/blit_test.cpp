@@ -52,7 +52,7 @@ int placeAcross(std::mt19937& random, int edge, int low, int high, int size, int
   return at - (((at % 8) + 8) % 8) + offset;  // keep the column near, set its bit offset
 }
 
-TEST(BlitBitmapClipped, EqualsThePlainCopy) {
+TEST(RasterBlit, EqualsThePlainCopy) {
   std::mt19937 random(20240611);
   const int modes[] = {kBlitReplace, 0, kBlitAnd, kBlitInvert, kBlitInvert | kBlitAnd, kBlitInvert | kBlitReplace};
   for (int mode : modes) {
@@ -66,7 +66,8 @@ TEST(BlitBitmapClipped, EqualsThePlainCopy) {
           // Spare bits of the target must survive: give them the canvas's fill value.
           const int spare = canvas.rowBytes * 8 - width;
           for (int row = 0; row < height && spare > 0; ++row) {
-            canvas.bits()[row * canvas.rowBytes + canvas.rowBytes - 1] &= static_cast<std::uint8_t>(~((1u << spare) - 1));
+            std::uint8_t& last = canvas.bits()[row * canvas.rowBytes + canvas.rowBytes - 1];
+            last = static_cast<std::uint8_t>(last & ~((1u << spare) - 1));
           }
           // Half the cases clip at the target's own edges, half at a random rectangle inside it.
           if (repeat % 2 == 1) {
@@ -99,7 +100,7 @@ TEST(BlitBitmapClipped, EqualsThePlainCopy) {
 }
 
 // A bitmap wholly outside the clip, on each side, leaves the target as it was.
-TEST(BlitBitmapClipped, OutsideTheClipLeavesTheTarget) {
+TEST(RasterBlit, OutsideTheClipLeavesTheTarget) {
   Canvas canvas(32, 8, 0xA5);
   rasterSetClip({8, 2, 23, 5});
   const auto bitmap = makeBitmap({"########", "########"}, true);

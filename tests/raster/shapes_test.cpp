@@ -130,23 +130,22 @@ INSTANTIATE_TEST_SUITE_P(Raster, ShapeCases, ::testing::ValuesIn(kCases),
                            return name;
                          });
 
-TEST(FillPattern, StretchesBitsAndRows) {
+TEST(RasterFillPattern, StretchesBitsAndRows) {
   const std::uint8_t source[8] = {0x80, 0x01, 0, 0, 0, 0, 0, 0xFF};
   const RasterPattern* p = expandFillPattern(source, 3, 3);
   EXPECT_EQ(p, rasterPattern());
   EXPECT_EQ(p->period, 24);
   EXPECT_EQ(p->width, 3);
   EXPECT_EQ(p->rowRepeat, 3);
-  const std::vector<std::uint8_t> row0(p->bytes.begin(), p->bytes.begin() + 3);
-  const std::vector<std::uint8_t> row1(p->bytes.begin() + kPatternRowBytes, p->bytes.begin() + kPatternRowBytes + 3);
-  const std::vector<std::uint8_t> row7(p->bytes.begin() + 7 * kPatternRowBytes, p->bytes.begin() + 7 * kPatternRowBytes + 3);
-  EXPECT_EQ(row0, (std::vector<std::uint8_t>{0xE0, 0x00, 0x00}));
-  EXPECT_EQ(row1, (std::vector<std::uint8_t>{0x00, 0x00, 0x07}));
-  EXPECT_EQ(row7, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
+  auto rowStart = [&](int row) { return std::vector<std::uint8_t>(&p->bytes[row * kPatternRowBytes],
+                                                                    &p->bytes[row * kPatternRowBytes] + 3); };
+  EXPECT_EQ(rowStart(0), (std::vector<std::uint8_t>{0xE0, 0x00, 0x00}));
+  EXPECT_EQ(rowStart(1), (std::vector<std::uint8_t>{0x00, 0x00, 0x07}));
+  EXPECT_EQ(rowStart(7), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
 }
 
 // Factors beyond the block's rows (1280 dots per inch and more) are taken as the largest that fits.
-TEST(FillPattern, LargeFactorsStayInsideTheBlock) {
+TEST(RasterFillPattern, LargeFactorsStayInsideTheBlock) {
   const std::uint8_t source[8] = {0x80, 0, 0, 0, 0, 0, 0, 0};
   const RasterPattern* p = expandFillPattern(source, 40, 40);
   EXPECT_EQ(p->width, kPatternRowBytes);
@@ -156,7 +155,7 @@ TEST(FillPattern, LargeFactorsStayInsideTheBlock) {
   EXPECT_EQ(p->bytes[2], 0x00);
 }
 
-TEST(FillPattern, NullSourceSwitchesOffWhateverTheFactor) {
+TEST(RasterFillPattern, NullSourceSwitchesOffWhateverTheFactor) {
   expandFillPattern(kDiagonalPattern, 3, 3);
   const RasterPattern* p = expandFillPattern(nullptr, 3, 3);
   EXPECT_EQ(p->period, 0);
@@ -164,7 +163,7 @@ TEST(FillPattern, NullSourceSwitchesOffWhateverTheFactor) {
   EXPECT_EQ(p->rowRepeat, 0);
 }
 
-TEST(Rays, SlopeInterceptAndCrossing) {
+TEST(RasterRays, SlopeInterceptAndCrossing) {
   EXPECT_EQ(raySlope(10, 10, 10, 20, 1), kVerticalSlope);   // straight below
   EXPECT_EQ(raySlope(10, 10, 10, 0, 3), -kVerticalSlope);   // straight above
   EXPECT_DOUBLE_EQ(raySlope(10, 10, 14, 16, 1), 1.5);
@@ -232,8 +231,9 @@ void drawCorner(int corner, int mode, int rx, int ry, int ox, int oy) {
 
 // The four corner arcs of one box together give the whole ellipse, each within its own quarter; the
 // top-left outline is exactly the ellipse's upper-left quarter.
-TEST(RoundedCorners, FourCornersMakeTheEllipse) {
-  const Corner corners[4] = {{"top-left", -1, -1}, {"top-right", 1, -1}, {"bottom-right", 1, 1}, {"bottom-left", -1, 1}};
+TEST(RasterCorners, FourCornersMakeTheEllipse) {
+  const Corner corners[4] = {
+      {"top-left", -1, -1}, {"top-right", 1, -1}, {"bottom-right", 1, 1}, {"bottom-left", -1, 1}};
   const int radii[][2] = {{1, 1}, {2, 2}, {3, 3}, {7, 7}, {15, 15}, {31, 31}, {10, 5}, {5, 10}, {20, 9}, {25, 50}};
   for (const auto& r : radii) {
     const int rx = r[0], ry = r[1];
@@ -269,7 +269,7 @@ int awayFromCentre(int value, int centre) {
 // An arc from one ray to another and the arc back from the second to the first together fill the whole
 // ellipse, and the arc runs counter-clockwise on the page: the point halfway between its rays, inside
 // the ellipse, is drawn by it and not by the arc back.
-TEST(Arcs, ComplementaryArcsFillTheEllipse) {
+TEST(RasterArcs, ComplementaryArcsFillTheEllipse) {
   const double pi = std::acos(-1.0);
   std::mt19937 random(7);
   for (int trial = 0; trial < 300; ++trial) {
@@ -288,9 +288,10 @@ TEST(Arcs, ComplementaryArcsFillTheEllipse) {
     const double endAngle = std::atan2(cy - awayFromCentre(ey, cy), awayFromCentre(ex, cx) - cx);
     const double sweep = std::fmod(endAngle - startAngle + 4 * pi, 2 * pi);
     if (sweep < pi / 6 || sweep > 2 * pi - pi / 6) continue;  // rays too close for a clear middle
-    const PixelSet whole = render(width, height, [&] { rasterEllipse(kRasterFill, 1, 1, 1 + 2 * a, 1 + 2 * b, 0); });
-    const PixelSet there = render(width, height, [&] { rasterArc(kRasterFill, 1, 1, 1 + 2 * a, 1 + 2 * b, sx, sy, ex, ey, 0); });
-    const PixelSet back = render(width, height, [&] { rasterArc(kRasterFill, 1, 1, 1 + 2 * a, 1 + 2 * b, ex, ey, sx, sy, 0); });
+    const int x2 = 1 + 2 * a, y2 = 1 + 2 * b;
+    const PixelSet whole = render(width, height, [&] { rasterEllipse(kRasterFill, 1, 1, x2, y2, 0); });
+    const PixelSet there = render(width, height, [&] { rasterArc(kRasterFill, 1, 1, x2, y2, sx, sy, ex, ey, 0); });
+    const PixelSet back = render(width, height, [&] { rasterArc(kRasterFill, 1, 1, x2, y2, ex, ey, sx, sy, 0); });
     const std::string where = "ellipse " + std::to_string(a) + "x" + std::to_string(b) + " from " + std::to_string(sx) +
                               "," + std::to_string(sy) + " to " + std::to_string(ex) + "," + std::to_string(ey);
     ASSERT_EQ(unite(there, back), whole) << where;
@@ -305,7 +306,7 @@ TEST(Arcs, ComplementaryArcsFillTheEllipse) {
 
 // A shape drawn band by band, each band with its own rows and its first page row, gives the same page
 // as the shape drawn whole: the pattern stays on the page's grid and parts above a band are cut off.
-TEST(Bands, ShapesSplitIntoBandsMatchTheWholePage) {
+TEST(RasterBands, ShapesSplitIntoBandsMatchTheWholePage) {
   const int width = 120, height = 90, bandRows = 17;
   const std::function<void(int)> shapes = [](int offset) {
     expandFillPattern(kDiagonalPattern, 3, 2);
