@@ -1,0 +1,252 @@
+#include "print/status/status_box.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cgmconv/textwindow/text_window.h"
+#include "foundation/debug/debug.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/dialogs/message_boxes.h"
+#include "foundation/resources/resource_file.h"
+#include "foundation/video/video_binding.h"
+#include "platform/bios/bios.h"
+#include "platform/host/machine.h"
+#include "platform/textscreen/textscreen.h"
+#include "print/dispatch/dispatch.h"
+
+namespace {
+
+constexpr std::uint16_t kEscKey = 0x1B;
+
+// Console box: the status window and where its busy frame lies (window-relative).
+constexpr int kWindowLeft = 2, kWindowTop = 11, kWindowRight = 78, kWindowBottom = 22;
+constexpr int kLineColumn = 2;
+constexpr int kLastColumn = 77;
+constexpr int kBusyRow = 11;  // the window's last row, so that the indicator is on the screen
+constexpr int kBusyFirstCell = 38;
+constexpr int kBusyCells = 6;
+
+// Graphic box: character cells columns 10 to 70, rows 10 to 16.
+constexpr int kBoxLeftCell = 10, kBoxRightCell = 70, kBoxTopCell = 10, kBoxBottomCell = 16;
+constexpr std::uint16_t kBoxColour = 0x2A2A;
+
+int mode = 0;
+bool consoleWindowReady = false;
+std::uint8_t attribute = 0x17;
+int busyPosition = -1;
+Handle savedBackground = 0;
+
+void ensureConsoleWindow() {
+  if (consoleWindowReady) return;
+  initTextScreen();
+  attribute = 0x07;
+  if (mode != 8) attribute = static_cast<std::uint8_t>((attribute & 0x0F) | 0x10);
+  setTextWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+  clearTextWindowAttr(attribute);
+  consoleWindowReady = true;
+}
+
+void drawBusyFrame() {
+  putTextChar('[', kBusyFirstCell - 1, kBusyRow, attribute);
+  for (int i = 0; i < kBusyCells; ++i) putTextChar(0x07, kBusyFirstCell + i, kBusyRow, attribute);
+  putTextChar(']', kBusyFirstCell + kBusyCells, kBusyRow, attribute);
+}
+
+void consoleLine(int line, const char* text) {
+  ensureConsoleWindow();
+  const int row = line + 1;
+  int column = kLineColumn;
+  if (text != nullptr) {
+    putTextString(text, column, row, attribute);
+    column += static_cast<int>(std::strlen(text));
+  }
+  for (; column <= kLastColumn; ++column) putTextChar(' ', column, row, attribute);
+  setTextCursorPos(kBusyFirstCell + (busyPosition < 0 ? 0 : busyPosition), kBusyRow);
+  textscreen::flush();
+}
+
+struct BoxPixels {
+  int x1, y1, x2, y2, cellHeight;
+};
+
+BoxPixels boxPixels() {
+  const VideoState* state = videoGetState();
+  const int cw = state != nullptr && state->cellWidth ? state->cellWidth : 8;
+  const int ch = state != nullptr && state->cellHeight ? state->cellHeight : 16;
+  return {kBoxLeftCell * cw, kBoxTopCell * ch, kBoxRightCell * cw, kBoxBottomCell * ch, ch};
+}
+
+void graphicLine(int line, const char* text) {
+  const BoxPixels box = boxPixels();
+  videoFillBar(box.x1 + 1, box.y1 + line * box.cellHeight, box.x2, box.y1 + (line + 1) * box.cellHeight - 1,
+               kBoxColour, 0xFFFF);
+  if (text == nullptr) return;
+  videoSetTextCell(kBoxTopCell + line + 1, 12);
+  videoDrawTextAtCell(text);
+}
+
+std::uint16_t readConsoleKey() { return textscreen::waitKey(); }
+
+// Console question: the text on line 6, the prompt on line 7, keys until one of the two letters.
+int consoleQuestion(const char* text, const char* prompt, char yes, char no) {
+  bios::beep();
+  consoleLine(6, text);
+  consoleLine(7, prompt);
+  int answer = 0;
+  while (answer == 0) {
+    const std::uint16_t key = readConsoleKey();
+    const int c = std::toupper(key & 0xFF);
+    if (c == yes) answer = 13;
+    if (c == no || c == kEscKey) answer = 27;
+  }
+  consoleLine(6, nullptr);
+  consoleLine(7, nullptr);
+  return answer;
+}
+
+}  // namespace
+
+int displayMode() { return mode; }
+bool consoleMode() { return mode == 0; }
+void setDisplayMode(int m) { mode = m; }
+
+void detectDisplayMode() {
+  mode = 0;
+  std::string error;
+  if (host::machine() == nullptr && (std::getenv("IK_MACHINE_FD") == nullptr || !host::attachMachine(error)))
+    return;
+  const VideoState* state = videoGetState();
+  if (state == nullptr || state->graphicsOn == 0) return;
+  videoAttach();
+  videoSetLineStyle(0xFFFF);
+  mode = state->displayMode != 0 ? state->displayMode : 1;
+}
+
+int openStatusBox() {
+  if (consoleMode()) {
+    consoleWindowReady = false;
+    ensureConsoleWindow();
+    drawBusyFrame();
+    busyPosition = -1;
+    textscreen::flush();
+    return 0;
+  }
+  const BoxPixels box = boxPixels();
+  const std::uint32_t size = videoImageSize(box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1);
+  savedBackground = globalAlloc(0, size);
+  void* image = savedBackground != 0 ? globalLock(savedBackground) : nullptr;
+  if (image == nullptr) {
+    if (savedBackground != 0) globalFree(savedBackground);
+    savedBackground = 0;
+    prtOutOfMemory();
+    return 1;
+  }
+  videoGetImage(box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1, image);
+  globalUnlock(savedBackground);
+  static const std::uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  videoSetFillPattern(solid);
+  videoFillBar(box.x1, box.y1, box.x2, box.y2, kBoxColour, 0xFFFF);
+  videoSetColor(0);
+  videoDrawBox(0, box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1);
+  return 0;
+}
+
+int showPrintStatus(int line, const char* text) {
+  if (text != nullptr) debugPrintf("showPrintStatus: %d \"%s\"", line, text);
+  if (consoleMode())
+    consoleLine(line, text);
+  else
+    graphicLine(line, text);
+  return 0;
+}
+
+void clearStatusLines() {
+  for (int line = 0; line <= 5; ++line) showPrintStatus(line, nullptr);
+}
+
+void stepBusyIndicator() {
+  if (!consoleMode()) return;
+  ensureConsoleWindow();
+  if (busyPosition >= 0) putTextChar(0x07, kBusyFirstCell + busyPosition, kBusyRow, attribute);
+  busyPosition = (busyPosition + 1) % kBusyCells;
+  putTextChar('*', kBusyFirstCell + busyPosition, kBusyRow, attribute);
+}
+
+void closeStatusBox() {
+  if (consoleMode()) {
+    if (consoleWindowReady) clearTextWindowAttr(attribute);
+    textscreen::flush();
+    consoleWindowReady = false;
+    return;
+  }
+  if (savedBackground == 0) return;
+  const BoxPixels box = boxPixels();
+  if (const void* image = globalLock(savedBackground); image != nullptr)
+    videoPutImage(box.x1 - 1, box.y1 - 1, image, 3);
+  globalUnlockFree(savedBackground);
+  savedBackground = 0;
+}
+
+void prtShowMessage(const char* text) {
+  debugPrintf("prtShowMessage: %s", text);
+  bios::beep();
+  if (!consoleMode()) {
+    showErrorBox(text);
+    return;
+  }
+  consoleLine(6, text);
+  consoleLine(7, "Type any key to continue...");
+  readConsoleKey();
+  consoleLine(6, nullptr);
+  consoleLine(7, nullptr);
+}
+
+int prtAskOkCancel(const char* text, const char* title) {
+  if (!consoleMode()) return showQuestionBox(text, title);
+  return consoleQuestion(text, "Type 'O' for OK, 'C' for cancel...", 'O', 'C');
+}
+
+int prtAskYesNo(const char* text, const char* title) {
+  if (!consoleMode()) return showYesNoBox(text, title);
+  return consoleQuestion(text, "Type 'Y' for Yes, 'N' for No...", 'Y', 'N');
+}
+
+std::string formatMessage(const char* text, const char* argument) {
+  std::string message = text != nullptr ? text : "";
+  if (argument == nullptr) return message;
+  if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, argument);
+  return message;
+}
+
+void prtShowErrorMessage(int id, const char* argument) {
+  Handle handle = 0;
+  const char* text = getResourceString(static_cast<std::uint16_t>(id), &handle);
+  const std::string message = formatMessage(text, argument);
+  if (handle != 0) globalUnlockFree(handle);
+  prtShowMessage(message.c_str());
+}
+
+void prtOutOfMemory() { prtShowMessage("Out of memory"); }
+
+int prtAskPrinterRetry() {
+  if (consoleMode()) return showQuestionBox("The printer is not responding.", nullptr);
+  const int id = printerType() == kPrinterPcl ? 501 : 502;
+  const int focus = id == 501 ? 4 : 3;
+  bios::beep();
+  Handle dialog = 0;
+  DialogItemList items = getDialogResource(static_cast<std::uint16_t>(id), &dialog);
+  if (items == nullptr) return 27;
+  int answer = 27;
+  if (openDialog(10, 10, 60, 6, items) == 0) {
+    answer = runDialog(items, focus);
+    closeDialog();
+  }
+  globalUnlockFree(dialog);
+  return answer;
+}
+
+bool prtKeyWaiting() { return consoleMode() ? textscreen::keyWaiting() : bios::keyWaiting(); }
+
+std::uint16_t prtReadKey() { return consoleMode() ? textscreen::waitKey() : bios::waitKey(); }
