@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "document/fonts/font_layer.h"
 #include "document/model/page_objects.h"
 #include "print/ports/byte_sink.h"
 
 namespace {
+
+constexpr int kRecordingDpi = 300;
 
 RecordingOptions options;
 std::vector<std::string> calls;
@@ -40,7 +43,12 @@ int recordObject(Handle object) {
   return 0;
 }
 
-int beginDocument() { return record("beginDocument"); }
+// Starts the font layer in print mode, as every back end does before its first page.
+int beginDocument() {
+  fontSetResolution(kRecordingDpi, kRecordingDpi);
+  fontSelect(10, 20, 0, nullptr);
+  return record("beginDocument");
+}
 int endDocument() { return record("endDocument"); }
 int beginPage() {
   band = 0;

@@ -1,0 +1,160 @@
+// One job record: open the document, choose the driver and the printer type, open the port, print the
+// pages through the dispatch table, end the document and write the record's status.
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "document/model/doc_header.h"
+#include "document/model/document.h"
+#include "document/model/record_bytes.h"
+#include "document/file/working_copy.h"
+#include "document/printer/printer_driver.h"
+#include "foundation/debug/debug.h"
+#include "platform/dos/files.h"
+#include "print/dispatch/dispatch.h"
+#include "print/job/job_file.h"
+#include "print/loop/page_loop.h"
+#include "print/manager/print_manager.h"
+#include "print/ports/byte_sink.h"
+#include "print/status/status_box.h"
+
+namespace {
+
+constexpr int kMessageDocumentUnreadable = 101;
+constexpr int kMessageDriverUnreadable = 102;
+constexpr int kMessageNoFaxSoftware = 702;
+
+std::string jobPath;
+
+std::span<const std::uint8_t> recordBytes(const std::uint8_t* record) { return {record, job::kRecordSize}; }
+
+// The printer type a driver's flags give, the last matching bit winning.
+int printerTypeOfFlags(std::uint16_t flags) {
+  int type = kPrinterRaster;
+  if (flags & kDriverPcl) type = kPrinterPcl;
+  if (flags & kDriverAltTypeface) type = kPrinterPclGl2;
+  if (flags & kDriverNoScalable) type = kPrinterPostScript;
+  return type;
+}
+
+// The driver of the record: the document's, or the record's when the document names none or the record
+// asks for its own; the one named in the settings when that cannot be loaded.
+Handle chooseDriver(const std::uint8_t* record, const std::uint8_t* header) {
+  const auto bytes = recordBytes(record);
+  const std::string docDriver(reinterpret_cast<const char*>(header + kHdrDriverName),
+                              strnlen(reinterpret_cast<const char*>(header + kHdrDriverName), kHdrDriverNameSize));
+  Handle driver = 0;
+  if (docDriver.empty() || (record[job::kRecordFlags] & job::kUseRecordDriver)) {
+    const std::string name = job::textAt(bytes, job::kDriverName, job::kDriverNameSize);
+    debugPrintf("processFTR: remapped driver - name = \"%s\"", name.c_str());
+    if (!name.empty()) driver = loadDriver(name);
+  } else {
+    debugPrintf("processFTR: no driver remap - name = \"%s\"", docDriver.c_str());
+    driver = loadDriverFile(docDriver);
+    if (driver == 0) driver = loadDriver(docDriver);
+  }
+  if (driver == 0) driver = loadIniDriver();
+  return driver;
+}
+
+void sendDebugBanner(const char* printerName) {
+  const char* value = std::getenv("PRTDEBUG");
+  if (value == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  std::string when = std::ctime(&now);
+  if (!when.empty() && when.back() == '\n') when.pop_back();
+  sendString(value);
+  sendString("\r\n");
+  sendString("processFTR: driver: \"");
+  sendString(printerName);
+  sendString("\" printed on ");
+  sendString(when.c_str());
+  sendString("\r\n");
+}
+
+// Prints the open document's pages through the port: 0, or the failing step's code.
+int printThroughPort(const std::uint8_t* record, const char* printerName) {
+  const auto bytes = recordBytes(record);
+  const std::string output = job::textAt(bytes, job::kOutputName, job::kPathSize);
+  if (const int rc = initPort(job::wordAt(bytes, job::kOutputPort), job::wordAt(bytes, job::kSerialSpeed),
+                              job::wordAt(bytes, job::kSerialParity), job::wordAt(bytes, job::kSerialHandshake),
+                              record[job::kDataBits], record[job::kStopBits], output.c_str());
+      rc != 0) {
+    endComm();
+    return rc;
+  }
+  const int type = printerType();
+  if (type == kPrinterPcl || type == kPrinterPclGl2) sendString("\033E");
+  if (type == kPrinterPcl || type == kPrinterRaster || type == kPrinterPclGl2) sendDebugBanner(printerName);
+  int rc = initObdisp();
+  if (rc == 0) rc = processObjects(record);
+  if (rc == 0) rc = callEndDocument();
+  const int closed = endComm();
+  return rc != 0 ? rc : closed;
+}
+
+int finishRecord(const std::uint8_t* record, int k, int result) {
+  const std::string document = job::textAt(recordBytes(record), job::kDocumentPath, job::kPathSize);
+  if (result == 0) {
+    if (record[job::kRecordFlags] & job::kDeleteDocument) dos::deleteFile(document);
+    job::writeRecordStatus(jobPath.c_str(), k, job::RecordStatus::Done);
+    return 0;
+  }
+  // A failed record never deletes the user's document.
+  const bool kept = consoleMode() && pageLoop().keepJob;
+  job::writeRecordStatus(jobPath.c_str(), k, kept ? job::RecordStatus::Kept : job::RecordStatus::Failed);
+  return result;
+}
+
+}  // namespace
+
+void setJobPath(const char* path) { jobPath = path != nullptr ? path : ""; }
+
+int processFTR(const std::uint8_t* record, int k) {
+  const auto bytes = recordBytes(record);
+  pageLoop().record = record;
+  pageLoop().keepJob = false;
+  clearStatusLines();
+  const int port = job::wordAt(bytes, job::kOutputPort);
+  if (port == job::kPortFax) {
+    // The fax board comes with its own layer; until then there is no fax software.
+    prtShowErrorMessage(kMessageNoFaxSoftware);
+    return finishRecord(record, k, 2);
+  }
+  showPrintStatus(3, "Initializing...");
+  job::writeRecordStatus(jobPath.c_str(), k, job::RecordStatus::InProgress);
+  const std::string document = job::textAt(bytes, job::kDocumentPath, job::kPathSize);
+  debugPrintf("processFTR: calling openKARDODocument filename is \"%s\"", document.c_str());
+  if (const int rc = openKARDODocument(document.c_str(), WorkingKind::InPlace); rc != 0) {
+    prtShowErrorMessage(kMessageDocumentUnreadable, document.c_str());
+    job::writeRecordStatus(jobPath.c_str(), k, job::RecordStatus::Failed);
+    return rc;
+  }
+  if (port == job::kPortStoryText) {
+    const std::string output = job::textAt(bytes, job::kOutputName, job::kPathSize);
+    return finishRecord(record, k, dumpStories(output.c_str()));
+  }
+  setPrinterType(port == job::kPortDcx ? kPrinterDcx : kPrinterRaster);
+  const Handle header = getDocHeader();
+  const auto* h = static_cast<const std::uint8_t*>(globalLock(header));
+  if (h == nullptr) return finishRecord(record, k, 4);
+  pageLoop().landscape = doc::u16At(h, kHdrOrientation) != 0;
+  debugPrintf(pageLoop().landscape ? "processFTR: document is landscape" : "processFTR: document is portrait");
+  const Handle driver = chooseDriver(record, h);
+  globalUnlock(header);
+  if (driver == 0 || lockDriver() == nullptr) {
+    prtShowErrorMessage(kMessageDriverUnreadable, job::textAt(bytes, job::kDriverName, job::kDriverNameSize).c_str());
+    return finishRecord(record, k, 1);
+  }
+  std::string printerName = getDocDriverName() != nullptr ? getDocDriverName() : "";
+  if (printerName.empty()) printerName = job::textAt(bytes, job::kDriverName, job::kDriverNameSize);
+  if (const auto slash = printerName.find_last_of("\\/"); slash != std::string::npos)
+    printerName = printerName.substr(slash + 1);
+  debugPrintf("processFTR: printerName = \"%s\"", printerName.c_str());
+  if (printerType() != kPrinterDcx) setPrinterType(printerTypeOfFlags(getDriverFlags()));
+  debugPrintf("processFTR: printer type is (%d)", printerType());
+  const int rc = printThroughPort(record, printerName.c_str());
+  unlockDriver();
+  return finishRecord(record, k, rc);
+}
