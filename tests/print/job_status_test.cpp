@@ -1,0 +1,125 @@
+// The job file's status protocol, through the print manager program: exit codes, status words, and
+// which files stay.
+#include "tests/print/prt_fixture.h"
+
+namespace {
+
+constexpr const char* kOnePage = "document\npage\n  rectangle box=1440,1440,2880,2880 name=\"BOX\"\n";
+constexpr const char* kFailingPage = "document\npage\n  rectangle box=1440,1440,2880,2880 name=\"FAIL\"\n";
+
+using Status = job::JobStatus;
+
+class JobStatus : public PrintFolder {};
+
+struct RefusedCase {
+  const char* name;
+  void (*damage)(job::Bytes& image);
+};
+
+TEST_F(JobStatus, RefusedJobFilesStayAsTheyWere) {
+  const RefusedCase cases[] = {
+      {"bad signature", [](job::Bytes& image) { image[job::kSignature] = 'X'; }},
+      {"status done", [](job::Bytes& image) { job::putWord(image, job::kJobStatus, 0); }},
+      {"status failed", [](job::Bytes& image) { job::putWord(image, job::kJobStatus, 3); }},
+      {"count beyond the file", [](job::Bytes& image) { job::putWord(image, job::kRecordCount, 2); }},
+      {"truncated record", [](job::Bytes& image) { image.resize(image.size() - 10); }},
+      {"shorter than a header", [](job::Bytes& image) { image.resize(100); }},
+  };
+  makeDocument("DOC.IKD", kOnePage);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    job::JobSpec spec;
+    spec.records = {record("DOC.IKD")};
+    job::Bytes image = job::buildJobImage(spec);
+    c.damage(image);
+    writeFile("JOB.T$$", image);
+    EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
+    EXPECT_EQ(readFile("JOB.T$$"), image);
+    EXPECT_FALSE(exists("OUT.PRN"));
+    EXPECT_TRUE(exists("DOC.IKD"));
+  }
+}
+
+TEST_F(JobStatus, NoRecordsIsDoneAndDeletedWhenAsked) {
+  job::JobSpec spec;
+  writeFile("JOB.T$$", job::buildJobImage(spec));
+  EXPECT_EQ(runPrintManager("JOB.T$$"), 0);
+  EXPECT_FALSE(exists("JOB.T$$"));
+
+  spec.deleteWhenDone = false;
+  writeFile("KEEP.T$$", job::buildJobImage(spec));
+  EXPECT_EQ(runPrintManager("KEEP.T$$"), 0);
+  EXPECT_EQ(jobStatus("KEEP.T$$"), static_cast<int>(Status::Done));
+}
+
+TEST_F(JobStatus, NoJobPathOrUnreadableJobFails) {
+  EXPECT_EQ(run({std::string(IK_PROGRAM_DIR) + "/IK.PRT"}), 1);
+  EXPECT_EQ(runPrintManager("NONE.T$$"), 1);
+}
+
+TEST_F(JobStatus, MissingDocumentFailsTheRecordAndTheJob) {
+  job::JobSpec spec;
+  spec.deleteWhenDone = false;
+  spec.records = {record("MISSING.IKD")};
+  writeFile("JOB.T$$", job::buildJobImage(spec));
+  EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
+  EXPECT_EQ(jobStatus("JOB.T$$"), static_cast<int>(Status::Failed));
+  EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
+}
+
+TEST_F(JobStatus, SecondOfThreeFailing) {
+  makeDocument("ONE.IKD", kOnePage);
+  makeDocument("TWO.IKD", kFailingPage);
+  makeDocument("THREE.IKD", kOnePage);
+  job::JobSpec spec;
+  spec.deleteWhenDone = false;
+  spec.records = {record("ONE.IKD"), record("TWO.IKD"), record("THREE.IKD")};
+  // Both documents ask to be deleted after success: only the printed one goes.
+  spec.records[0].flags |= job::kDeleteDocument;
+  spec.records[1].flags |= job::kDeleteDocument;
+  writeFile("JOB.T$$", job::buildJobImage(spec));
+  EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
+  EXPECT_EQ(jobStatus("JOB.T$$"), static_cast<int>(Status::Failed));
+  EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Done));
+  EXPECT_EQ(recordStatus("JOB.T$$", 2), static_cast<int>(job::RecordStatus::Failed));
+  EXPECT_EQ(recordStatus("JOB.T$$", 3), static_cast<int>(job::RecordStatus::Kept));  // as written
+  EXPECT_FALSE(exists("ONE.IKD"));
+  EXPECT_TRUE(exists("TWO.IKD"));
+  EXPECT_TRUE(exists("THREE.IKD"));
+}
+
+TEST_F(JobStatus, FailedJobIsDeletedWhenAsked) {
+  job::JobSpec spec;
+  spec.records = {record("MISSING.IKD")};
+  writeFile("JOB.T$$", job::buildJobImage(spec));
+  EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
+  EXPECT_FALSE(exists("JOB.T$$"));
+}
+
+// The loop's output through the file port: pages in list order, copies innermost, for a raster driver.
+TEST_F(JobStatus, PrintsListedPagesAndCopiesToTheFilePort) {
+  makeDocument("DOC.IKD", "document\npage\n  line box=0,0,100,100 name=\"A\"\npage\n  ellipse box=1,2,3,4 name=\"B\"\n");
+  job::JobSpec spec;
+  spec.records = {record("DOC.IKD")};
+  spec.records[0].pages = {2, 1};
+  spec.records[0].copies = 2;
+  writeFile("JOB.T$$", job::buildJobImage(spec));
+  writeFile("OUT.PRN", job::Bytes(10000, 'x'));  // truncated in place
+  ASSERT_EQ(runPrintManager("JOB.T$$"), 0);
+  const std::string b = "beginPage\r\nbandStart 0\r\nobject 5 B 1,2,3,4\r\nafterBand\r\npageEnd\r\n";
+  const std::string a = "beginPage\r\nbandStart 0\r\nobject 2 A 0,0,100,100\r\nafterBand\r\npageEnd\r\n";
+  EXPECT_EQ(readText("OUT.PRN"), "beginDocument\r\n" + b + b + a + a + "endDocument\r\n");
+}
+
+TEST_F(JobStatus, PageOutsideTheDocumentFailsTheRecord) {
+  makeDocument("DOC.IKD", kOnePage);
+  job::JobSpec spec;
+  spec.deleteWhenDone = false;
+  spec.records = {record("DOC.IKD")};
+  spec.records[0].pages = {2};
+  writeFile("JOB.T$$", job::buildJobImage(spec));
+  EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
+  EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// A folder that stands for drive C: and runs of the print manager program on job files in it.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "print/job/job_file.h"
+
+extern char** environ;
+
+class PrintFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/ik-print-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir_ = folder;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+  void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<std::uint8_t> readFile(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string readText(const std::string& name) const {
+    const auto bytes = readFile(name);
+    return {bytes.begin(), bytes.end()};
+  }
+
+  // A document from an ikdoc description.
+  void makeDocument(const std::string& name, const std::string& description) {
+    std::ofstream(path(name + ".txt")) << description;
+    ASSERT_EQ(run({std::string(IK_PROGRAM_DIR) + "/ikdoc", "build", path(name + ".txt"), path(name)}), 0);
+  }
+
+  // Runs a program of the program folder in the folder, with C: there; the exit code.
+  int run(std::vector<std::string> args, std::vector<std::string> extraEnv = {}) {
+    std::vector<std::string> env = {"IK_DRIVE_C=" + dir_, "PATH=/usr/bin:/bin", "HOME=" + dir_};
+    for (auto& e : extraEnv) env.push_back(e);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  }
+
+  int runPrintManager(const std::string& jobName, std::vector<std::string> extraEnv = {}) {
+    return run({std::string(IK_PROGRAM_DIR) + "/IK.PRT", jobName}, std::move(extraEnv));
+  }
+
+  static job::RecordSpec record(const std::string& document, int port = job::kPortFile,
+                                const std::string& output = "OUT.PRN") {
+    job::RecordSpec r;
+    r.document = document;
+    r.port = port;
+    r.flags = job::kUseRecordDriver;
+    r.driver = "MATRIX9.PRD";
+    r.pages = {1};
+    r.output = output;
+    return r;
+  }
+
+  std::uint16_t jobStatus(const std::string& name) const { return job::wordAt(readFile(name), job::kJobStatus); }
+  std::uint16_t recordStatus(const std::string& name, int k) const {
+    return job::wordAt(readFile(name), job::recordOffset(k) + job::kRecordStatus);
+  }
+
+  std::string dir_;
+};
