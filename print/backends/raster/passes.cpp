@@ -1,0 +1,462 @@
+#include "print/backends/raster/passes.h"
+
+#include <algorithm>
+#include <bit>
+#include <new>
+#include <vector>
+
+#include "foundation/debug/debug.h"
+#include "print/backends/raster/driver_pointers.h"
+#include "print/backends/raster/text_lines.h"
+#include "print/ports/byte_sink.h"
+#include "print/status/status_box.h"
+
+namespace {
+
+// Pass flags of the resolution record.
+constexpr std::uint16_t kColumnMode = 0x0001;
+constexpr std::uint16_t kReverseBits = 0x0002;
+constexpr std::uint16_t kInvertAgain = 0x0010;
+constexpr std::uint16_t kSixBits = 0x0040;
+constexpr std::uint16_t kInterleaved = 0x1000;
+
+// Line-spacing methods (the mod byte of lineSpacing1).
+constexpr int kSpacingSet = 0;
+constexpr int kSpacingValue = 1;
+constexpr int kSpacingByItself = 4;
+constexpr int kSpacingByItselfToo = 6;
+constexpr int kSpacingRepeat = 7;
+constexpr int kMaxSpacingRepeat = 255;
+
+constexpr std::uint8_t kCarriageReturn = 13;
+
+struct PassState {
+  PassCalls calls;
+  std::uint16_t driverFlags = 0;
+  std::uint16_t passFlags = 0;
+  int firstFont = -1;
+  int firstSize = 0;
+  int pins = 0;
+  int bitsPerByte = 8;
+  int bytesPerColumn = 1;
+  std::vector<std::uint8_t> lineBuffer;
+  bool haveBuffer = false;
+  // The band being sent.
+  const std::uint8_t* band = nullptr;
+  int width = 0;
+  int rowBytes = 0;
+  int rows = 0;
+  int top = 0;
+  std::uint8_t lastByteMask = 0xFF;  // the bits of a row's last byte that are dots
+  // The pass being built.
+  int row = 0;
+  int passRows = 0;
+  int nextBreak = kNoTextBreak;
+  int breakAfter = kNoTextBreak;
+  int leftDot = -1;
+  int rightDot = -1;
+  bool phaseA = false;
+  bool phaseB = false;
+  int head = 0;
+  int spacingA = -1;
+  int spacingB = -1;
+};
+
+PassState s;
+
+const DriverPointers& driver() { return driverPointers(); }
+bool columnMode() { return (s.passFlags & kColumnMode) != 0; }
+bool interleaved() { return (s.passFlags & kInterleaved) != 0; }
+int spacingMethod() { return driver().codes.code(kCodeLineSpacing).mod; }
+bool hasMoveCommand() { return spacingMethod() == kSpacingByItself || spacingMethod() == kSpacingByItselfToo; }
+int dots(int twips, int dpi) { return static_cast<int>(static_cast<long>(twips) * dpi / 1440); }
+
+int sendCarriageReturn() {
+  s.head = 0;
+  return sendByte(kCarriageReturn);
+}
+
+// A band byte with the dots beyond the width read as white.
+std::uint8_t bandByte(int y, int byteColumn) {
+  const std::uint8_t value = s.band[static_cast<std::size_t>(y) * s.rowBytes + byteColumn];
+  return byteColumn == s.rowBytes - 1 ? static_cast<std::uint8_t>(value | ~s.lastByteMask) : value;
+}
+
+// 1 when dot (x, y) of the band is white; rows outside the band and columns outside the width are.
+int whiteDot(int x, int y) {
+  if (y < 0 || y >= s.rows || x < 0 || x >= s.width) return 1;
+  return (s.band[static_cast<std::size_t>(y) * s.rowBytes + x / 8] >> (7 - x % 8)) & 1;
+}
+
+int nextTextBreak(int row) {
+  const int h = interleaved() ? 16 : columnMode() ? s.pins : 1;
+  const int found = firstRegisteredRow(s.top + row, s.top + row + h - 1);
+  if (found == kNoTextBreak) return columnMode() && row + h - 1 >= s.rows - 1 ? s.top + s.rows : kNoTextBreak;
+  return std::min(found, s.top + s.rows);
+}
+
+int defaultPassRows() {
+  if (interleaved()) return s.phaseB ? 15 : 1;
+  return columnMode() ? s.pins : 1;
+}
+
+int passRowsFor(int r) {
+  const int B = s.nextBreak;
+  const int B2 = s.breakAfter;
+  if (B == kNoTextBreak) return defaultPassRows();
+  if (r + s.top == B) {
+    if (B2 == B || B2 == kNoTextBreak) return defaultPassRows();
+    if (interleaved()) return s.phaseB ? B2 - B : 1;
+    return columnMode() ? B2 - B : 1;
+  }
+  if (interleaved()) return s.phaseB ? B - r - s.top : 1;
+  return columnMode() ? B - r - s.top : 1;
+}
+
+// The leftmost and rightmost inked dot over the pass's rows inside the band; -1 when it is blank.
+void passExtent() {
+  s.leftDot = -1;
+  s.rightDot = -1;
+  const int step = interleaved() ? 2 : 1;
+  const int count = interleaved() ? 8 : s.passRows;
+  for (int i = 0; i < count; ++i) {
+    const int y = s.row + i * step;
+    if (y < 0 || y >= s.rows) continue;
+    int b = 0;
+    while (b < s.rowBytes && bandByte(y, b) == 0xFF) ++b;
+    if (b == s.rowBytes) continue;
+    int e = s.rowBytes - 1;
+    while (bandByte(y, e) == 0xFF) --e;
+    const unsigned leftInk = static_cast<std::uint8_t>(~bandByte(y, b));
+    const unsigned rightInk = static_cast<std::uint8_t>(~bandByte(y, e));
+    const int left = 8 * b + std::countl_zero(static_cast<std::uint8_t>(leftInk));
+    const int right = 8 * e + 7 - std::countr_zero(static_cast<std::uint8_t>(rightInk));
+    s.leftDot = s.leftDot < 0 ? left : std::min(s.leftDot, left);
+    s.rightDot = std::max(s.rightDot, right);
+  }
+}
+
+// Column byte k of column x: white dots add their bits (top dot in the high bit).
+std::uint8_t columnByte(int x, int k) {
+  const int highBit = s.bitsPerByte == 6 ? 0x20 : 0x80;
+  const int passEnd = s.row + s.passRows;
+  std::uint8_t value = 0;
+  for (int i = 0; i < s.bitsPerByte; ++i) {
+    const int y = s.row + k * s.bitsPerByte + i;
+    if (y >= passEnd || whiteDot(x, y) != 0) value |= static_cast<std::uint8_t>(highBit >> i);
+  }
+  return value;
+}
+
+// Interleaved byte k of column x: dots on every second row, up to the break limit; ink clears bits.
+std::uint8_t interleavedByte(int x, int k) {
+  const int highBit = s.bitsPerByte == 6 ? 0x20 : 0x80;
+  const int limit = s.row + s.top == s.nextBreak ? s.breakAfter : s.nextBreak;
+  const int passEnd = s.row + s.passRows;
+  std::uint8_t value = 0xFF;
+  for (int i = 0; i < s.bitsPerByte; ++i) {
+    const int y = s.row + 2 * (k * s.bitsPerByte + i);
+    if (y + s.top >= limit) break;
+    if (s.phaseA && y >= passEnd) continue;
+    if (whiteDot(x, y) == 0) value &= static_cast<std::uint8_t>(~(highBit >> i));
+  }
+  return value;
+}
+
+// Fills the line buffer for the pass at the current row and moves the row on.
+void buildPass() {
+  s.passRows = std::max(1, passRowsFor(s.row));
+  passExtent();
+  std::fill(s.lineBuffer.begin(), s.lineBuffer.end(), (s.passFlags & kInvertAgain) != 0 ? 0xFF : 0x00);
+  if (s.leftDot >= 0) {
+    const std::size_t size = s.lineBuffer.size();
+    if (columnMode()) {
+      std::size_t index = static_cast<std::size_t>(s.leftDot) * s.bytesPerColumn;
+      for (int x = s.leftDot; x <= s.rightDot; ++x)
+        for (int k = 0; k < s.bytesPerColumn && index < size; ++k)
+          s.lineBuffer[index++] = transformPassByte(interleaved() ? interleavedByte(x, k) : columnByte(x, k));
+    } else {
+      for (int b = s.leftDot / 8; b <= s.rightDot / 8 && static_cast<std::size_t>(b) < size; ++b)
+        s.lineBuffer[static_cast<std::size_t>(b)] = transformPassByte(bandByte(s.row, b));
+    }
+  }
+  s.row += s.passRows;
+}
+
+int sendPassData(int first, int last) {
+  const DriverResolution& resolution = driver().resolution;
+  if (const int rc = sendGraphicsString(resolution.beforeCountString()); rc != 0) return rc;
+  if (const int rc = sendCount(last - first + 1); rc != 0) return rc;
+  if (const int rc = sendGraphicsString(resolution.afterCountString()); rc != 0) return rc;
+  const std::uint8_t doubled = resolution.doubledByte();
+  for (int i = first; i <= last; ++i) {
+    const std::uint8_t value = s.lineBuffer[static_cast<std::size_t>(i)];
+    if (const int rc = sendByte(value); rc != 0) return rc;
+    if (doubled != 0 && value == doubled)
+      if (const int rc = sendByte(value); rc != 0) return rc;
+  }
+  return sendGraphicsString(resolution.afterDataString());
+}
+
+int advancePass() {
+  if (!columnMode()) return advanceRows(1);
+  if (!interleaved()) return advanceRows(s.passRows);
+  const int numerator = driver().resolution.interleaveNumerator();
+  const int denominator = driver().resolution.interleaveDenominator();
+  const int rc = s.phaseB ? advanceFraction(denominator - numerator, denominator) : advanceFraction(numerator, denominator);
+  if (rc != 0) return rc;
+  return advanceRows((s.passRows - 1) / 2);
+}
+
+int printPass() {
+  const int passTop = s.top + s.row;
+  const bool beginsAtBreak = passTop == s.nextBreak;
+  buildPass();
+  const bool blank = s.leftDot < 0;
+  const int lastIndex = static_cast<int>(s.lineBuffer.size()) - 1;
+  int first = 0;
+  int last = -s.bytesPerColumn;
+  if (!blank) {
+    first = columnMode() ? s.leftDot * s.bytesPerColumn : s.leftDot / 8;
+    last = columnMode() ? s.rightDot * s.bytesPerColumn + s.bytesPerColumn - 1 : s.rightDot / 8;
+    last = std::min(last, lastIndex);
+  }
+  // Without a move command a column pass starts where its ink starts; everything else is sent from
+  // the left margin (a row byte is 8 dots wide, so blank bytes cannot place a row pass).
+  if (!hasMoveCommand() && !blank && columnMode()) {
+    moveHeadTo(0, true);
+    if (const int rc = moveHeadTo(s.leftDot, false); rc != 0) return rc;
+  } else {
+    first = 0;
+    if (hasMoveCommand() && blank) last = 0;
+  }
+  if (last >= 0)
+    if (const int rc = sendPassData(first, last); rc != 0) return rc;
+  if (beginsAtBreak)
+    if (const int rc = printRegisteredLines(passTop); rc != 0) return rc;
+  return advancePass();
+}
+
+}  // namespace
+
+void setPassCalls(const PassCalls& calls) { s.calls = calls; }
+
+int setupPasses(int width, int rows) {
+  (void)rows;
+  releasePasses();
+  const DriverPointers& d = driver();
+  s.driverFlags = d.driver.flags();
+  s.passFlags = d.resolution.passFlags();
+  s.pins = d.resolution.pins();
+  getFirstDriverFont(s.firstFont, s.firstSize);
+  s.bitsPerByte = (s.passFlags & kSixBits) != 0 ? 6 : 8;
+  s.bytesPerColumn = (s.driverFlags & kDriverOwnDefaults) != 0 ? (s.pins + s.bitsPerByte - 1) / s.bitsPerByte
+                                                              : s.pins / s.bitsPerByte;
+  const int columns = columnMode() ? width : (width + s.bitsPerByte - 1) / s.bitsPerByte;
+  const int format = d.resolution.countFormat();
+  const int method = spacingMethod();
+  const bool needsUnit = method == kSpacingSet || method == kSpacingValue || method == kSpacingRepeat;
+  const char* fault = nullptr;
+  if (d.resolution.xDpi() <= 0 || d.resolution.yDpi() <= 0 || d.resolution.yDpi() > 1440) fault = "no resolution";
+  else if (s.pins == 0 || s.bytesPerColumn == 0) fault = "no bytes per column";
+  else if (needsUnit && d.driver.lineSpacingUnit() == 0) fault = "no line-spacing unit";
+  else if ((format == 3 && columns > 999) || (format == 5 && columns > 9999)) fault = "the count format is too short";
+  if (fault != nullptr) {
+    debugPrintf("setupPasses: EXCEPTION - %s", fault);
+    return kPassBadDriver;
+  }
+  s.phaseB = false;
+  s.head = 0;
+  advanceFraction(-1, -1);
+  try {
+    s.lineBuffer.assign(static_cast<std::size_t>(s.bytesPerColumn) * static_cast<std::size_t>(columns), 0);
+  } catch (const std::bad_alloc&) {
+    return kPassNoBuffer;
+  }
+  s.haveBuffer = true;
+  return 0;
+}
+
+void releasePasses() {
+  s.lineBuffer = {};
+  s.haveBuffer = false;
+}
+
+int printerInitRASTER() {
+  if (const int rc = sendCodeRef(driver().codes.code(kCodePrepare)); rc != 0) return rc;
+  return sendGraphicsString(driver().resolution.prepareString());
+}
+
+int printerEndRASTER() { return sendCodeRef(driver().codes.code(kCodeEndDocument)); }
+
+int sendBandPasses(const std::uint8_t* band, int width, int rows, int top) {
+  if (!s.haveBuffer) return kPassNoBuffer;
+  s.band = band;
+  s.width = width;
+  s.rowBytes = (width + 7) / 8;
+  s.rows = rows;
+  s.top = top;
+  s.lastByteMask = width % 8 == 0 ? 0xFF : static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+  s.row = 0;
+  s.phaseA = false;
+  while (s.row < rows) {
+    s.nextBreak = nextTextBreak(s.row);
+    s.breakAfter = columnMode() ? nextTextBreak(s.row + 1) : kNoTextBreak;
+    stepBusyIndicator();
+    const int rc = printPass();
+    s.phaseA = !s.phaseA;
+    s.phaseB = !s.phaseB;
+    if (rc != 0) {
+      releasePasses();
+      return rc;
+    }
+    if (s.calls.stopRequested != nullptr && s.calls.stopRequested() != 0) return kPassStopped;
+  }
+  return 0;
+}
+
+int sendCodeRef(const DriverCodeRef& ref) {
+  const std::span<const std::uint8_t> bytes = driver().driver.codeBytes(ref);
+  return sendBytes(bytes.size(), bytes.data());
+}
+
+int sendGraphicsString(std::uint16_t listOffset) {
+  const std::span<const std::uint8_t> bytes = driver().driver.graphicsString(listOffset);
+  return sendBytes(bytes.size(), bytes.data());
+}
+
+std::uint8_t transformPassByte(std::uint8_t value) {
+  const std::uint16_t flags = s.passFlags;
+  const std::uint8_t invert = s.bitsPerByte == 6 ? 0x3F : 0xFF;
+  value ^= invert;
+  if ((flags & kReverseBits) != 0) {
+    std::uint8_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if ((value & (1 << bit)) != 0) reversed |= static_cast<std::uint8_t>(0x80 >> bit);
+    value = reversed;
+  }
+  if ((flags & kInvertAgain) != 0) value ^= invert;
+  value = static_cast<std::uint8_t>(value >> driver().resolution.rightShift());
+  return static_cast<std::uint8_t>(value + driver().resolution.addedValue());
+}
+
+int sendCount(int bytes) {
+  const int columns = (bytes + s.bytesPerColumn - 1) / s.bytesPerColumn;
+  const auto byteOf = [](int value) { return static_cast<std::uint8_t>(value & 0xFF); };
+  switch (driver().resolution.countFormat()) {
+    case 1: {
+      const std::uint8_t two[] = {byteOf(columns >> 8), byteOf(columns)};
+      return sendBytes(2, two);
+    }
+    case 2: {
+      const std::uint8_t two[] = {byteOf(columns), byteOf(columns >> 8)};
+      return sendBytes(2, two);
+    }
+    case 3: return sendPrintf("%03d", columns);
+    case 4: return sendByte(byteOf(columns));
+    case 5: return sendPrintf("%04d", columns);
+    case 7: return sendPrintf("%d", columns);
+    case 9: return sendPrintf("%d", 8 * columns);
+    case 11: {
+      const int value = 3 * columns + 1;
+      const std::uint8_t two[] = {byteOf(value), byteOf(value >> 8)};
+      return sendBytes(2, two);
+    }
+    default: return 0;
+  }
+}
+
+int moveHeadTo(int x, bool onlySet) {
+  if ((s.driverFlags & kDriverOwnDefaults) != 0 && x < 0) x = 0;
+  if (onlySet) {
+    s.head = x;
+    return 0;
+  }
+  if (x < s.head)
+    if (const int rc = sendCarriageReturn(); rc != 0) return rc;
+  const int xdpi = driver().resolution.xDpi();
+  if (hasMoveCommand()) {
+    const DriverControlCodes& codes = driver().codes;
+    if (const int rc = sendCodeRef(codes.code(kCodeBeforeMove)); rc != 0) return rc;
+    if (const int rc = sendPrintf("%ld", static_cast<long>(x - s.head) * 720 / xdpi); rc != 0) return rc;
+    if (const int rc = sendCodeRef(codes.code(kCodeAfterMove)); rc != 0) return rc;
+    s.head = x;
+    return 0;
+  }
+  const PassCalls& calls = s.calls;
+  if ((s.driverFlags & kDriverNoSpaceMoves) == 0 && calls.select != nullptr && calls.spaceWidth != nullptr &&
+      s.firstFont >= 0) {
+    int font = -1, size = 0, style = -1;
+    if (calls.current != nullptr) calls.current(font, size, style);
+    if (const int rc = calls.select(s.firstFont, s.firstSize, kStyleSkipModeTest); rc != 0) return rc;
+    const int w = calls.spaceWidth();
+    int sum = 0;
+    while (w > 0 && x - s.head >= dots(sum + w, xdpi)) {
+      if (const int rc = sendByte(' '); rc != 0) return rc;
+      sum += w;
+    }
+    if (font != -1)
+      if (const int rc = calls.select(font, size, style); rc != 0) return rc;
+    s.head += dots(sum, xdpi);
+  }
+  if (x > s.head) {
+    const int count = (x - s.head) * s.bytesPerColumn;
+    const DriverResolution& resolution = driver().resolution;
+    if (const int rc = sendGraphicsString(resolution.beforeCountString()); rc != 0) return rc;
+    if (const int rc = sendCount(count); rc != 0) return rc;
+    if (const int rc = sendGraphicsString(resolution.afterCountString()); rc != 0) return rc;
+    const std::uint8_t blank = transformPassByte(0xFF);
+    for (int i = 0; i < count; ++i)
+      if (const int rc = sendByte(blank); rc != 0) return rc;
+    s.head = x;
+  }
+  return 0;
+}
+
+int advanceFraction(int a, int b) {
+  if (a == -1 && b == -1) {
+    s.spacingA = s.spacingB = -1;
+    return 0;
+  }
+  if (a == 0 || b == 0) return sendCarriageReturn();
+  const DriverPointers& d = driver();
+  const int k = 1440 / d.resolution.yDpi();
+  const int u = d.driver.lineSpacingUnit();
+  const int bias = d.codes.bytes.size() > kCodeLineSpacingBias ? d.codes.bytes[kCodeLineSpacingBias] : 0;
+  const DriverCodeRef spacing = d.codes.code(kCodeLineSpacing);
+  switch (spacing.mod) {
+    case kSpacingSet:
+      if (a != s.spacingA || b != s.spacingB) {
+        if (const int rc = sendCodeRef(spacing); rc != 0) return rc;
+        if (const int rc = sendByte(static_cast<std::uint8_t>((k * a / b) / u + bias)); rc != 0) return rc;
+        if (const int rc = sendCodeRef(d.codes.code(kCodeAfterLineSpacing)); rc != 0) return rc;
+        s.spacingA = a;
+        s.spacingB = b;
+      }
+      if (const int rc = sendCarriageReturn(); rc != 0) return rc;
+      return sendByte('\n');
+    case kSpacingValue: {
+      if (const int rc = sendCodeRef(spacing); rc != 0) return rc;
+      const int value = interleaved() ? a : k * a / u;
+      if (const int rc = sendByte(static_cast<std::uint8_t>(value)); rc != 0) return rc;
+      if (const int rc = sendCodeRef(d.codes.code(kCodeAfterLineSpacing)); rc != 0) return rc;
+      return sendCarriageReturn();
+    }
+    case kSpacingByItself:
+    case kSpacingByItselfToo: return sendCarriageReturn();
+    case kSpacingRepeat: {
+      const int count = std::min((k * a / b) / u + bias, kMaxSpacingRepeat);
+      for (int i = 0; i < count; ++i)
+        if (const int rc = sendCodeRef(spacing); rc != 0) return rc;
+      return 0;
+    }
+    default:
+      debugPrintf("%s - advanceFraction: EXCEPTION - lineSpacing1.mod = %d", "rprint", spacing.mod);
+      return 1;
+  }
+}
+
+int advanceRows(int n) { return advanceFraction(3 * n, 3); }
+
+int headColumn() { return s.head; }
+int bytesPerColumn() { return s.bytesPerColumn; }
