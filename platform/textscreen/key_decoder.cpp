@@ -186,6 +186,12 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
     return;
   }
   held_.push_back(static_cast<char>(byte));
+  if (held_ == "\x1b[[") return;  // the Linux console's F1..F5: ESC [ [ A..E
+  if (held_.size() == 4 && held_.compare(0, 3, "\x1b[[") == 0) {
+    if (byte >= 'A' && byte <= 'E') put(bios::keyFromScan(static_cast<std::uint8_t>(0x3B + byte - 'A'), 0), keys);
+    held_.clear();
+    return;
+  }
   if (byte >= 0x40 && byte <= 0x7E) {  // the final byte
     put(sequenceKey(held_), keys);
     held_.clear();

@@ -30,6 +30,7 @@ TEST(KeyDecoder, SequencesAndBytesTable) {
       {"F4 (SS3)", "\x1bOS", {0x3E00}},
       {"F1 (CSI 11~)", "\x1b[11~", {0x3B00}},
       {"F5", "\x1b[15~", {0x3F00}},
+      {"F1 and F5 of the Linux console", "\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},
       {"F6 .. F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {0x4000, 0x4100, 0x4200, 0x4300, 0x4400}},
       {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
       {"application cursor keys", "\x1bOA\x1bOD", {0x4800, 0x4B00}},
