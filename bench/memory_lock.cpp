@@ -2,6 +2,8 @@
 // Lock and unlock: a conventional block, and expanded blocks whose pages must be mapped into the frame.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "foundation/memory/memory_manager.h"
 #include "platform/memory/machine_memory.h"
 
@@ -46,23 +48,26 @@ void LockUnlockExpandedAlternating(benchmark::State& state) {
 }
 BENCHMARK(LockUnlockExpandedAlternating);
 
-// Five blocks in five pages, locked in turn: with four slots every lock maps a page into the frame.
+// Blocks of one, two or three pages, one more of them than the four slots hold, locked in turn: every
+// lock maps the block's pages into the frame (one remap for the run of slots).
 void LockUnlockExpandedRemappingEveryTime(benchmark::State& state) {
   startMachine();
-  Handle blocks[5];
-  for (Handle& h : blocks) {
-    h = globalAlloc(kMemExp, 8000);
+  const auto pages = static_cast<std::uint32_t>(state.range(0));
+  const std::uint32_t count = 4 / pages + 1;
+  std::vector<Handle> blocks;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    blocks.push_back(globalAlloc(kMemExp, (pages - 1) * 16384 + 8000));
     globalAlloc(kMemExp, 8384);
   }
-  int turn = 0;
+  std::uint32_t turn = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(globalLock(blocks[turn]));
     globalUnlock(blocks[turn]);
-    turn = (turn + 1) % 5;
+    turn = (turn + 1) % count;
   }
   globalShutdown();
 }
-BENCHMARK(LockUnlockExpandedRemappingEveryTime);
+BENCHMARK(LockUnlockExpandedRemappingEveryTime)->Arg(1)->Arg(2)->Arg(3);
 
 void LockUnlockExpandedSamePage(benchmark::State& state) {
   startMachine();

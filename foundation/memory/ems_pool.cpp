@@ -79,11 +79,16 @@ void emsTestFrame() {
   emsMapSlots();
 }
 
+// All four slots in one driver call, so that a block over several pages costs the emulation one remap.
 std::uint8_t emsMapSlots() {
+  memory::EmsPagePair pairs[kFrameSlots];
   for (std::uint8_t slot = 0; slot < kFrameSlots; ++slot) {
     const std::int16_t page = gMemory.mcb.slotMap[slot];
-    const std::uint16_t logical = page == kSlotFree ? memory::kUnmapPage : static_cast<std::uint16_t>(page);
-    if (std::uint8_t status = memory::emsMapPage(slot, logical, gMemory.emsHandle)) return status;
+    pairs[slot] = {page == kSlotFree ? memory::kUnmapPage : static_cast<std::uint16_t>(page), slot};
+  }
+  if (std::uint8_t status = memory::emsMapPages(pairs, gMemory.emsHandle)) return status;
+  for (int slot = 0; slot < kFrameSlots; ++slot) {
+    const std::int16_t page = gMemory.mcb.slotMap[slot];
     if (page == kSlotFree || gMemory.slotShows[slot] == page) continue;
     gMemory.slotShows[slot] = page;
     gMemory.slotMappedAt[slot] = ++gMemory.mappings;

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/devices.h"
@@ -62,19 +63,39 @@ ExpandedMemory* driver() {
   return &device;
 }
 
-bool mapSlot(ExpandedMemory& ems, int slot, std::int32_t page) {
-  if (ems.slotPage[slot] == page) return true;
+// Maps `count` slots from `slot` on to consecutive logical pages from `page` on (page -1: no memory) in
+// one remap.
+bool mapRun(ExpandedMemory& ems, int slot, int count, std::int32_t page) {
   void* at = ems.frame + slot * kLogicalPageSize;
+  const std::size_t length = std::size_t(count) * kLogicalPageSize;
   void* result;
   if (page < 0)
-    result = mmap(at, kLogicalPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    result = mmap(at, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
   else if (machineMemory().emsBadFrame)  // the slots do not decode: each is memory of its own
-    result = mmap(at, kLogicalPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    result = mmap(at, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
   else
-    result = mmap(at, kLogicalPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, ems.fd,
+    result = mmap(at, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, ems.fd,
                   static_cast<off_t>(page) * kLogicalPageSize);
   if (result == MAP_FAILED) return false;
-  ems.slotPage[slot] = page;
+  for (int i = 0; i < count; ++i) ems.slotPage[slot + i] = page < 0 ? -1 : page + i;
+  return true;
+}
+
+// Brings every slot to the page it is to show, one remap per run of changed slots whose pages follow on.
+bool mapSlots(ExpandedMemory& ems, const std::int32_t (&wanted)[kSlots]) {
+  for (int slot = 0; slot < kSlots;) {
+    if (wanted[slot] == ems.slotPage[slot]) {
+      ++slot;
+      continue;
+    }
+    const std::int32_t page = wanted[slot];
+    int count = 1;
+    while (slot + count < kSlots && wanted[slot + count] != ems.slotPage[slot + count] &&
+           wanted[slot + count] == (page < 0 ? -1 : page + count))
+      ++count;
+    if (!mapRun(ems, slot, count, page)) return false;
+    slot += count;
+  }
   return true;
 }
 
@@ -144,22 +165,33 @@ std::uint8_t emsAllocatePages(std::uint16_t count, std::uint16_t& handle) {
 }
 
 std::uint8_t emsMapPage(std::uint8_t slot, std::uint16_t logicalPage, std::uint16_t handle) {
+  const EmsPagePair pair{logicalPage, slot};
+  return emsMapPages({&pair, 1}, handle);
+}
+
+std::uint8_t emsMapPages(std::span<const EmsPagePair> pairs, std::uint16_t handle) {
   ExpandedMemory* ems = driver();
   if (ems == nullptr || !ems->handleInUse || handle != kOurHandle) return kEmsInvalidHandle;
-  if (slot >= kSlots) return kEmsPhysicalPageRange;
-  if (logicalPage == kUnmapPage) {
-    // Without fault checking an unmapped slot keeps showing its last page, as on most boards.
-    if (!machineMemory().faultUnmappedSlots) return 0;
-    return mapSlot(*ems, slot, -1) ? 0 : kEmsPhysicalPageRange;
+  std::int32_t wanted[kSlots];
+  std::copy(std::begin(ems->slotPage), std::end(ems->slotPage), wanted);
+  for (const EmsPagePair& pair : pairs) {
+    if (pair.slot >= kSlots) return kEmsPhysicalPageRange;
+    if (pair.logicalPage == kUnmapPage) {
+      // Without fault checking an unmapped slot keeps showing its last page, as on most boards.
+      if (machineMemory().faultUnmappedSlots) wanted[pair.slot] = -1;
+      continue;
+    }
+    if (pair.logicalPage >= ems->allocatedPages) return kEmsLogicalPageRange;
+    wanted[pair.slot] = pair.logicalPage;
   }
-  if (logicalPage >= ems->allocatedPages) return kEmsLogicalPageRange;
-  return mapSlot(*ems, slot, logicalPage) ? 0 : kEmsPhysicalPageRange;
+  return mapSlots(*ems, wanted) ? 0 : kEmsPhysicalPageRange;
 }
 
 std::uint8_t emsDeallocatePages(std::uint16_t handle) {
   ExpandedMemory* ems = driver();
   if (ems == nullptr || !ems->handleInUse || handle != kOurHandle) return kEmsInvalidHandle;
-  for (int slot = 0; slot < kSlots; ++slot) mapSlot(*ems, slot, -1);
+  const std::int32_t none[kSlots] = {-1, -1, -1, -1};
+  mapSlots(*ems, none);
   ems->handleInUse = false;
   ems->allocatedPages = 0;
   return 0;

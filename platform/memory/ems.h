@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace memory {
 
@@ -32,6 +33,15 @@ std::uint8_t emsGetPageCounts(std::uint16_t& unallocated, std::uint16_t& total);
 std::uint8_t emsAllocatePages(std::uint16_t count, std::uint16_t& handle);          // 43h
 std::uint8_t emsMapPage(std::uint8_t slot, std::uint16_t logicalPage, std::uint16_t handle);  // 44h
 std::uint8_t emsDeallocatePages(std::uint16_t handle);                              // 45h
+
+// Function 5000h: maps several logical pages (or kUnmapPage) into slots in one call. Every pair is
+// checked before any slot changes; consecutive slots that are to show consecutive pages take one remap,
+// and slots that already show their page are left alone.
+struct EmsPagePair {
+  std::uint16_t logicalPage;
+  std::uint16_t slot;
+};
+std::uint8_t emsMapPages(std::span<const EmsPagePair> pairs, std::uint16_t handle);
 std::uint8_t emsGetVersion(std::uint8_t& version);                                  // 46h, BCD
 
 // Function 5700h: moves a region described by an 18-byte record (region length 32-bit; source type

@@ -1,6 +1,7 @@
 // Opening the pools on emulated machines.
 #include <fcntl.h>
 
+#include "platform/memory/ems.h"
 #include "tests/memory/memory_fixture.h"
 
 using namespace memtest;
@@ -153,6 +154,33 @@ TEST_F(MemoryTest, HighMemoryAreaIsUsableWhileGranted) {
   hma[65519] = 2;
   globalShutdown();
   EXPECT_EQ(hmaAddress(), nullptr);
+}
+
+// Several slots mapped in one driver call: a run shows its consecutive pages, a page in two slots is one
+// page, and a call with one bad pair changes no slot.
+TEST_F(MemoryTest, MappingSeveralPagesAtOnceShowsEachPageOrChangesNothing) {
+  auto machine = withEms(256, 512);
+  machine.faultUnmappedSlots = true;
+  start(machine);
+  const std::uint16_t handle = globalControlBlock().emsOrSwapHandle;
+  std::uint8_t* frame = memory::pageFrame();
+  const memory::EmsPagePair run[] = {{5, 0}, {6, 1}, {7, 2}, {6, 3}};
+  ASSERT_EQ(memory::emsMapPages(run, handle), 0);
+  for (int slot = 0; slot < 3; ++slot) frame[slot * 16384] = static_cast<std::uint8_t>(50 + slot);
+  EXPECT_EQ(frame[3 * 16384], 51);  // slot 3 shows page 6 too
+  const memory::EmsPagePair shifted[] = {{6, 0}, {7, 1}};
+  ASSERT_EQ(memory::emsMapPages(shifted, handle), 0);
+  EXPECT_EQ(frame[0], 51);
+  EXPECT_EQ(frame[16384], 52);
+  const memory::EmsPagePair badPage[] = {{5, 0}, {999, 1}};
+  const memory::EmsPagePair badSlot[] = {{5, 0}, {5, 4}};
+  EXPECT_EQ(memory::emsMapPages(badPage, handle), memory::kEmsLogicalPageRange);
+  EXPECT_EQ(memory::emsMapPages(badSlot, handle), memory::kEmsPhysicalPageRange);
+  EXPECT_EQ(frame[0], 51);
+  const memory::EmsPagePair unmap[] = {{memory::kUnmapPage, 2}};
+  ASSERT_EQ(memory::emsMapPages(unmap, handle), 0);
+  EXPECT_EQ(frame[3 * 16384], 51);
+  EXPECT_DEATH(frame[2 * 16384] = 1, "");
 }
 
 }  // namespace
