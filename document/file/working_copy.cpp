@@ -12,6 +12,7 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "foundation/tables/block_access.h"
+#include "platform/dos/critical.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 
@@ -382,7 +383,8 @@ int commitDocument() {
   showBusyStep();
   // One rename puts the new file in the old one's place: the title file is whole at every moment.
   if (const dos::DosError e = dos::replaceFile(state.workingPath, state.titlePath); e != dos::kNoError) {
-    commitError = e == dos::kAccessDenied || e == dos::kWriteProtected ? kCommitAccessDenied : kCommitRenameFailed;
+    const bool denied = e == dos::kAccessDenied || (e == dos::kFailOnCriticalError && dos::extendedError() == dos::kWriteProtected);
+    commitError = denied ? kCommitAccessDenied : kCommitRenameFailed;
     return 1;
   }
   state.workingPath[0] = '\0';

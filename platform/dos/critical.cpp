@@ -9,6 +9,7 @@ namespace dos {
 namespace {
 
 CriticalErrorHandler installedHandler = nullptr;
+DosError lastExtendedError = kNoError;
 int injectedErrno = 0;
 int injectedCount = 0;
 int injectedAfter = 0;
@@ -36,6 +37,10 @@ int takeInjectedError() {
   --injectedCount;
   return injectedErrno;
 }
+
+void recordExtendedError(DosError error) { lastExtendedError = error; }
+
+DosError extendedError() { return lastExtendedError; }
 
 CriticalAnswer answerCriticalError(const CriticalError& error) {
   if (installedHandler == nullptr) return CriticalAnswer::Fail;

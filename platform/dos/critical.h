@@ -6,7 +6,8 @@
 // drive. The handler answers:
 //   Retry  the service tries again from the start, resolving its path anew;
 //   Abort  the program ends at once with exit code kCriticalAbortExitCode;
-//   Fail   the service returns the DOS error 19 + code (kWriteProtected, kDriveNotReady, ...).
+//   Fail   the service returns kFailOnCriticalError (83), as DOS fails the call; extendedError() then
+//          gives 19 + code (kWriteProtected, kDriveNotReady, ...).
 // With no handler installed, every critical error is answered with Fail.
 #pragma once
 
@@ -34,6 +35,9 @@ struct CriticalError {
 };
 
 using CriticalErrorHandler = CriticalAnswer (*)(const CriticalError& error);
+
+// The extended error of the last critical error answered with Fail (0 before any).
+DosError extendedError();
 
 // The exit code of a program ended by an Abort answer; no program of the system exits with it otherwise.
 inline constexpr int kCriticalAbortExitCode = 83;

@@ -20,13 +20,16 @@ enum DosError : std::uint16_t {
   kRemoveCurrentFolder = 16,
   kNotSameDevice = 17,
   kNoMoreFiles = 18,
-  kWriteProtected = 19,   // critical error 0 answered with fail
-  kDriveNotReady = 21,    // critical error 2 answered with fail
-  kWriteFault = 29,       // critical error 10 answered with fail
-  kReadFault = 30,        // critical error 11 answered with fail
-  kGeneralFailure = 31,   // critical error 12 answered with fail
+  // Extended errors of critical errors answered with Fail (the call itself returns kFailOnCriticalError;
+  // extendedError() tells which): 19 + the critical-error code.
+  kWriteProtected = 19,
+  kDriveNotReady = 21,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGeneralFailure = 31,
   kHandleDiskFull = 39,
   kFileExists = 80,
+  kFailOnCriticalError = 83,  // a critical error answered with Fail
 };
 
 }  // namespace dos

@@ -37,6 +37,9 @@ int takeInjectedError();
 // "write-protected" when the service writes.
 Attempt resolveForService(std::string_view dosPath, bool writing, ResolvedPath& resolved);
 
+// Keeps the extended error of a critical error answered with Fail (extendedError()).
+void recordExtendedError(DosError error);
+
 // Asks the installed handler about `error`; Abort ends the program here.
 CriticalAnswer answerCriticalError(const CriticalError& error);
 
@@ -60,7 +63,8 @@ DosError guarded(AttemptFn&& attempt) {
     const Attempt outcome = attempt();
     if (!outcome.critical) return outcome.error;
     if (answerCriticalError(outcome.detail) == CriticalAnswer::Retry) continue;
-    return static_cast<DosError>(kWriteProtected + outcome.detail.code);
+    recordExtendedError(static_cast<DosError>(kWriteProtected + outcome.detail.code));
+    return kFailOnCriticalError;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "dialog_fixture.h"
 #include "foundation/critical/critical_error.h"
+#include "platform/dos/critical.h"
 #include "platform/dos/files.h"
 
 namespace {
@@ -36,13 +37,15 @@ TEST_F(CriticalErrorTest, DriveNotReadyAndGeneralFailureFailAtOnceWithoutABox) {
   const std::uint32_t beeps = bios::beepCount();
   const std::vector<std::uint8_t> before = screen();
   int handle = -1;
-  EXPECT_EQ(dos::openFile("E:\\LETTER.TXT", dos::OpenMode::Read, handle), dos::kDriveNotReady);
+  EXPECT_EQ(dos::openFile("E:\\LETTER.TXT", dos::OpenMode::Read, handle), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kDriveNotReady);
   EXPECT_EQ(operationStatus, kStatusDriveNotReady);
   operationStatus = kStatusNone;
   std::ofstream(drive_ + "/LETTER.TXT") << "text";
   dos::injectHostError(EIO);
   std::uint8_t attributes = 0;
-  EXPECT_EQ(dos::getAttributes("D:\\LETTER.TXT", attributes), dos::kGeneralFailure);
+  EXPECT_EQ(dos::getAttributes("D:\\LETTER.TXT", attributes), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kGeneralFailure);
   EXPECT_EQ(operationStatus, kStatusDriveNotReady);
   EXPECT_EQ(bios::beepCount(), beeps);
   EXPECT_TRUE(screen() == before);

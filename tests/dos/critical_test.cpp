@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/dos/critical.h"
 #include "platform/dos/files.h"
 #include "platform/dos/find.h"
 #include "tests/dos/dos_fixture.h"
@@ -33,15 +34,18 @@ class CriticalErrors : public DosTree {
 
 TEST_F(CriticalErrors, UnmappedDriveIsNotReady) {
   int handle = -1;
-  EXPECT_EQ(dos::openFile("E:\\X.TXT", dos::OpenMode::Read, handle), dos::kDriveNotReady);
+  EXPECT_EQ(dos::openFile("E:\\X.TXT", dos::OpenMode::Read, handle), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kDriveNotReady);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].code, dos::kCriticalNotReady);
   EXPECT_EQ(calls[0].drive, kE);
 
   dos::FindData found;
   dos::DiskSpace space;
-  EXPECT_EQ(dos::findFirst("E:\\*.*", 0, found), dos::kDriveNotReady);
-  EXPECT_EQ(dos::getFreeSpace(kE, space), dos::kDriveNotReady);
+  EXPECT_EQ(dos::findFirst("E:\\*.*", 0, found), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kDriveNotReady);
+  EXPECT_EQ(dos::getFreeSpace(kE, space), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kDriveNotReady);
   EXPECT_EQ(calls.size(), 3u);
 
   // A drive whose folder has gone is not ready either.
@@ -49,8 +53,10 @@ TEST_F(CriticalErrors, UnmappedDriveIsNotReady) {
   ASSERT_TRUE(dos::mapDrive(kE, host("gone")));
   std::filesystem::remove(host("gone"));
   calls.clear();
-  EXPECT_EQ(dos::createFile("E:\\X.TXT", 0, handle), dos::kDriveNotReady);
-  EXPECT_EQ(dos::getFreeSpace(kE, space), dos::kDriveNotReady);
+  EXPECT_EQ(dos::createFile("E:\\X.TXT", 0, handle), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kDriveNotReady);
+  EXPECT_EQ(dos::getFreeSpace(kE, space), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kDriveNotReady);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].code, dos::kCriticalNotReady);
   dos::mapDrive(kE, "");
@@ -67,7 +73,8 @@ TEST_F(CriticalErrors, UnmappedDriveIsNotReady) {
   // With no handler the call fails at once.
   dos::setCriticalErrorHandler(nullptr);
   calls.clear();
-  EXPECT_EQ(dos::openFile("F:\\X.TXT", dos::OpenMode::Read, handle), dos::kDriveNotReady);
+  EXPECT_EQ(dos::openFile("F:\\X.TXT", dos::OpenMode::Read, handle), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kDriveNotReady);
   EXPECT_TRUE(calls.empty());
 }
 
@@ -89,7 +96,8 @@ TEST_F(CriticalErrors, ReadOnlyDriveIsWriteProtected) {
   };
   for (const auto& [label, call] : writes) {
     calls.clear();
-    EXPECT_EQ(call(), dos::kWriteProtected) << label;
+    EXPECT_EQ(call(), dos::kFailOnCriticalError) << label;
+    EXPECT_EQ(dos::extendedError(), dos::kWriteProtected) << label;
     ASSERT_EQ(calls.size(), 1u) << label;
     EXPECT_EQ(calls[0].code, dos::kCriticalWriteProtect) << label;
     EXPECT_EQ(calls[0].drive, kD) << label;
@@ -114,7 +122,8 @@ TEST_F(CriticalErrors, InjectedIoErrors) {
   std::size_t count = 0;
 
   dos::injectHostError(EIO);
-  EXPECT_EQ(dos::readFile(handle, buffer, count), dos::kReadFault);
+  EXPECT_EQ(dos::readFile(handle, buffer, count), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kReadFault);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].code, dos::kCriticalReadFault);
   EXPECT_EQ(calls[0].drive, kC);
@@ -131,14 +140,16 @@ TEST_F(CriticalErrors, InjectedIoErrors) {
   answer = dos::CriticalAnswer::Fail;
   const std::uint8_t data[] = {'!'};
   dos::injectHostError(EIO);
-  EXPECT_EQ(dos::writeFile(handle, data, count), dos::kWriteFault);
+  EXPECT_EQ(dos::writeFile(handle, data, count), dos::kFailOnCriticalError);
+  EXPECT_EQ(dos::extendedError(), dos::kWriteFault);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].code, dos::kCriticalWriteFault);
   EXPECT_TRUE(calls[0].writing);
 
   calls.clear();
   dos::injectHostError(EROFS);
-  EXPECT_EQ(dos::deleteFile("C:\\README.TXT"), dos::kWriteProtected);  // a read-only host file system
+  EXPECT_EQ(dos::deleteFile("C:\\README.TXT"), dos::kFailOnCriticalError);  // a read-only host file system
+  EXPECT_EQ(dos::extendedError(), dos::kWriteProtected);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].code, dos::kCriticalWriteProtect);
   dos::closeFile(handle);
