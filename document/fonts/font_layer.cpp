@@ -128,10 +128,13 @@ int loadSlot(int id, int size, std::uint16_t flags) {
       adjustWidths(widths, flags);
     }
   } else {
-    lockDriver();
-    const int pitch = widths ? getDriverWidths(id, size * 2, flags, widths) : -1;
-    unlockDriver();
-    s.effectiveSize = static_cast<std::uint16_t>(getMatchedFontSize());
+    // Small capitals are made here from the capitals' widths; the driver has no such variant to give.
+    const auto driverFlags = static_cast<std::uint16_t>(flags & ~kStyleSmallCapitals);
+    // The query locks the image for its own length and leaves a caller's lock (the print manager's)
+    // alone.
+    const int pitch = widths ? getDriverWidths(id, size * 2, driverFlags, widths) : -1;
+    // A font the driver does not have keeps the size asked for, not the last match of another font.
+    if (pitch >= 0) s.effectiveSize = static_cast<std::uint16_t>(getMatchedFontSize());
     if (pitch > 0) {
       globalUnlock(table);
       globalFree(table);
@@ -302,13 +305,14 @@ int fontCheck(int& id, int& size, std::uint16_t& flags, int mode) {
   if (flags & kStyleSubstituted) return 0;
   bool replaced = false;
   if (!fontIsAvailable(id, size, flags)) replaced = ifFontRemap(1, id, size, flags) != 0;
-  if (mode == 1 && id >= kFirstScalableId && (flags & (kStyleBoldFace | kStyleItalicFace))) {
-    replaced = ifFontRemap(2, id, size, flags) != 0 || replaced;
-  }
   if (noScalableFonts() && id >= kFirstScalableId) {
+    // Decided on the typeface asked for, and before any style face is taken: the printer's own font 8
+    // or 24 carries bold and italic itself, so a bold sans stays a bold sans.
     id = id == kSansTypeface ? 8 : 24;
     flags = static_cast<std::uint16_t>(flags & ~kStyleSmallCapitals);
     replaced = true;
+  } else if (mode == 1 && id >= kFirstScalableId && (flags & (kStyleBoldFace | kStyleItalicFace))) {
+    replaced = ifFontRemap(2, id, size, flags) != 0 || replaced;
   }
   if (!replaced) return 0;
   flags |= kStyleSubstituted;
