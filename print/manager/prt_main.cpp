@@ -17,6 +17,7 @@
 #include "platform/dos/paths.h"
 #include "print/dispatch/dispatch.h"
 #include "print/dispatch/recording_backend.h"
+#include "print/backends/postscript/ps_backend.h"
 #include "platform/dos/files.h"
 #include "print/job/job_file.h"
 #include "print/loop/page_loop.h"
@@ -142,6 +143,7 @@ int prtMain(int argc, const char* const* argv) {
   if (consoleMode()) setTextModeBoxHandlers(prtAskOkCancel, prtAskYesNo);
   setSinkPrompts({prtAskPrinterRetry, prtShowMessage});
   registerRecordingBackend();
+  registerPostScriptBackend();
   loadUserIni();
 
   if (loadResourceIndex("IK.RES") != 0) failStartUp("Unable to load IK.RES.");

@@ -1,0 +1,35 @@
+// State and helpers shared by the files of the PostScript back end (not for its callers).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/memory/memory_manager.h"
+
+namespace ps {
+
+struct PageState {
+  int pass = 0;           // 0 collecting, 1 writing, 2 done
+  bool cropPage = false;  // a page smaller than Letter, centred on it with crop marks
+};
+PageState& page();
+
+// Sends a built command; 0 or the sink's code.
+int send(const std::string& text);
+int sendText(const char* text);
+
+// Clears the text position, the underline collection, the font table and the device font; at every
+// page start.
+void resetPageText();
+// Opens and closes a text object (the control calls of drawCharPS).
+int openTextObject();
+int closeTextObject();
+
+// Marks an object done and its share 100 %.
+void finishObject(Handle object);
+
+// Appends a line object "CROP_LINE" of width 0, colour black, outline pattern 0 to the page: 0, or 1
+// when there is no memory or the page is full.
+int addLineObject(int x1, int y1, int x2, int y2);
+
+}  // namespace ps

@@ -1,0 +1,333 @@
+// Text of the PostScript back end: characters as strings placed with moveto and painted with show,
+// the page's font table, underlines collected as line objects, page numbers, headers and footers.
+#include <cstring>
+#include <string>
+
+#include "document/fonts/scalable_fonts.h"
+#include "document/model/doc_header.h"
+#include "document/model/document.h"
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
+#include "document/pagenumbers/page_numbers.h"
+#include "document/printer/printer_driver.h"
+#include "foundation/debug/debug.h"
+#include "print/backends/postscript/ps_backend.h"
+#include "print/backends/postscript/ps_format.h"
+#include "print/backends/postscript/ps_state.h"
+#include "print/dispatch/dispatch.h"
+#include "print/loop/page_loop.h"
+#include "print/ports/byte_sink.h"
+
+using doc::i16At;
+using doc::putU16;
+using doc::u16At;
+
+namespace {
+
+struct TextState {
+  // Text position: previous x of -1 means no string is open.
+  int previousX = -1, previousY = -1, previousWidth = -1;
+  // Underline collection.
+  bool collecting = false;
+  int underlineY = 0, startX = 0, endX = 0;
+  // Current font.
+  int font = -1, size = 0;
+  std::uint16_t style = 0;
+  // Font table.
+  FontUploadEntry table[kFontTableEntries];
+  int current = kFontTableEntries;
+  // The printer font whose codes were sent last (-1 none), for the device-font selection.
+  int deviceFont = -1, deviceSize = 0;
+  std::uint16_t deviceStyle = 0;
+};
+TextState gText;
+
+void forgetPosition() { gText.previousX = gText.previousY = gText.previousWidth = -1; }
+
+int addUnderline() {
+  gText.collecting = false;
+  return ps::addLineObject(gText.startX, gText.underlineY, gText.endX, gText.underlineY);
+}
+
+// The bytes of a driver command.
+int sendCode(const PrinterDriver& driver, DriverCodeRef ref) {
+  const auto bytes = driver.codeBytes(ref);
+  return bytes.empty() ? 0 : sendBytes(bytes.size(), bytes.data());
+}
+
+// The driver's codes that select a printer font: the begin code of the style's variant (or the plain
+// one followed by the driver's bold and italic codes), then, for a font the printer scales, the size in
+// twips between the scalable-size prefix and suffix.
+int sendStartCodes(int size, std::uint16_t style) {
+  const std::uint8_t* image = lockDriver();
+  if (image == nullptr) return 0;
+  const PrinterDriver driver{{image, globalSize(getDriverHandle())}};
+  const DriverFontSize entry = getSelectedSize();
+  const DriverControlCodes codes = getDriverCodes();
+  const bool bold = style & kStyleBold, italic = style & kStyleItalic;
+  int rc = 0;
+  bool variant = false;
+  const auto tryVariant = [&](DriverVariant v) {
+    const DriverCodeRef ref = entry.beginCode(v);
+    if (variant || ref.length == 0) return;
+    variant = true;
+    rc = sendCode(driver, ref);
+  };
+  if (bold && italic) tryVariant(DriverVariant::BoldItalic);
+  else if (bold) tryVariant(DriverVariant::Bold);
+  else if (italic) tryVariant(DriverVariant::Italic);
+  if (!variant) rc = sendCode(driver, entry.beginCode(DriverVariant::Plain));
+  if (rc == 0 && entry.isScalable()) {
+    rc = sendCode(driver, codes.code(kCodeScalablePrefix));
+    if (rc == 0) rc = sendPrintf("%d ", size * 20);
+    if (rc == 0) rc = sendCode(driver, codes.code(kCodeScalableSuffix));
+  }
+  if (rc == 0 && !variant && bold) rc = sendCode(driver, codes.code(kCodeBoldBegin));
+  if (rc == 0 && !variant && italic) rc = sendCode(driver, codes.code(kCodeItalicBegin));
+  unlockDriver();
+  return rc;
+}
+
+// The end codes of the printer font whose start codes were sent last.
+int sendEndCodes() {
+  const std::uint8_t* image = lockDriver();
+  if (image == nullptr) return 0;
+  const PrinterDriver driver{{image, globalSize(getDriverHandle())}};
+  const DriverFontSize entry = getSelectedSize();
+  const DriverControlCodes codes = getDriverCodes();
+  const bool bold = gText.deviceStyle & kStyleBold, italic = gText.deviceStyle & kStyleItalic;
+  int rc = 0;
+  if (bold && italic && entry.endCode(DriverVariant::BoldItalic).length) {
+    rc = sendCode(driver, entry.endCode(DriverVariant::BoldItalic));
+  } else if (bold && !italic && entry.endCode(DriverVariant::Bold).length) {
+    rc = sendCode(driver, entry.endCode(DriverVariant::Bold));
+  } else if (italic && !bold && entry.endCode(DriverVariant::Italic).length) {
+    rc = sendCode(driver, entry.endCode(DriverVariant::Italic));
+  } else {
+    rc = sendCode(driver, entry.endCode(DriverVariant::Plain));
+    if (rc == 0 && bold) rc = sendCode(driver, codes.code(kCodeBoldEnd));
+    if (rc == 0 && italic) rc = sendCode(driver, codes.code(kCodeItalicEnd));
+  }
+  unlockDriver();
+  return rc;
+}
+
+// Selects a printer font (id below 256) for printing: measured through the font layer, its codes sent
+// when it differs from the printer font in force.
+int selectDeviceFont(int font, int size, std::uint16_t style, FontMetrics* metrics) {
+  fontSelect(font, size, style, metrics);
+  if (font == gText.deviceFont && size == gText.deviceSize && style == gText.deviceStyle) return 0;
+  if (gText.deviceFont >= 0) {
+    if (const int rc = sendEndCodes(); rc != 0) return rc;
+  }
+  gText.deviceFont = font;
+  gText.deviceSize = size;
+  gText.deviceStyle = style;
+  if (selectDriverSize(font, size) != 0) return 0;
+  return sendStartCodes(size, style);
+}
+
+// An emboldened glyph of that size at that resolution would not fit the scaler's cache.
+bool glyphTooBig(int dpi, std::uint16_t style, int widthPoints, int heightPoints) {
+  const long width = static_cast<long>(dpi) * widthPoints / 72;
+  const long height = static_cast<long>(dpi) * heightPoints / 72;
+  long bytes = (width + 7) / 8 * height;
+  if (style & kStyleBoldFace) bytes *= 3;
+  return bytes > static_cast<long>(ifGetCacheSize()) - 2048;
+}
+
+// Draws a zero-terminated text with the callbacks, advancing x by each character's width.
+int drawTextRun(int font, int size, std::uint16_t style, const char* text, int x, int y) {
+  if (size != 0) {
+    FontMetrics metrics{};
+    if (const int rc = selectFontPS(font, size, style, &metrics); rc != 0) return rc;
+  }
+  for (const char* p = text; *p; ++p) {
+    const int c = static_cast<std::uint8_t>(*p);
+    if (const int rc = drawCharPS(x, y, c); rc != 0) return rc;
+    x += charWidthPS(c);
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace ps {
+
+void resetPageText() {
+  gText = TextState{};
+}
+
+int openTextObject() { return drawCharPS(-1, -1, 1); }
+int closeTextObject() { return drawCharPS(-1, -1, 2); }
+
+}  // namespace ps
+
+int findFontEntryPS(int font, int size, std::uint16_t style) {
+  for (int i = 0; i < kFontTableEntries; ++i) {
+    const FontUploadEntry& e = gText.table[i];
+    if (e.inUse && e.font == font && e.size == size && e.style == style) return i;
+  }
+  return kFontTableEntries;
+}
+
+void assignFontEntryPS(int font, int size, std::uint16_t style) {
+  if (gText.current < kFontTableEntries) {
+    const FontUploadEntry& e = gText.table[gText.current];
+    if (e.font == font && e.size == size && e.style == style) return;
+  }
+  if (const int found = findFontEntryPS(font, size, style); found < kFontTableEntries) {
+    gText.current = found;
+    return;
+  }
+  gText.current = kFontTableEntries;
+  for (int i = 0; i < kFontTableEntries; ++i) {
+    FontUploadEntry& e = gText.table[i];
+    if (e.inUse) continue;
+    e = FontUploadEntry{};
+    e.font = static_cast<std::uint16_t>(font);
+    e.size = static_cast<std::uint16_t>(size);
+    e.style = style;
+    gText.current = i;
+    return;
+  }
+}
+
+void markCharUsedPS(int c) {
+  if (gText.current >= kFontTableEntries) return;
+  FontUploadEntry& e = gText.table[gText.current];
+  e.inUse = 1;
+  e.characters[(c & 0xFF) / 8] |= static_cast<std::uint8_t>(0x80 >> (c % 8));
+}
+
+const FontUploadEntry* fontTablePS() { return gText.table; }
+int currentFontEntryPS() { return gText.current; }
+
+int charWidthPS(int c) { return fontCharWidth(c); }
+
+int selectFontPS(int font, int size, std::uint16_t style, FontMetrics* metrics) {
+  fontCheckStyled(font, size, style);
+  if ((style & kStyleBoldFace) && font >= kFirstScalableId && glyphTooBig(300, style, size, size))
+    style &= static_cast<std::uint16_t>(~kStyleBoldFace);
+  gText.font = font;
+  gText.size = size;
+  gText.style = style;
+  if (font >= kFirstScalableId && ps::page().pass == 0) assignFontEntryPS(font, size, style);
+  if (ps::page().pass == 0) {
+    fontSelect(font, size, style, metrics);
+    return 0;
+  }
+  if (const int rc = ps::closeTextObject(); rc != 0) return rc;
+  if (font < kFirstScalableId) return selectDeviceFont(font, size, style, metrics);
+  // A scalable font reaches the table only when it was already substituted for this printer; the
+  // printer has no such font, so its text is measured but nothing selects it.
+  if (findFontEntryPS(font, size, style) < kFontTableEntries)
+    debugPrintf("selectFontPS: font %d size %d style %d has no printer font", font, size, style);
+  return 0;
+}
+
+int drawCharPS(int x, int y, int c) {
+  if (x == -1 && y == -1) {
+    if (c == 1) {
+      gText.collecting = false;
+      forgetPosition();
+      return 0;
+    }
+    if (c == 2) {
+      if (gText.collecting)
+        if (const int rc = addUnderline(); rc != 0) return rc;
+      int rc = 0;
+      if (gText.previousX != -1) rc = ps::sendText(") show\r\n");
+      forgetPosition();
+      return rc;
+    }
+  }
+  if (!isResidentSize() && (gText.style & kStyleMonospaced) && gText.previousX != -1) gText.previousX = 0;
+
+  if (ps::page().pass == 0) {
+    if (gText.font >= kFirstScalableId) markCharUsedPS(c);
+    if (gText.style & kStyleUnderline) {
+      if (!gText.collecting && c != ' ') {
+        gText.startX = x;
+        gText.underlineY = y + 18;
+        gText.collecting = true;
+      } else if (gText.collecting && c != ' ' && y + 18 != gText.underlineY) {
+        if (const int rc = addUnderline(); rc != 0) return rc;
+        gText.underlineY = y + 18;
+        gText.startX = x;
+        gText.collecting = true;
+      }
+      if (c != ' ') gText.endX = x + charWidthPS(c);
+    } else if (gText.collecting) {
+      if (const int rc = addUnderline(); rc != 0) return rc;
+    }
+    return 0;
+  }
+
+  if (gText.style & kStyleSubscript) y += static_cast<int>(static_cast<long>(gText.size) * 1440 * 3 / 72 / 16);
+  if (gText.style & kStyleSuperscript) y -= static_cast<int>(static_cast<long>(gText.size) * 1440 * 3 / 72 / 8);
+  std::string chars;
+  const char ch = static_cast<char>(c);
+  appendPsStringBody(chars, std::string_view(&ch, 1));
+  const int width = charWidthPS(c);
+  std::string out;
+  if (gText.previousX != -1 && gText.previousX + gText.previousWidth == x && y == gText.previousY) {
+    out = chars;
+  } else {
+    if (gText.previousX != -1) out = ") show\r\n";
+    out += std::to_string(x) + " " + std::to_string(-y) + " moveto (" + chars;
+  }
+  gText.previousX = x;
+  gText.previousY = y;
+  gText.previousWidth = width;
+  return ps::send(out);
+}
+
+int drawPageTextPS(Handle object) {
+  auto* record = static_cast<std::uint8_t*>(globalLock(object));
+  if (record == nullptr) return 1;
+  const bool writing = ps::page().pass >= 1;
+  int rc = ps::openTextObject();
+  if (rc == 0 && writing) rc = ps::sendText("cfix\r\n");
+
+  std::int16_t box[4] = {};
+  const char* text = "";
+  int font = 0, size = 0;
+  std::uint16_t style = 0;
+  int x = i16At(record, kObjBox), y = i16At(record, kObjBox + 2);
+  FontMetrics metrics{};
+  if (rc == 0 && record[kObjType] == static_cast<std::uint8_t>(ObjectType::PageNumber)) {
+    if (const auto* header = static_cast<const std::uint8_t*>(globalLock(getDocHeader()))) {
+      font = u16At(header, kHdrPageNumberFont);
+      style = u16At(header, kHdrPageNumberFlags);
+      size = pageNumberPointSize(header);
+      globalUnlock(getDocHeader());
+    }
+    putU16(record, kObjFill, static_cast<std::uint16_t>(font));
+    putU16(record, kObjFill + 2, static_cast<std::uint16_t>(size));
+    putU16(record, kObjFill + 4, style);
+    const DocumentState& state = documentState();
+    text = measurePageNumber(box, state.firstPageNumber + state.currentPage - 1);
+    const int objectWidth = i16At(record, kObjBox + 4) - x + 1, textWidth = box[2] - box[0] + 1;
+    const int objectHeight = i16At(record, kObjBox + 6) - y + 1, textHeight = box[3] - box[1] + 1;
+    if (objectWidth > textWidth) x += (objectWidth - textWidth) / 2;
+    if (objectHeight > textHeight) y += (objectHeight - textHeight) / 2;
+    rc = selectFontPS(font, size, style, &metrics);
+  } else if (rc == 0) {
+    text = measureHeaderFooter(box, object);
+    if (const std::uint8_t* entry = getHeaderFooterText(object)) {
+      font = i16At(entry, kEntryFont);
+      size = i16At(entry, kEntryPointSize);
+      style = u16At(entry, kEntryFlags);
+    }
+    fontGetMetrics(&metrics);
+  }
+  globalUnlock(object);
+  if (rc == 0) rc = drawTextRun(font, size, style, text, x, y + metrics.ascent);
+  if (const int closed = ps::closeTextObject(); rc == 0) rc = closed;
+  if (writing) {
+    if (rc == 0) rc = ps::sendText("cfix\r\n");
+    ps::finishObject(object);
+  }
+  return rc;
+}
