@@ -88,7 +88,7 @@ TEST_F(MenuTest, KeyboardBarStageAndPullDown) {
       {"a hot letter with Shift held is ignored in the pull-down", 1, "key Enter\nkey Shift+N\nkey Esc", 27, 0, 0},
       {"an unknown letter in the pull-down beeps", 1, "key Enter\ntype \"q\"\nkey Enter", 1, 0, 1},
       {"Right in the pull-down at the last menu queues the first title", 3, "key Enter\nkey Right", 27, 1, 0},
-      {"Alt again in the bar closes it", 1, "key Down\nkey Esc", 27, 0, 0},
+      {"Alt pressed again in the bar closes it", 1, "type \"z\"\nalt", 27, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
