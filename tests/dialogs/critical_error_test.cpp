@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "foundation/critical/critical_error.h"
@@ -78,6 +80,41 @@ TEST_F(CriticalErrorTest, RetryCompletesTheOperation) {
     EXPECT_EQ(dos::readFile(handle, data, count), dos::kNoError);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "kept");
     dos::closeFile(handle);
+  }
+}
+
+std::vector<std::string> endSteps;
+
+// Error codes the box shows, answered by key and by each button: the message, one beep, the answer, and on
+// QUIT the save question and then the end with the abort code.
+TEST_F(CriticalErrorTest, EachCodeShowsItsMessageAndTakesEachAnswer) {
+  const std::string retry = cellPoint(14, 47);
+  const std::string quit = cellPoint(14, 57);
+  const struct {
+    std::uint8_t code;
+    const char* message;
+    std::string answer;
+    dos::CriticalAnswer expected;
+  } cases[] = {
+      {dos::kCriticalWriteProtect, "Disk is write-protected, unable to write!", "key Enter", dos::CriticalAnswer::Retry},
+      {dos::kCriticalWriteFault, "Disk I/O error!", "click " + retry, dos::CriticalAnswer::Retry},
+      {dos::kCriticalReadFault, "Disk I/O error!", "click " + quit, dos::CriticalAnswer::Abort},  // last: it ends video
+  };
+  setProgramServices({.exitProgram = [](int code) { endSteps.push_back("exit " + std::to_string(code)); },
+                      .askSaveChanges = [] { endSteps.push_back("save?"); return 78; }});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    endSteps.clear();
+    const std::vector<std::uint8_t> before = screen();
+    const std::uint32_t beeps = bios::beepCount();
+    script("expect-text 12 \"" + std::string(c.message) + "\"\n" + c.answer);
+    EXPECT_EQ(criticalErrorHandler({c.code, kDriveD, false}), c.expected);
+    EXPECT_EQ(bios::beepCount() - beeps, 1u);
+    const std::vector<std::string> quitSteps = {"save?", "exit " + std::to_string(dos::kCriticalAbortExitCode)};
+    EXPECT_EQ(endSteps, c.expected == dos::CriticalAnswer::Abort ? quitSteps : std::vector<std::string>{});
+    if (c.expected == dos::CriticalAnswer::Retry) {
+      EXPECT_TRUE(screen() == before);
+    }
   }
 }
 
