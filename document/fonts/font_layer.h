@@ -16,6 +16,9 @@
 //     make it younger. Slot age is a fill counter, so no two slots are ever of the same age.
 //  3. Selecting the current font again touches neither the scaler nor the driver.
 //  4. fontCharWidth answers from the current slot's widths without locking anything.
+//  5. On a printer that cannot print scalable fonts, scalable type is measured as the printer's font 8
+//     (from the sans, 2244) or 24 (any other), with its bold and italic; small capitals of a driver font
+//     are made from its capitals' widths. A driver lookup leaves a caller's lock on the image alone.
 #pragma once
 
 #include <cstdint>
