@@ -55,6 +55,7 @@ struct Viewer {
   int left = 0, top = 0, bottom = 0;
   int textLeft = 0, textTop = 0, textRight = 0, textBottom = 0;
   int buttonTop = 0;
+  bool readFailed = false;  // a topic's text could not be read or is not sound
 };
 Viewer viewer;
 
@@ -357,7 +358,10 @@ bool showTopic() {
     freeTopicList();
     return false;
   }
-  if (result != kHelpOk) return false;
+  if (result != kHelpOk) {
+    viewer.readFailed = true;
+    return false;
+  }
   viewer.listMode = false;
   viewer.topLine = 0;
   viewer.thumb = 1;
@@ -657,6 +661,7 @@ void showHelp(int topic) {
   const int toolMode = getToolMode();
   resetMouseButton();
   clearEventQueue();
+  viewer.readFailed = false;
   viewer.listMode = topic < 0;
   viewer.first = viewer.selected = topic < 0 ? 0 : topic;
   setWaitCursor();
@@ -680,7 +685,7 @@ void showHelp(int topic) {
   }
   if (viewer.regions) freeRegionList(viewer.regions);
   viewer.regions = kNoHandle;
-  const bool failed = opened == kHelpReadError;
+  const bool failed = opened == kHelpReadError || viewer.readFailed;
   closeHelpFile();
   programServices().redrawWorkspace();
   if (failed) {

@@ -7,8 +7,8 @@
 //  1. Every record of the file is checked against the file before it is used: an index entry that runs
 //     past the index, a text that runs past the file, a picture whose bytes do not cover its width and
 //     height or run past its text make the file (or the topic) unreadable, never a read past a block.
-//  2. The window is not opened over a missing, unreadable or foreign file: a beep and
-//     "Unable to load "NAME".  Help not available." instead.
+//  2. The window is not opened over a missing, unreadable or foreign file, and closes on a topic whose text
+//     cannot be read: a beep and "Unable to load "NAME".  Help not available." instead.
 //  3. The top line stays within 0..lines - 1 and the selection within the topics; nothing divides by 0.
 #pragma once
 

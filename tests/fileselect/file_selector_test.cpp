@@ -106,6 +106,7 @@ TEST_F(FileSelectorTest, OpensFilesAcrossFoldersAndDrives) {
     const std::vector<std::uint8_t> before = screen();
     script(c.script);
     EXPECT_EQ(selectFileToOpen("C:\\DOCS", c.mask, "Open a Document", name_), c.result);
+    expectScriptDone();
     EXPECT_STREQ(name_, c.path);
     EXPECT_EQ(current(), c.folderAfter) << "after OK the chosen folder stays current";
     EXPECT_TRUE(screen() == before);
@@ -117,10 +118,12 @@ TEST_F(FileSelectorTest, ListsFoldersDrivesAndNoUnknownName) {
   // At the root: no "..", the folder and the drives, sorted; B is left out.
   script("expect-text 15 \"DOCS\"\nexpect-text 16 \"[ -C- ]\"\nexpect-text 17 \"[ -D- ]\"\nkey Esc");
   EXPECT_EQ(selectFileToOpen("C:\\", "*.*", "Open", name_), 27);
+  expectScriptDone();
   // In a subfolder ".." comes first.
   script("expect-text 15 \"..\"\nexpect-text 16 \"SUB\"\nkey Shift+Tab\ntype \"NOFILE.X\"\nkey Enter\n"
          "expect-text 10 \"C:\\\\DOCS\"\nkey Esc");
   EXPECT_EQ(selectFileToOpen("C:\\DOCS", "*.*", "Open", name_), 27);
+  expectScriptDone();
   EXPECT_EQ(shadow(12, 8, 12), std::string(12, ' ')) << "a name no file has is a pattern that lists nothing";
 }
 
@@ -128,6 +131,7 @@ TEST_F(FileSelectorTest, CancelPutsTheCallersDriveAndFolderBack) {
   ASSERT_TRUE(dos::setCurrentDrive(kD));
   script("key Shift+Tab\ntype \"SUB  \"\nkey Enter\nkey Esc");
   EXPECT_EQ(selectFileToOpen("C:\\DOCS", "*.*", "Open", name_), 27);
+  expectScriptDone();
   EXPECT_EQ(dos::currentDrive(), kD);
   EXPECT_EQ(dos::currentFolder(kC), "DOCS") << "the folder passed in";
 }
@@ -155,6 +159,7 @@ TEST_F(FileSelectorTest, MakesNamesForSaving) {
     ASSERT_EQ(dos::setCurrentFolder("C:\\"), dos::kNoError);
     script(c.script);
     EXPECT_EQ(selectFileToSave("C:\\DOCS", "UNTITLED", "Save As", name_, c.kind), 13);
+    expectScriptDone();
     EXPECT_STREQ(name_, c.path);
     EXPECT_EQ(current(), "C:\\DOCS") << "save mode goes back to the folder passed in";
   }
@@ -164,12 +169,14 @@ TEST_F(FileSelectorTest, ADriveThatDoesNotAnswerClosesTheSelector) {
   const std::uint32_t beeps = bios::beepCount();
   script("key Shift+Tab\ntype \"E:   \"\nkey Enter\nexpect-text 12 \"Disk Drive not ready!\"\nkey Enter");
   EXPECT_EQ(selectFileToOpen("C:\\DOCS", "*.*", "Open", name_), 27);
+  expectScriptDone();
   EXPECT_EQ(bios::beepCount() - beeps, 1u);
   EXPECT_EQ(current(), "C:\\DOCS") << "the start drive and folder";
   EXPECT_EQ(operationStatus, kStatusNone);
 
   script("expect-text 12 \"Disk Drive not ready!\"\nkey Enter");
   EXPECT_EQ(selectFileToOpen("E:\\", "*.*", "Open", name_), 27) << "a folder passed in on such a drive";
+  expectScriptDone();
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ TEST_F(MenuTest, CheckMarksHelpLinesAndTheScreenUnderThePullDown) {
   script("key Enter\nexpect-text 3 \"\u2022Open\"\nexpect-text 30 \"Starts a new file.\"\nkey Down\n"
          "expect-text 30 \"Opens a file.\"\nkey Esc");
   EXPECT_EQ(track(1, kTrackByKeyboard), 27);
+  expectScriptDone();
   EXPECT_EQ(shadow(30, 1, 69).find("Press first letter in menu or use DIRECTIONAL keys"), std::string::npos)
       << "the pull-down's help line replaced the bar prompt";
 }

@@ -99,6 +99,9 @@ class UiMachineTest : public ::testing::Test {
     ASSERT_TRUE(host::startScript(path, dir_, error)) << error;
   }
 
+  // Every step of the script has run (an expect step the program never reached would otherwise pass).
+  void expectScriptDone() const { EXPECT_EQ(host::scriptCurrentLine(), 0) << "a script step was left unrun"; }
+
   // A folder of the scratch folder mapped as `drive` (0 = A:).
   std::string mapScratchDrive(int drive, const std::string& name) {
     const std::string folder = dir_ + "/" + name;
