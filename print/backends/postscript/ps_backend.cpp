@@ -46,6 +46,9 @@ constexpr std::uint16_t kPictureKindEps = 7;
 constexpr std::uint16_t kPictureKindBitmap = 8;
 
 ps::PageState gPage;
+// The font layer was prepared for 300-dpi output in this job: later pages find it as the first left it
+// (the page end clears the width cache), so the scaler is not started again for each page.
+bool gFontLayerReady = false;
 
 const FrameTextCallbacks kTextCallbacks{selectFontPS, drawCharPS, charWidthPS, false};
 
@@ -325,6 +328,7 @@ int addLineObject(int x1, int y1, int x2, int y2) {
 }  // namespace ps
 
 int initPS() {
+  gFontLayerReady = false;
   if (const int rc = sendByte(4); rc != 0) return rc;
   showPrintStatus(3, "Uploading POSTSCRP.INI");
   if (const int rc = sendPrologFile(); rc != 0) return rc;
@@ -367,9 +371,12 @@ int pagebeginPS() {
   }
   if (rc != 0) return rc;
   ps::resetPageText();
-  fontSetSpot(300, 300, 300, 300);
-  fontSelect(10, 20, 0, nullptr);
-  fontSetResolution(300, 300);
+  if (!gFontLayerReady || !fontPrintMode()) {
+    fontSetSpot(300, 300, 300, 300);
+    fontSelect(10, 20, 0, nullptr);
+    fontSetResolution(300, 300);
+    gFontLayerReady = true;
+  }
   return 0;
 }
 
