@@ -162,7 +162,7 @@ TEST_F(PclStream, OpaqueBlockOnAnHpGl2PrinterIsWhitenedFirst) {
 }
 
 TEST_F(PclStream, RulesOutlineTheBox) {
-  start({kPclPrinter, 300, false, 12240, 15840, false, kDriverRules});
+  start({kPclPrinter, 300, false, 12240, 15840, false, kDriverDrawsRules});
   writeJobStartHP();
   ASSERT_TRUE(rulesFit(1440, 1440));
   EXPECT_FALSE(rulesFit(100, 1440)) << "left of the logical page";

@@ -150,18 +150,6 @@ TEST(SoftFontTable, EntriesAndCharacters) {
   EXPECT_EQ(findFontEntryHP(4000, 12, 0), kNoSoftFont);
 }
 
-TEST(SoftFontTable, SpaceOnlySetGainsTheFullStop) {
-  CharacterSet set{};
-  setCharacter(set, ' ');
-  completeSpaceOnlySet(set);
-  EXPECT_TRUE(hasCharacter(set, '.'));
-  CharacterSet two{};
-  setCharacter(two, ' ');
-  setCharacter(two, 'a');
-  completeSpaceOnlySet(two);
-  EXPECT_FALSE(hasCharacter(two, '.'));
-}
-
 TEST(SoftFontTable, PlainMidSizesBecomePermanentExceptOnTheLastPage) {
   struct Case {
     int size;

@@ -11,13 +11,12 @@
 
 #include <cstdint>
 
+#include "document/printer/printer_driver.h"  // driver flags
+#include "print/helpers/helpers.h"  // twipsToDots, dotsToTwips
+
 // Printer types of the back end.
 inline constexpr int kPclPrinter = 1;
 inline constexpr int kPclGl2Printer = 4;
-
-// Driver flags read here.
-inline constexpr std::uint16_t kDriverRules = 0x400;
-inline constexpr std::uint16_t kDriverNoFontWarning = 0x800;
 
 // What the back end takes from the document, the driver and the job record at job start.
 struct PclJobSettings {
@@ -42,10 +41,6 @@ struct PclJob {
   int pass = 0;          // 0 collection, 1 output, 2 after
 };
 PclJob& pclJob();
-
-// Twips to dots and back, multiplying first and truncating.
-constexpr int twipsToDots(int twips, int dpi) { return static_cast<int>(static_cast<long>(twips) * dpi / 1440); }
-constexpr int dotsToTwips(int dots, int dpi) { return static_cast<int>(static_cast<long>(dots) * 1440 / dpi); }
 
 // The offsets and, for HP-GL/2, the origin adjustments of a job with these settings.
 void setPclPageOffsets(const PclJobSettings& settings);

@@ -1,8 +1,11 @@
 #include "print/backends/pcl/pcl_text.h"
 
+#include "document/printer/printer_driver.h"
 #include "print/backends/pcl/pcl_job.h"
 #include "print/backends/pcl/pcl_output.h"
 #include "print/backends/pcl/soft_fonts.h"
+#include "print/helpers/helpers.h"
+#include "print/status/status_box.h"
 
 namespace {
 
@@ -10,7 +13,26 @@ constexpr int kDpi = 300;
 constexpr int kUnderlineDrop = 18;  // twips below the baseline
 
 PclTextState gText;
-PclTextServices gServices;
+
+int askTooManyFonts() { return prtAskOkCancel("You have used too many fonts.", ""); }
+
+PclTextServices withDefaults(PclTextServices s) {
+  if (s.selectPrintFont == nullptr) {
+    s.selectPrintFont = [](int font, int size, std::uint16_t style, FontMetrics* metrics) {
+      return selectPrintFont(font, size, style, metrics);
+    };
+  }
+  if (s.addLine == nullptr) s.addLine = addCropLine;
+  if (s.residentSize == nullptr) s.residentSize = isResidentSize;
+  if (s.warnTooManyFonts == nullptr) s.warnTooManyFonts = askTooManyFonts;
+  if (s.glyphTooBig == nullptr) s.glyphTooBig = glyphTooBig;
+  return s;
+}
+
+PclTextServices& services() {
+  static PclTextServices filled = withDefaults({});
+  return filled;
+}
 
 bool scalable(int font) { return font >= kFirstScalableId; }
 
@@ -20,15 +42,12 @@ int selectInFontLayer(int font, int size, std::uint16_t style, FontMetrics* metr
 }
 
 int selectForPrinting(int font, int size, std::uint16_t style, FontMetrics* metrics) {
-  if (gServices.selectPrintFont != nullptr) return gServices.selectPrintFont(font, size, style, metrics);
-  selectInFontLayer(font, size, style, metrics);
-  return 0;
+  return services().selectPrintFont(font, size, style, metrics);
 }
 
 int addUnderline() {
   gText.collecting = false;
-  if (gServices.addLine == nullptr) return 0;
-  return gServices.addLine(gText.underlineStart, gText.underlineY, gText.underlineEnd, gText.underlineY,
+  return services().addLine(gText.underlineStart, gText.underlineY, gText.underlineEnd, gText.underlineY,
                            pclJob().settings.pageWidth);
 }
 
@@ -55,7 +74,7 @@ int collectChar(int x, int y, int c) {
   if (!entry.inUse) {
     entry.inUse = true;
     if (pageFontsInUse() == kFontWarningCount && (pclJob().settings.driverFlags & kDriverNoFontWarning) == 0) {
-      const int answer = gServices.warnTooManyFonts != nullptr ? gServices.warnTooManyFonts() : 13;
+      const int answer = services().warnTooManyFonts();
       if (answer != 13) return 1;
     }
   }
@@ -108,7 +127,7 @@ int writeChar(int x, int y, int c) {
 
 }  // namespace
 
-void setPclTextServices(const PclTextServices& services) { gServices = services; }
+void setPclTextServices(const PclTextServices& replacement) { services() = withDefaults(replacement); }
 
 PclTextState& pclText() { return gText; }
 
@@ -131,8 +150,7 @@ int pageFontsInUse() {
 
 int selectFontHP(int font, int size, std::uint16_t style, FontMetrics* metrics) {
   fontCheckStyled(font, size, style);
-  if (scalable(font) && (style & kStyleBoldFace) != 0 && gServices.glyphTooBig != nullptr &&
-      gServices.glyphTooBig(kDpi, style, size, size)) {
+  if (scalable(font) && (style & kStyleBoldFace) != 0 && services().glyphTooBig(kDpi, style, size, size)) {
     style = static_cast<std::uint16_t>(style & ~kStyleBoldFace);
   }
   if (font == gText.font && size == gText.size && style == gText.style) return selectInFontLayer(font, size, style, metrics);
@@ -172,7 +190,7 @@ int drawCharHP(int x, int y, int c) {
     x += job.xOffsetTwips;
     y += job.yOffsetTwips;
   }
-  const bool resident = gServices.residentSize == nullptr || gServices.residentSize();
+  const bool resident = services().residentSize();
   if ((gText.style & kStyleMonospaced) != 0 && !resident && gText.previousX >= 0) gText.previousX = 0;
   if (job.pass == 0) return collectChar(x, y, c);
   return writeChar(x, y, c);

@@ -12,9 +12,9 @@
 
 #include "document/fonts/font_layer.h"
 
-// What the text output takes from the print manager's shared helpers. Defaults: fonts are selected in
-// the font layer only (no printer-resident font codes), underlines are not added, every driver size
-// is resident, and the font warning answers OK.
+// What the text output takes from the print manager. Empty slots take the shared back-end helpers
+// (printer-font selection, added crop lines, the driver's resident sizes, the glyph-size test) and
+// the OK/Cancel question "You have used too many fonts.".
 struct PclTextServices {
   // Selects a font for printing, writing the driver's codes for a printer-resident font.
   int (*selectPrintFont)(int font, int size, std::uint16_t style, FontMetrics* metrics) = nullptr;

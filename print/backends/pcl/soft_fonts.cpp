@@ -11,6 +11,7 @@
 #include "platform/scaler/kit.h"
 #include "print/backends/pcl/pcl_output.h"
 #include "print/backends/pcl/pcl_progress.h"
+#include "print/helpers/helpers.h"
 
 namespace {
 
@@ -144,13 +145,6 @@ void hpModifyPermanent(int entry, bool lastPage) {
   e.permanent = true;
   e.characters = gDocumentSet;
   debugWrite("hpModifyPermanent: got one");
-}
-
-void completeSpaceOnlySet(CharacterSet& set) {
-  for (int i = 0; i < 32; ++i) {
-    if (i != 4 && set[i] != 0) return;
-  }
-  if (set[4] == 0x80) set[5] |= 0x02;
 }
 
 int paddedGlyphWidth(int b) {

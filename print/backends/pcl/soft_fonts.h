@@ -61,9 +61,6 @@ void buildDocumentCharacterSet();
 // the page is the job's last.
 void hpModifyPermanent(int entry, bool lastPage);
 
-// When the space is the set's only character, the full stop joins it.
-void completeSpaceOnlySet(CharacterSet& set);
-
 // The glyph as the scalable-font kit delivers it.
 struct GlyphImage {
   int bytesPerRow = 0;

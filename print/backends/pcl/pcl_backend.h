@@ -1,0 +1,48 @@
+// The PCL back end as the page loop sees it: the 14 operations of printer types 1 (PCL) and 4 (PCL with
+// HP-GL/2 vector graphics).
+//
+// Shapes and pictures are drawn in the collection pass (pass 0), band by band into the 30720-byte work
+// bitmap and sent as raster blocks; with HP-GL/2 the shapes are vectors instead. Text is written in the
+// output pass (pass 1), after the soft fonts have been downloaded at the end of pass 0. A rectangle that
+// carries a text frame is drawn with its text in pass 1.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/memory/memory_manager.h"
+#include "print/backends/pcl/pcl_job.h"
+#include "print/dispatch/dispatch.h"
+
+int drawPageTextHP(Handle object);
+int drawLineHP(Handle object);
+int drawRectHP(Handle object);
+int drawRRectHP(Handle object);
+int drawEllipseHP(Handle object);
+int drawArcHP(Handle object);
+int drawBitmapHP(Handle object);
+int drawPictureHP(Handle object);
+int initHP();
+int endHP();
+int pagebeginHP();
+int pageendHP();
+int bandendHP();
+int bandstartHP();
+
+const PrintBackend& pclBackend();
+
+// What the back end reads of the job when it starts; the print manager's binding installs it. Default:
+// the open document's header with the driver's flags and the first resolution of 300 dots per inch.
+struct PclJobSource {
+  PclJobSettings (*settings)() = nullptr;
+  int (*copyCount)() = nullptr;   // asked at page end
+  bool (*lastPage)() = nullptr;   // whether the page is the job's last listed page
+  void (*markDone)(Handle object) = nullptr;
+};
+void setPclJobSource(const PclJobSource& source);
+
+// The page's shape drawing in dots relative to a band, for the tests: the box of a shape in dots at R
+// with the page offsets applied.
+struct DotBox {
+  int x1, y1, x2, y2;
+};
+DotBox objectDots(int x1, int y1, int x2, int y2);
