@@ -1,6 +1,7 @@
 // Object progress on the status box, and the search for picture files that are not where the document
 // says: the remembered folders first, then the user. A picture that stays missing is marked done, so it
 // is left off the page and the rest prints.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
+#include "foundation/dialogs/dialog_engine.h"
 #include "foundation/resources/resource_file.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
@@ -16,6 +18,9 @@
 #include "print/status/status_box.h"
 
 namespace {
+
+constexpr std::uint16_t kPathDialog = 351;
+constexpr int kPathField = 2;
 
 int percent = 0;
 char foundPath[kPathSize] = {};
@@ -143,6 +148,34 @@ const char* findMissingPicture(const char* path) {
   return foundPath;
 }
 
-// Console mode has no path field, so a missing picture is left out after the question. The graphic
-// face's path dialog is not built yet: it answers as Cancel too.
-int askPicturePath(const char*, const char*, char*) { return 27; }
+// Console mode has no path field, so a missing picture is left out after the question. Graphic mode
+// asks with dialog 351, whose field (item 2) starts as the folder and the file name.
+int askPicturePath(const char* folderText, const char* fileName, char* answer) {
+  if (consoleMode()) return 27;
+  Handle dialog = 0;
+  DialogItemList items = getDialogResource(kPathDialog, &dialog);
+  if (items == nullptr) return 27;
+  DialogItem* field = items[kPathField - 1];
+  int result = 27;
+  if (field != nullptr && field->type == kItemTextField && field->buffer != nullptr && field->last >= field->first) {
+    std::string start = folderText;
+    if (!start.empty() && start.back() != '\\' && start.back() != ':') start += '\\';
+    start += fileName;
+    const std::size_t room = static_cast<std::size_t>(field->last - field->first + 1);
+    std::memset(field->buffer + field->first, ' ', room);
+    std::memcpy(field->buffer + field->first, start.data(), std::min(start.size(), room));
+    if (openDialog(10, 5, 70, 5, items) == 0) {
+      result = runDialog(items, kPathField);
+      closeDialog();
+    }
+    // The answer ends at the field's first blank.
+    std::size_t n = 0;
+    while (n < room && n + 1 < kPathSize && field->buffer[field->first + n] != ' ' &&
+           field->buffer[field->first + n] != 0)
+      ++n;
+    std::memcpy(answer, field->buffer + field->first, n);
+    answer[n] = 0;
+  }
+  globalUnlockFree(dialog);
+  return result;
+}

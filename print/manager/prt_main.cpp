@@ -15,6 +15,7 @@
 #include "foundation/settings/user_settings.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/paths.h"
+#include "platform/mouse/mouse.h"
 #include "print/dispatch/dispatch.h"
 #include "print/dispatch/recording_backend.h"
 #include "print/backends/postscript/ps_backend.h"
@@ -23,6 +24,7 @@
 #include "print/loop/page_loop.h"
 #include "print/manager/print_manager.h"
 #include "print/ports/byte_sink.h"
+#include "print/status/screen_metrics.h"
 #include "print/status/status_box.h"
 
 namespace {
@@ -139,6 +141,7 @@ int prtMain(int argc, const char* const* argv) {
   setProgramServices(services);
   setResourceFailureHandler(resourceFailure);
   initDocEngine(argv);
+  initScreenMetrics();
   detectDisplayMode();
   if (consoleMode()) setTextModeBoxHandlers(prtAskOkCancel, prtAskYesNo);
   setSinkPrompts({prtAskPrinterRetry, prtShowMessage});
@@ -188,5 +191,6 @@ int prtMain(int argc, const char* const* argv) {
   job::writeJobStatus(path.c_str(), job::JobStatus::Done);
   globalUnlock(jobFile);
   deleteJobIfAsked(path.c_str(), deleteWhenDone);
+  if (!consoleMode()) mouse::hidePointer();
   prtExitProgram(kPrtExitDone);
 }

@@ -9,12 +9,15 @@
 #include "foundation/debug/debug.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
+#include "foundation/input/cursors.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "platform/host/machine.h"
+#include "platform/mouse/mouse.h"
 #include "platform/textscreen/textscreen.h"
 #include "print/dispatch/dispatch.h"
+#include "print/status/screen_metrics.h"
 
 namespace {
 
@@ -72,19 +75,34 @@ struct BoxPixels {
 };
 
 BoxPixels boxPixels() {
-  const VideoState* state = videoGetState();
-  const int cw = state != nullptr && state->cellWidth ? state->cellWidth : 8;
-  const int ch = state != nullptr && state->cellHeight ? state->cellHeight : 16;
+  const int cw = screenMetrics().cellWidth, ch = screenMetrics().cellHeight;
   return {kBoxLeftCell * cw, kBoxTopCell * ch, kBoxRightCell * cw, kBoxBottomCell * ch, ch};
 }
 
+// The mouse pointer hidden while the driver draws.
+struct PointerHidden {
+  PointerHidden() { mouse::hidePointer(); }
+  ~PointerHidden() { mouse::showPointer(); }
+  PointerHidden(const PointerHidden&) = delete;
+  PointerHidden& operator=(const PointerHidden&) = delete;
+};
+
 void graphicLine(int line, const char* text) {
   const BoxPixels box = boxPixels();
+  const PointerHidden hidden;
   videoFillBar(box.x1 + 1, box.y1 + line * box.cellHeight, box.x2, box.y1 + (line + 1) * box.cellHeight - 1,
                kBoxColour, 0xFFFF);
   if (text == nullptr) return;
   videoSetTextCell(kBoxTopCell + line + 1, 12);
   videoDrawTextAtCell(text);
+}
+
+// Graphic mode: the program's cursors, the mouse driver reset for the mode, the arrow shown.
+void setUpPointer() {
+  loadCursors();
+  if (mode != 8) mouse::resetDriver();
+  setArrowCursor();
+  mouse::showPointer();
 }
 
 std::uint16_t readConsoleKey() { return textscreen::waitKey(); }
@@ -122,6 +140,7 @@ void detectDisplayMode() {
   videoAttach();
   videoSetLineStyle(0xFFFF);
   mode = state->displayMode != 0 ? state->displayMode : 1;
+  setUpPointer();
 }
 
 int openStatusBox() {
@@ -143,6 +162,7 @@ int openStatusBox() {
     prtOutOfMemory();
     return 1;
   }
+  const PointerHidden hidden;
   videoGetImage(box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1, image);
   globalUnlock(savedBackground);
   static const std::uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -167,7 +187,10 @@ void clearStatusLines() {
 }
 
 void stepBusyIndicator() {
-  if (!consoleMode()) return;
+  if (!consoleMode()) {
+    stepWaitCursor();
+    return;
+  }
   ensureConsoleWindow();
   if (busyPosition >= 0) putTextChar(0x07, kBusyFirstCell + busyPosition, kBusyRow, attribute);
   busyPosition = (busyPosition + 1) % kBusyCells;
@@ -183,6 +206,7 @@ void closeStatusBox() {
   }
   if (savedBackground == 0) return;
   const BoxPixels box = boxPixels();
+  const PointerHidden hidden;
   if (const void* image = globalLock(savedBackground); image != nullptr)
     videoPutImage(box.x1 - 1, box.y1 - 1, image, 3);
   globalUnlockFree(savedBackground);

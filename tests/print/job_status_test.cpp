@@ -22,7 +22,7 @@ TEST_F(JobStatus, RefusedJobFilesStayAsTheyWere) {
       {"status done", [](job::Bytes& image) { job::putWord(image, job::kJobStatus, 0); }},
       {"status failed", [](job::Bytes& image) { job::putWord(image, job::kJobStatus, 3); }},
       {"count beyond the file", [](job::Bytes& image) { job::putWord(image, job::kRecordCount, 2); }},
-      {"truncated record", [](job::Bytes& image) { image.resize(image.size() - 10); }},
+      {"truncated record", [](job::Bytes& image) { image.erase(image.end() - 10, image.end()); }},
       {"shorter than a header", [](job::Bytes& image) { image.resize(100); }},
   };
   makeDocument("DOC.IKD", kOnePage);
