@@ -18,6 +18,7 @@
 #include "platform/mouse/mouse.h"
 #include "print/dispatch/dispatch.h"
 #include "print/dispatch/recording_backend.h"
+#include "print/backends/pcl/pcl_backend.h"
 #include "print/backends/postscript/ps_backend.h"
 #include "platform/dos/files.h"
 #include "print/job/job_file.h"
@@ -147,6 +148,7 @@ int prtMain(int argc, const char* const* argv) {
   setSinkPrompts({prtAskPrinterRetry, prtShowMessage});
   registerRecordingBackend();
   registerPostScriptBackend();
+  registerPclBackend();
   loadUserIni();
 
   if (loadResourceIndex("IK.RES") != 0) failStartUp("Unable to load IK.RES.");

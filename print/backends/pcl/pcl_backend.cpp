@@ -31,6 +31,7 @@
 #include "print/backends/postscript/frame_lines.h"
 #include "print/helpers/helpers.h"
 #include "print/loop/page_loop.h"
+#include "print/ports/byte_sink.h"
 #include "print/status/status_box.h"
 #include "print/raster/raster.h"
 #include "print/raster/shapes.h"
@@ -624,4 +625,17 @@ const PrintBackend& pclBackend() {
                                         drawArcHP,      drawBitmapHP, drawPictureHP, initHP,      endHP,
                                         pagebeginHP,    pageendHP,    bandendHP,     bandstartHP};
   return backend;
+}
+
+namespace {
+
+void showActivity(const char* text) { showPrintStatus(4, text); }
+int stopRequested() { return prtKeyWaiting() && checkStopRequest() != 0 ? 1 : 0; }
+
+}  // namespace
+
+void registerPclBackend() {
+  setPclWriter([](const std::uint8_t* data, std::size_t size) { return sendBytes(size, data); });
+  setPclProgress({stepBusyIndicator, showActivity, stopRequested});
+  registerPrintBackend(BackendFamily::Pcl, &pclBackend());
 }

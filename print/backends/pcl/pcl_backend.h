@@ -46,3 +46,7 @@ struct DotBox {
   int x1, y1, x2, y2;
 };
 DotBox objectDots(int x1, int y1, int x2, int y2);
+
+// Makes this the back end of printer types 1 and 4, with the status box and the stop request of the
+// print manager for its progress.
+void registerPclBackend();
