@@ -3,6 +3,7 @@
 // Ghostscript finds and their fonts, copies by the page count.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,9 +103,12 @@ class PostScriptPrint : public ::testing::Test {
 // Drawn extents of the pages: "%%HiResBoundingBox: llx lly urx ury" in points, y up from the bottom.
 std::vector<std::vector<double>> boxes(const std::string& bboxOutput) {
   std::vector<std::vector<double>> out;
-  const std::regex line(R"(%%HiResBoundingBox: ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+))");
-  for (auto m = std::sregex_iterator(bboxOutput.begin(), bboxOutput.end(), line); m != std::sregex_iterator(); ++m)
-    out.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]), std::stod((*m)[4])});
+  const std::string key = "%%HiResBoundingBox:";
+  for (std::size_t at = bboxOutput.find(key); at != std::string::npos; at = bboxOutput.find(key, at + 1)) {
+    double b[4] = {};
+    if (std::sscanf(bboxOutput.c_str() + at + key.size(), "%lf %lf %lf %lf", &b[0], &b[1], &b[2], &b[3]) == 4)
+      out.push_back({b[0], b[1], b[2], b[3]});
+  }
   return out;
 }
 
@@ -155,18 +158,21 @@ TEST_F(PostScriptPrint, TextPrintsAsItsCharactersInTheDriverFonts) {
   const std::string text = gs("-sDEVICE=txtwrite -sOutputFile=-");
   EXPECT_NE(text.find("A(B) \\ \xC3\xA9\xC3\xBC\xC2\xA3 end"), std::string::npos) << text;
   const std::string chars = gs("-sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=-");
-  const std::regex charBox(R"re(<char bbox="(\d+) (\d+) (\d+) (\d+)" c="([^"]*)"/>)re");
-  std::vector<std::smatch> found;
-  for (auto m = std::sregex_iterator(chars.begin(), chars.end(), charBox); m != std::sregex_iterator(); ++m)
-    found.push_back(*m);
+  // Each character's box: left, baseline, right (points).
+  std::vector<std::array<int, 3>> found;
+  const std::string key = "<char bbox=\"";
+  for (std::size_t at = chars.find(key); at != std::string::npos; at = chars.find(key, at + 1)) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (std::sscanf(chars.c_str() + at + key.size(), "%d %d %d %d", &left, &top, &right, &bottom) == 4)
+      found.push_back({left, top, right});
+  }
   ASSERT_GE(found.size(), 12u);
   // One baseline, the first character at the frame's left edge, each character where the one before ends.
-  const int left = std::stoi(found[0][1]);
-  EXPECT_GE(left, 72);
-  EXPECT_LE(left, 80);
+  EXPECT_GE(found[0][0], 72);
+  EXPECT_LE(found[0][0], 80);
   for (std::size_t i = 1; i < found.size(); ++i) {
-    EXPECT_EQ(found[i][2], found[0][2]) << i;
-    EXPECT_NEAR(std::stoi(found[i][1]), std::stoi(found[i - 1][3]), 1) << i;
+    EXPECT_EQ(found[i][1], found[0][1]) << i;
+    EXPECT_NEAR(found[i][0], found[i - 1][2], 1) << i;
   }
   EXPECT_NE(chars.find("font=\"NimbusSans-Regular\""), std::string::npos);
 }
