@@ -574,7 +574,7 @@ class Decoder {
       const VectorPoint q = userToPlotter(a[0], a[1]);
       const VectorPoint p = pen_;
       const std::vector<VectorPoint> box = {p, {q.x, p.y}, q, {p.x, q.y}, p};
-      strokePath(box);
+      strokePath(box, true);
     } else if (name == "RA") {
       if (a.size() < 2) return;
       const VectorPoint q = userToPlotter(a[0], a[1]);
@@ -594,7 +594,7 @@ class Decoder {
         polygonMode_ = false;
       }
     } else if (name == "EP") {
-      for (const auto& path : polygon_) strokePath(closed(path));
+      for (const auto& path : polygon_) strokePath(closed(path), true);
     } else if (name == "FP") {
       std::vector<VectorPoint> all;
       for (const auto& path : polygon_) all.insert(all.end(), path.begin(), path.end());
@@ -605,7 +605,7 @@ class Decoder {
       arcTo(centre, a[2]);
     } else if (name == "CI") {
       if (a.empty()) return;
-      strokePath(circle(a[0], 0, 360, true));
+      strokePath(circle(a[0], 0, 360, true), true);
     } else if (name == "WG") {
       if (a.size() < 3) return;
       std::vector<VectorPoint> wedge = circle(a[0], a[1], a[2], false);
@@ -720,23 +720,55 @@ class Decoder {
     }
   }
 
-  // A stroke of the pen's width along the path: a square brush at dot steps.
-  void strokePath(const std::vector<VectorPoint>& path) {
-    const int width = std::max(1, static_cast<int>(std::lround(penWidthMm_ * kDpi / 25.4)));
+  // A stroke of the pen's width along the path: each segment a band of that width with butt ends, and
+  // a square of the pen's width at every joint (the ends of a closed path are joints too).
+  void strokePath(const std::vector<VectorPoint>& path, bool closedPath = false) {
+    const double width = std::max(1.0, penWidthMm_ * kDpi / 25.4);
     const bool black = penNumber_ != 0;
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-      double x1, y1, x2, y2;
-      plotterToDot(path[i], x1, y1);
-      plotterToDot(path[i + 1], x2, y2);
-      const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(x2 - x1), std::fabs(y2 - y1)))));
-      for (int s = 0; s <= steps; ++s) {
-        const double x = x1 + (x2 - x1) * s / steps;
-        const double y = y1 + (y2 - y1) * s / steps;
-        const int left = static_cast<int>(std::floor(x - width / 2.0 + 0.5));
-        const int topRow = static_cast<int>(std::floor(y - width / 2.0 + 0.5));
-        for (int dy = 0; dy < width; ++dy) {
-          for (int dx = 0; dx < width; ++dx) setDot(left + dx, topRow + dy, black);
-        }
+    std::vector<std::pair<double, double>> dots;
+    for (const auto& p : path) {
+      double x, y;
+      plotterToDot(p, x, y);
+      dots.emplace_back(x, y);
+    }
+    for (std::size_t i = 0; i + 1 < dots.size(); ++i) {
+      const auto [x1, y1] = dots[i];
+      const auto [x2, y2] = dots[i + 1];
+      const double length = std::hypot(x2 - x1, y2 - y1);
+      if (length == 0) continue;
+      const double nx = -(y2 - y1) / length * width / 2;
+      const double ny = (x2 - x1) / length * width / 2;
+      fillDots({{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}}, black);
+    }
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+      const bool joint = closedPath || (i > 0 && i + 1 < dots.size());
+      if (!joint) continue;
+      const auto [x, y] = dots[i];
+      const double h = width / 2;
+      fillDots({{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}}, black);
+    }
+  }
+
+  // Fills a convex outline given in dots with one colour, sampled at dot centres.
+  void fillDots(const std::vector<std::pair<double, double>>& corners, bool black) {
+    double top = corners[0].second, bottom = top;
+    for (const auto& c : corners) {
+      top = std::min(top, c.second);
+      bottom = std::max(bottom, c.second);
+    }
+    for (int py = static_cast<int>(std::floor(top)); py <= static_cast<int>(std::ceil(bottom)); ++py) {
+      const double sy = py + 0.5;
+      double left = 1e9, right = -1e9;
+      for (std::size_t i = 0; i < corners.size(); ++i) {
+        const auto& p = corners[i];
+        const auto& q = corners[(i + 1) % corners.size()];
+        if ((p.second <= sy) == (q.second <= sy)) continue;
+        const double x = p.first + (sy - p.second) * (q.first - p.first) / (q.second - p.second);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+      for (int px = static_cast<int>(std::ceil(left - 0.5)); px <= static_cast<int>(std::floor(right - 0.5)); ++px) {
+        setDot(px, py, black);
       }
     }
   }

@@ -1,0 +1,194 @@
+// Documents printed by IK.PRT through both laser drivers (without and with vector graphics), read back
+// by the decoder: pixel probes for every shape, resident and soft-font text and a picture turned by a
+// quarter, and the same document's PostScript rendered by Ghostscript at 300 dots per inch as the judge
+// of where everything lands.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "tests/pcl/pcl_decoder.h"
+#include "tests/pictures/tiff_fixtures.h"
+#include "tests/print/prt_fixture.h"
+
+namespace {
+
+// A picture 120 x 60 pixels, black in its left third: turned, the black band moves to one end.
+pictest::Picture turnedPictureSource() {
+  pictest::Picture p = pictest::blankPicture(120, 60);
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 40; ++x) p.pixels[y][x] = true;
+  }
+  return p;
+}
+
+std::string uncompressedRows(const pictest::Picture& p) {
+  std::string out;
+  for (int y = 0; y < p.height; ++y) {
+    std::string row(static_cast<std::size_t>((p.width + 7) / 8), '\0');
+    for (int x = 0; x < p.width; ++x) {
+      if (p.pixels[y][x]) row[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+    }
+    out += row;
+  }
+  return out;
+}
+
+// Boxes in twips and the dots at 300 per inch where they land on the sheet (the page is the sheet).
+constexpr const char* kDocument = R"(document resolution=2
+page
+  frame 1 box=1440,1440,10799,2879
+  rectangle box=1440,3600,4319,5759 fill=3 pattern=AA55AA55AA55AA55 name="FILLED"
+  rectangle box=5040,3600,7919,5759 name="BOX"
+  line box=1440,6480,10799,6480 width=2 name="LINE"
+  line box=8640,3600,10799,5759 width=1 name="SLANT"
+  ellipse box=1440,7200,4319,9359 name="ELLIPSE"
+  rounded box=5040,7200,7919,9359 name="ROUNDED"
+  arc box=8640,7200,10799,9359 name="ARC"
+  picture box=1440,10080,2879,12959 kind=6 path="C:\TURN.TIF" flags=0x0400 name="TURNED"
+  page-number box=5000,15000,7000,15500
+story 1 name="TEXT.TXT" frames=1
+  paragraph "Soft font text in the scalable face."
+  paragraph "Printer font text."
+  run at=37 font=24 size=12
+)";
+
+class PclPrint : public PrintFolder {
+ protected:
+  void SetUp() override {
+    PrintFolder::SetUp();
+    const auto picture = turnedPictureSource();
+    pictest::writeFile(path("TURN.TIF"), pictest::tiffAround(picture, 1, 0, uncompressedRows(picture)));
+    makeDocument("DOC.IKD", kDocument);
+  }
+
+  // Prints the document with the driver to OUT.PRN; the output's bytes.
+  std::string print(const std::string& driver, int copies = 1) {
+    job::JobSpec spec;
+    auto r = record("DOC.IKD", job::kPortFile, "OUT.PRN");
+    r.driver = driver;
+    r.copies = copies;
+    spec.records.push_back(r);
+    spec.deleteWhenDone = false;
+    writeFile("JOB.T$$", job::buildJobImage(spec));
+    EXPECT_EQ(runPrintManager("JOB.T$$"), 0) << driver;
+    EXPECT_EQ(recordStatus("JOB.T$$", 1), 0) << driver;
+    return readText("OUT.PRN");
+  }
+
+  // The PostScript of the same document rendered at 300 dots per inch.
+  pcltest::PageImage ghostscriptPage() {
+    print("POSTSCRP.PRD");
+    const int rc = run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pbmraw", "-r300",
+                        "-sOutputFile=" + path("gs.pbm"), path("OUT.PRN")});
+    EXPECT_EQ(rc, 0) << "Ghostscript";
+    return readPbm(readText("gs.pbm"));
+  }
+
+  // A binary portable bitmap; comment lines are skipped.
+  static pcltest::PageImage readPbm(const std::string& pbm) {
+    pcltest::PageImage page;
+    std::size_t at = 0;
+    std::vector<int> numbers;
+    std::string token;
+    while (at < pbm.size() && numbers.size() < 2) {
+      const char c = pbm[at++];
+      if (c == '#') {
+        while (at < pbm.size() && pbm[at] != '\n') ++at;
+      } else if (std::isspace(static_cast<unsigned char>(c))) {
+        if (!token.empty() && token != "P4") numbers.push_back(std::stoi(token));
+        token.clear();
+      } else {
+        token += c;
+      }
+    }
+    if (numbers.size() < 2) return page;
+    page.width = numbers[0];
+    page.height = numbers[1];
+    page.ink.assign(static_cast<std::size_t>(page.width) * page.height, 0);
+    const int rowBytes = (page.width + 7) / 8;
+    if (pbm.size() < at + static_cast<std::size_t>(rowBytes) * page.height) return page;
+    for (int y = 0; y < page.height; ++y) {
+      for (int x = 0; x < page.width; ++x) {
+        const auto byte = static_cast<std::uint8_t>(pbm[at + static_cast<std::size_t>(y) * rowBytes + x / 8]);
+        page.ink[static_cast<std::size_t>(y) * page.width + x] = (byte & (0x80 >> (x % 8))) ? 1 : 0;
+      }
+    }
+    return page;
+  }
+};
+
+struct Region {
+  const char* name;
+  int x1, y1, x2, y2;  // dots, with a margin around the object
+  int tolerance;       // dots the ink boxes may differ by
+};
+
+// Regions of the page holding one object each.
+constexpr Region kRegions[] = {
+    {"soft-font line", 280, 280, 2300, 348, 8},  // glyph shapes and widths differ
+    {"filled rectangle", 280, 730, 920, 1220, 2},
+    {"box", 1030, 730, 1670, 1220, 2},
+    {"line", 280, 1330, 2300, 1380, 4},  // raster lines hang from their y, others are centred on it
+    {"slanted line", 1780, 730, 2300, 1220, 3},
+    {"ellipse", 280, 1480, 920, 1970, 3},
+    {"rounded rectangle", 1030, 1480, 1670, 1970, 3},
+    {"turned picture", 280, 2080, 620, 2720, 2},
+};
+
+TEST_F(PclPrint, EveryObjectLandsWhereGhostscriptPutsIt) {
+  const auto reference = ghostscriptPage();
+  for (const char* driver : {"HPLASPCL.PRD", "HPLASER.PRD"}) {
+    const auto decoded = pcltest::decodePcl(print(driver));
+    ASSERT_TRUE(decoded.errors.empty()) << driver << ": " << decoded.errors.front();
+    ASSERT_EQ(decoded.pages.size(), 1u) << driver;
+    const auto& page = decoded.pages[0];
+    for (const Region& r : kRegions) {
+      int ax1, ay1, ax2, ay2, bx1, by1, bx2, by2;
+      pcltest::PageImage clipPcl = page, clipGs = reference;
+      for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+          if (x < r.x1 || x > r.x2 || y < r.y1 || y > r.y2) {
+            clipPcl.ink[static_cast<std::size_t>(y) * page.width + x] = 0;
+            if (x < clipGs.width && y < clipGs.height) clipGs.ink[static_cast<std::size_t>(y) * clipGs.width + x] = 0;
+          }
+        }
+      }
+      ASSERT_TRUE(clipPcl.inkBox(ax1, ay1, ax2, ay2)) << driver << " " << r.name << ": nothing printed";
+      ASSERT_TRUE(clipGs.inkBox(bx1, by1, bx2, by2)) << r.name << ": nothing in the reference";
+      EXPECT_NEAR(ax1, bx1, r.tolerance) << driver << " " << r.name;
+      EXPECT_NEAR(ay1, by1, r.tolerance) << driver << " " << r.name;
+      EXPECT_NEAR(ax2, bx2, r.tolerance) << driver << " " << r.name;
+      EXPECT_NEAR(ay2, by2, r.tolerance) << driver << " " << r.name;
+    }
+    // The arc prints nothing on these printers.
+    EXPECT_EQ(page.countBlack(1780, 1480, 2300, 1970), 0) << driver;
+  }
+}
+
+TEST_F(PclPrint, ProbesOfShapesTextAndPicture) {
+  for (const char* driver : {"HPLASPCL.PRD", "HPLASER.PRD"}) {
+    const auto decoded = pcltest::decodePcl(print(driver, 2));
+    ASSERT_TRUE(decoded.errors.empty()) << driver;
+    ASSERT_EQ(decoded.pages.size(), 1u);
+    const auto& page = decoded.pages[0];
+    EXPECT_EQ(page.copies, 2) << "the printer makes the copies";
+    // The filled rectangle is half ink; the box is empty inside; the line is black across.
+    const long filled = page.countBlack(320, 770, 880, 1180);
+    EXPECT_NEAR(static_cast<double>(filled) / (561 * 411), 0.5, 0.05) << driver;
+    EXPECT_EQ(page.countBlack(1080, 780, 1620, 1170), 0) << driver;
+    EXPECT_TRUE(page.black(300, 1350) && page.black(2249, 1350)) << driver;
+    // Text: a soft font for the scalable face and the printer's own font for the rest.
+    ASSERT_EQ(decoded.text.size(), 1u);
+    int soft = 0, resident = 0;
+    for (const auto& c : decoded.text[0]) (c.font >= 0 ? soft : resident)++;
+    EXPECT_GT(soft, 20) << driver;
+    EXPECT_GT(resident, 10) << driver;
+    // The picture: 120 x 60 turned to fill its 300 x 600 dot box; the black third lies at one end.
+    const long top = page.countBlack(300, 2100, 599, 2299);
+    const long bottom = page.countBlack(300, 2500, 599, 2699);
+    EXPECT_NE(top == 0, bottom == 0) << driver << ": black at exactly one end";
+  }
+}
+
+}  // namespace
