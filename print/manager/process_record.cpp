@@ -13,6 +13,7 @@
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
 #include "print/dispatch/dispatch.h"
+#include "print/fax/fax_board.h"
 #include "print/job/job_file.h"
 #include "print/loop/page_loop.h"
 #include "print/manager/print_manager.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kMessageDocumentUnreadable = 101;
 constexpr int kMessageDriverUnreadable = 102;
-constexpr int kMessageNoFaxSoftware = 702;
 
 std::string jobPath;
 
@@ -94,6 +94,28 @@ int printThroughPort(const std::uint8_t* record, const char* printerName) {
   return rc != 0 ? rc : closed;
 }
 
+// Port 6 with no fax-image flag: a copy of the document file itself (extension IKD) goes to the fax
+// software's folder and is submitted there.
+int sendDocumentAsFax(const std::uint8_t* record, const char* faxFolder) {
+  const auto bytes = recordBytes(record);
+  const std::string document = job::textAt(bytes, job::kDocumentPath, job::kPathSize);
+  std::string name = document.substr(document.find_last_of("\\/:") + 1);
+  name = name.substr(0, name.find('.')) + ".IKD";
+  const std::string target = std::string(faxFolder) + name;
+  showPrintStatus(3, "Making copy of file...");
+  if (copyDocumentFile(document.c_str(), target.c_str()) != 0) {
+    showFaxError(kFaxUnreadableFile);
+    return kFaxUnreadableFile;
+  }
+  showPrintStatus(3, "Sending file to the fax board...");
+  const std::string number = job::textAt(bytes, job::kOutputName, job::kPathSize);
+  if (const int rc = submitFaxFile(target.c_str(), number.c_str()); rc != 0) {
+    showFaxError(rc);
+    return rc;
+  }
+  return 0;
+}
+
 int finishRecord(const std::uint8_t* record, int k, int result) {
   const std::string document = job::textAt(recordBytes(record), job::kDocumentPath, job::kPathSize);
   if (result == 0) {
@@ -118,9 +140,12 @@ int processFTR(const std::uint8_t* record, int k) {
   clearStatusLines();
   const int port = job::wordAt(bytes, job::kOutputPort);
   if (port == job::kPortFax) {
-    // The fax board comes with its own layer; until then there is no fax software.
-    prtShowErrorMessage(kMessageNoFaxSoftware);
-    return finishRecord(record, k, 2);
+    char faxFolder[80];
+    if (const int rc = getFaxFolder(faxFolder); rc != 0) {
+      showFaxError(rc);
+      return finishRecord(record, k, rc);
+    }
+    if (record[job::kDriverName] == 0) return finishRecord(record, k, sendDocumentAsFax(record, faxFolder));
   }
   showPrintStatus(3, "Initializing...");
   job::writeRecordStatus(jobPath.c_str(), k, job::RecordStatus::InProgress);
@@ -135,7 +160,7 @@ int processFTR(const std::uint8_t* record, int k) {
     const std::string output = job::textAt(bytes, job::kOutputName, job::kPathSize);
     return finishRecord(record, k, dumpStories(output.c_str()));
   }
-  setPrinterType(port == job::kPortDcx ? kPrinterDcx : kPrinterRaster);
+  setPrinterType(port == job::kPortDcx || port == job::kPortFax ? kPrinterDcx : kPrinterRaster);
   const Handle header = getDocHeader();
   const auto* h = static_cast<const std::uint8_t*>(globalLock(header));
   if (h == nullptr) return finishRecord(record, k, 4);

@@ -20,6 +20,7 @@
 #include "print/dispatch/recording_backend.h"
 #include "print/backends/pcl/pcl_backend.h"
 #include "print/backends/postscript/ps_backend.h"
+#include "print/backends/raster/rprint.h"
 #include "platform/dos/files.h"
 #include "print/job/job_file.h"
 #include "print/loop/page_loop.h"
@@ -149,6 +150,7 @@ int prtMain(int argc, const char* const* argv) {
   registerRecordingBackend();
   registerPostScriptBackend();
   registerPclBackend();
+  registerRasterBackend();
   loadUserIni();
 
   if (loadResourceIndex("IK.RES") != 0) failStartUp("Unable to load IK.RES.");
