@@ -83,6 +83,24 @@ TEST_F(StatusScreen, ScriptedNoToTheStopQuestionPrintsOn) {
   EXPECT_TRUE(exists("OUT.PRN"));
 }
 
+// ikprobe leaves the video driver in graphics mode and hands over to IK.PRT: the status box is drawn
+// through the driver, and Esc asks in a dialog, whose Yes (Enter) stops the job for good.
+TEST_F(StatusScreen, GraphicBoxAndStopQuestionAfterAHandOff) {
+  writeJob(false);
+  const hosttest::Result r = runHost(
+      "key Esc\n"
+      "textdump question.txt\n"
+      "shot question.png\n"
+      "key Enter\n",
+      {"--program", "ikprobe", "--", "launch", "--program", "P:\\IK.PRT", "--tail", "JOB.T$$"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_NE(r.out.find("restart text"), std::string::npos) << r.out;
+  EXPECT_TRUE(exists("question.png")) << r.out << r.err;
+  // Stopped in graphic mode: the record and the job failed, and the job file went as its header asks.
+  EXPECT_FALSE(exists("JOB.T$$"));
+  EXPECT_TRUE(exists("DOC.IKD"));
+}
+
 // Runs a command (no shell) with its standard output in a file: the tmux server that the first command
 // starts keeps the descriptor open, so a pipe would never end.
 std::string command(std::vector<std::string> arguments, const std::string& outputFile) {
