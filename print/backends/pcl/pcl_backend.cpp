@@ -304,6 +304,7 @@ int endHP() {
 int pagebeginHP() {
   resetPclTextPage();
   pclJob().pass = 0;
+  selectPrintFont(-1, 0, -1, nullptr);
   if (!job().cropPage) return 0;
   // Crop marks and labels: added line objects and two labels around the page.
   const int w = job().settings.pageWidth;

@@ -42,7 +42,8 @@ int selectInFontLayer(int font, int size, std::uint16_t style, FontMetrics* metr
 }
 
 int selectForPrinting(int font, int size, std::uint16_t style, FontMetrics* metrics) {
-  return services().selectPrintFont(font, size, style, metrics);
+  FontMetrics ignored{};
+  return services().selectPrintFont(font, size, style, metrics != nullptr ? metrics : &ignored);
 }
 
 int addUnderline() {
