@@ -5,7 +5,6 @@
 namespace {
 
 constexpr const char* kOnePage = "document\npage\n  rectangle box=1440,1440,2880,2880 name=\"BOX\"\n";
-constexpr const char* kFailingPage = "document\npage\n  rectangle box=1440,1440,2880,2880 name=\"FAIL\"\n";
 
 using Status = job::JobStatus;
 
@@ -69,11 +68,12 @@ TEST_F(JobStatus, MissingDocumentFailsTheRecordAndTheJob) {
 
 TEST_F(JobStatus, SecondOfThreeFailing) {
   makeDocument("ONE.IKD", kOnePage);
-  makeDocument("TWO.IKD", kFailingPage);
+  makeDocument("TWO.IKD", kOnePage);
   makeDocument("THREE.IKD", kOnePage);
   job::JobSpec spec;
   spec.deleteWhenDone = false;
   spec.records = {record("ONE.IKD"), record("TWO.IKD"), record("THREE.IKD")};
+  spec.records[1].pages = {2};  // the document has one page: the record fails
   // Both documents ask to be deleted after success: only the printed one goes.
   spec.records[0].flags |= job::kDeleteDocument;
   spec.records[1].flags |= job::kDeleteDocument;
@@ -96,19 +96,32 @@ TEST_F(JobStatus, FailedJobIsDeletedWhenAsked) {
   EXPECT_FALSE(exists("JOB.T$$"));
 }
 
-// The loop's output through the file port: pages in list order, copies innermost, for a raster driver.
+// The listed pages reach the file port in list order; a PostScript printer makes the copies itself, so
+// each page is sent once with its copy count. The file is truncated in place.
 TEST_F(JobStatus, PrintsListedPagesAndCopiesToTheFilePort) {
-  makeDocument("DOC.IKD", "document\npage\n  line box=0,0,100,100 name=\"A\"\npage\n  ellipse box=1,2,3,4 name=\"B\"\n");
+  makeDocument("DOC.IKD", "document\npage\n  line box=0,0,100,100\npage\n  ellipse box=1,2,3,4\n");
   job::JobSpec spec;
   spec.records = {record("DOC.IKD")};
+  spec.records[0].driver = "POSTSCRP.PRD";
   spec.records[0].pages = {2, 1};
   spec.records[0].copies = 2;
   writeFile("JOB.T$$", job::buildJobImage(spec));
-  writeFile("OUT.PRN", job::Bytes(10000, 'x'));  // truncated in place
+  writeFile("OUT.PRN", job::Bytes(10000, 'x'));
   ASSERT_EQ(runPrintManager("JOB.T$$"), 0);
-  const std::string b = "beginPage\r\nbandStart 0\r\nobject 5 B 1,2,3,4\r\nafterBand\r\npageEnd\r\n";
-  const std::string a = "beginPage\r\nbandStart 0\r\nobject 2 A 0,0,100,100\r\nafterBand\r\npageEnd\r\n";
-  EXPECT_EQ(readText("OUT.PRN"), "beginDocument\r\n" + b + b + a + a + "endDocument\r\n");
+  const std::string file = readText("OUT.PRN");
+  const std::string out = file.substr(file.rfind("PSp"));  // the pages, after the prolog
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("showpage"), 2);
+  EXPECT_EQ(count("/#copies 2 def"), 2);
+  const auto ellipse = out.find("1 2 3 4 ellipse"), line = out.find("0 0 100 100 line");
+  ASSERT_NE(ellipse, std::string::npos);
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_LT(ellipse, line);
+  EXPECT_EQ(file.find("xxxx"), std::string::npos);
 }
 
 TEST_F(JobStatus, PageOutsideTheDocumentFailsTheRecord) {
