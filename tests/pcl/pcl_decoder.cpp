@@ -53,7 +53,8 @@ constexpr int kDpi = 300;
 constexpr int kLetterWidth = 2550;
 constexpr int kLetterHeight = 3300;
 constexpr int kLegalHeight = 4200;
-constexpr int kPortraitLeft = 75;  // the logical page's left edge in portrait
+constexpr int kPortraitLeft = 75;   // the logical page's left edge in portrait, from the sheet's left
+constexpr int kLandscapeLeft = 60;  // in landscape, from the sheet's bottom (the logical left)
 
 // A value field: its number, whether it carried a sign, and whether any digit was given.
 struct Value {
@@ -122,12 +123,23 @@ class Decoder {
     newPage();
   }
 
-  // Logical dot to physical dot; landscape marks are not drawn.
+  // Logical dot to physical dot. A landscape logical page is the sheet turned a quarter: its top lies
+  // along the sheet's left edge and its x runs up the sheet.
   bool toPhysical(int x, int y, int& px, int& py) const {
-    if (landscape_) return false;
-    px = x + kPortraitLeft;
-    py = y;
+    double fx, fy;
+    toPhysical(static_cast<double>(x), static_cast<double>(y), fx, fy);
+    px = static_cast<int>(std::lround(fx));
+    py = static_cast<int>(std::lround(fy));
     return true;
+  }
+  void toPhysical(double x, double y, double& px, double& py) const {
+    if (landscape_) {
+      px = y;
+      py = page_.height - 1 - kLandscapeLeft - x;
+    } else {
+      px = x + kPortraitLeft;
+      py = y;
+    }
   }
 
   void setDot(int px, int py, bool black) {
@@ -310,9 +322,10 @@ class Decoder {
   }
 
   // ---- raster ----
+  // Rows print along the sheet's width from the cursor's place on the sheet, whatever the orientation.
   void startRaster(bool atCursor) {
     rasterOn_ = true;
-    rasterLeft_ = atCursor ? cursorX_ : 0;
+    toPhysical(atCursor ? cursorX_ : 0, cursorY_, rasterLeft_, rasterTop_);
   }
 
   void rasterRow(long count) {
@@ -335,12 +348,12 @@ class Decoder {
       if (!black && transparent_) continue;
       for (int dy = 0; dy < scale; ++dy) {
         for (int dx = 0; dx < scale; ++dx) {
-          int px, py;
-          if (toPhysical(rasterLeft_ + static_cast<int>(i) * scale + dx, cursorY_ + dy, px, py)) setDot(px, py, black);
+          setDot(rasterLeft_ + static_cast<int>(i) * scale + dx, rasterTop_ + dy, black);
         }
       }
     }
-    cursorY_ += scale;
+    rasterTop_ += scale;
+    if (!landscape_) cursorY_ += scale;
     marked_ = true;
   }
 
@@ -461,6 +474,10 @@ class Decoder {
     const auto found = font.glyphs.find(code);
     if (found == font.glyphs.end()) return;
     const SoftGlyph& glyph = found->second;
+    if (landscape_) {  // landscape glyph bitmaps are not drawn
+      cursorX_ += (glyph.deltaX + 2) / 4;
+      return;
+    }
     const int rowBytes = (glyph.width + 7) / 8;
     for (int r = 0; r < glyph.height; ++r) {
       for (int c = 0; c < glyph.width; ++c) {
@@ -532,11 +549,15 @@ class Decoder {
   }
 
   // Plotter point (y up, from the picture frame's lower-left corner) to a physical dot.
+  // The picture frame's lower-left corner lies on the logical page's left edge, half an inch above its
+  // bottom (top margin 0, text length = page length less half an inch).
   void plotterToDot(VectorPoint p, double& dx, double& dy) const {
-    dx = kPortraitLeft + p.x * kDpi / 1016.0;
-    dy = frameBottom() - p.y * kDpi / 1016.0;
+    toPhysical(p.x * kDpi / 1016.0, frameBottom() - p.y * kDpi / 1016.0, dx, dy);
   }
-  double frameBottom() const { return (legal_ ? 14.0 : 11.0) * kDpi - kDpi / 2.0; }
+  double frameBottom() const {
+    const double length = landscape_ ? 8.5 : legal_ ? 14.0 : 11.0;
+    return length * kDpi - kDpi / 2.0;
+  }
 
   void vector(const std::string& name, const std::vector<double>& a) {
     if (name == "IN") {
@@ -789,7 +810,8 @@ class Decoder {
   int rasterResolution_ = 75;
   int compression_ = 0;
   bool rasterOn_ = false;
-  int rasterLeft_ = 0;
+  int rasterLeft_ = 0;  // physical
+  int rasterTop_ = 0;
   bool transparent_ = true;
   int ruleWidth_ = 0;
   int ruleHeight_ = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "tests/pcl/pcl_decoder.h"
@@ -136,33 +138,75 @@ constexpr Region kRegions[] = {
     {"turned picture", 280, 2080, 620, 2720, 2},
 };
 
+// The ink of each region of the page against the reference's.
+void compareRegions(const pcltest::PageImage& page, const pcltest::PageImage& reference, const Region* regions,
+                    std::size_t count, const std::string& driver) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Region& r = regions[i];
+    const auto clipped = [&](const pcltest::PageImage& source) {
+      pcltest::PageImage out = source;
+      for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+          if (x < r.x1 || x > r.x2 || y < r.y1 || y > r.y2) out.ink[static_cast<std::size_t>(y) * out.width + x] = 0;
+        }
+      }
+      return out;
+    };
+    int ax1, ay1, ax2, ay2, bx1, by1, bx2, by2;
+    ASSERT_TRUE(clipped(page).inkBox(ax1, ay1, ax2, ay2)) << driver << " " << r.name << ": nothing printed";
+    ASSERT_TRUE(clipped(reference).inkBox(bx1, by1, bx2, by2)) << r.name << ": nothing in the reference";
+    EXPECT_NEAR(ax1, bx1, r.tolerance) << driver << " " << r.name;
+    EXPECT_NEAR(ay1, by1, r.tolerance) << driver << " " << r.name;
+    EXPECT_NEAR(ax2, bx2, r.tolerance) << driver << " " << r.name;
+    EXPECT_NEAR(ay2, by2, r.tolerance) << driver << " " << r.name;
+  }
+}
+
 TEST_F(PclPrint, EveryObjectLandsWhereGhostscriptPutsIt) {
   const auto reference = ghostscriptPage();
   for (const char* driver : {"HPLASPCL.PRD", "HPLASER.PRD"}) {
     const auto decoded = pcltest::decodePcl(print(driver));
     ASSERT_TRUE(decoded.errors.empty()) << driver << ": " << decoded.errors.front();
     ASSERT_EQ(decoded.pages.size(), 1u) << driver;
-    const auto& page = decoded.pages[0];
-    for (const Region& r : kRegions) {
-      int ax1, ay1, ax2, ay2, bx1, by1, bx2, by2;
-      pcltest::PageImage clipPcl = page, clipGs = reference;
-      for (int y = 0; y < page.height; ++y) {
-        for (int x = 0; x < page.width; ++x) {
-          if (x < r.x1 || x > r.x2 || y < r.y1 || y > r.y2) {
-            clipPcl.ink[static_cast<std::size_t>(y) * page.width + x] = 0;
-            if (x < clipGs.width && y < clipGs.height) clipGs.ink[static_cast<std::size_t>(y) * clipGs.width + x] = 0;
-          }
-        }
-      }
-      ASSERT_TRUE(clipPcl.inkBox(ax1, ay1, ax2, ay2)) << driver << " " << r.name << ": nothing printed";
-      ASSERT_TRUE(clipGs.inkBox(bx1, by1, bx2, by2)) << r.name << ": nothing in the reference";
-      EXPECT_NEAR(ax1, bx1, r.tolerance) << driver << " " << r.name;
-      EXPECT_NEAR(ay1, by1, r.tolerance) << driver << " " << r.name;
-      EXPECT_NEAR(ax2, bx2, r.tolerance) << driver << " " << r.name;
-      EXPECT_NEAR(ay2, by2, r.tolerance) << driver << " " << r.name;
-    }
+    compareRegions(decoded.pages[0], reference, kRegions, std::size(kRegions), driver);
     // The arc prints nothing on these printers.
-    EXPECT_EQ(page.countBlack(1780, 1480, 2300, 1970), 0) << driver;
+    EXPECT_EQ(decoded.pages[0].countBlack(1780, 1480, 2300, 1970), 0) << driver;
+  }
+}
+
+// A landscape page prints turned a quarter on the sheet: its top along the sheet's left edge.
+TEST_F(PclPrint, LandscapeShapesLandWhereGhostscriptPutsThem) {
+  struct Box {
+    const char* name;
+    int x1, y1, x2, y2;
+  } const boxes[] = {
+      {"filled rectangle", 1440, 1440, 4319, 3599}, {"box", 5040, 1440, 7919, 3599},
+      {"line", 1440, 4320, 10799, 4320},            {"ellipse", 1440, 5040, 4319, 7199},
+      {"rounded rectangle", 5040, 5040, 7919, 7199}, {"turned picture", 8640, 1440, 10079, 4319},
+  };
+  std::string description = "document resolution=2 orientation=1 page-width=15840 page-height=12240\npage\n";
+  const char* kinds[] = {"rectangle", "rectangle", "line", "ellipse", "rounded", "picture"};
+  const char* extras[] = {" fill=3 pattern=AA55AA55AA55AA55", "", " width=2", "", "",
+                          " kind=6 path=\"C:\\TURN.TIF\" flags=0x0400"};
+  std::vector<Region> regions;
+  for (std::size_t i = 0; i < std::size(boxes); ++i) {
+    const Box& b = boxes[i];
+    description += std::string("  ") + kinds[i] + " box=" + std::to_string(b.x1) + "," + std::to_string(b.y1) + "," +
+                   std::to_string(b.x2) + "," + std::to_string(b.y2) + extras[i] + "\n";
+    // On the sheet: x from the page's y, y from the page's right edge.
+    const auto dots = [](int twips) { return twips * 300 / 1440; };
+    // The tolerance takes in the back end's landscape offset of 270 twips (56 dots) against the 60 dots
+    // by which the printer's landscape logical page lies in from the sheet's edge.
+    regions.push_back({b.name, dots(b.y1) - 20, dots(15840 - b.x2) - 20, dots(b.y2) + 20, dots(15840 - b.x1) + 20, 7});
+  }
+  makeDocument("DOC.IKD", description);
+  const auto reference = ghostscriptPage();
+  for (const char* driver : {"HPLASPCL.PRD", "HPLASER.PRD"}) {
+    const auto decoded = pcltest::decodePcl(print(driver));
+    ASSERT_TRUE(decoded.errors.empty()) << driver << ": " << decoded.errors.front();
+    ASSERT_EQ(decoded.pages.size(), 1u) << driver;
+    EXPECT_TRUE(decoded.pages[0].landscape);
+    compareRegions(decoded.pages[0], reference, regions.data(), regions.size(), driver);
   }
 }
 
