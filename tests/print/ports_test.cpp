@@ -2,6 +2,7 @@
 // settings, the file port, and failures that reach the printer prompt.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +22,20 @@
 #include "print/ports/byte_sink.h"
 
 namespace {
+
+// Reads `length` bytes from a pseudo-terminal's master side; the line may hand them over in pieces.
+std::string readFromTerminal(int master, std::size_t length) {
+  std::string text;
+  pollfd ready{master, POLLIN, 0};
+  while (text.size() < length && poll(&ready, 1, 2000) > 0) {
+    char buffer[64];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 
 int prompts = 0;
 int answer = 27;
@@ -153,9 +168,7 @@ TEST_F(Ports, SerialPortTakesTheJobsLineSettings) {
   EXPECT_EQ(serial::lineSpeed(slave), 4800);
   EXPECT_EQ(sendString("to the serial printer"), 0);
   EXPECT_EQ(endComm(), 0);
-  char buffer[64] = {};
-  const ssize_t n = read(master, buffer, sizeof buffer - 1);
-  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "to the serial printer");
+  EXPECT_EQ(readFromTerminal(master, 21), "to the serial printer");
   close(master);
   close(slave);
 }
