@@ -220,6 +220,15 @@ TEST_F(PclPrint, ProbesOfShapesTextAndPicture) {
     // The filled rectangle is half ink; the box is empty inside; the line is black across.
     const long filled = page.countBlack(320, 770, 880, 1180);
     EXPECT_NEAR(static_cast<double>(filled) / (561 * 411), 0.5, 0.05) << driver;
+    // The pattern runs on unbroken, across the band edges of the raster rectangle too: a pattern dot
+    // is 3 x 3 dots in raster (1/80 inch) and 4 x 4 in the vector fill (32 values of a printer dot).
+    const int dot = std::string(driver) == "HPLASPCL.PRD" ? 3 : 4;
+    for (int y = 770; y < 1180; ++y) {
+      for (int x = 320; x < 880; ++x) {
+        ASSERT_EQ(page.black(x, y), page.black(x, y + 2 * dot)) << driver << " at " << x << "," << y;
+        ASSERT_NE(page.black(x, y), page.black(x + dot, y)) << driver << " at " << x << "," << y;
+      }
+    }
     EXPECT_EQ(page.countBlack(1080, 780, 1620, 1170), 0) << driver;
     EXPECT_TRUE(page.black(300, 1350) && page.black(2249, 1350)) << driver;
     // Text: a soft font for the scalable face and the printer's own font for the rest.

@@ -135,6 +135,10 @@ TEST_F(PclStream, RasterBlockHead) {
   std::vector<std::uint8_t> band(2, 0xFF);
   ASSERT_EQ(sendRasterBlockHP(100, 40, 150, 16, 1, band.data()), 0);
   EXPECT_EQ(out(), "\033*p200x80Y\033*p200X\033*t150R\033*r1A\033*b1W" + bytes({0}) + "\033*rB");
+  // 200 dots per inch: the cursor is 1.5 times the dot position, not once.
+  start({kPclPrinter, 200, false, 12240, 15840, false, 0});
+  ASSERT_EQ(sendRasterBlockHP(100, 40, 200, 16, 1, band.data()), 0);
+  EXPECT_EQ(out().substr(0, 10), "\033*p150x60Y");
 }
 
 TEST_F(PclStream, RasterBlockClippedAtTheLeftAndTop) {

@@ -216,9 +216,6 @@ int drawTiffPicture(const LockedObject& o, const DotBox& box) {
   const int height = box.y2 - box.y1 + 1;
   const int dx = target.x1 - box.x1;
   const int dy = target.y1 - box.y1;
-  int tolerance[2];
-  getScaleTolerance(&tolerance[0], &tolerance[1]);
-  setScaleTolerance(5, 5);
   bool readFailed = false;
   int rc = drawInBands(box.x1, box.y1, width, height, opaque, [&](int bandTop) {
     const int rows = rasterGetClip().y2 + 1;
@@ -230,9 +227,12 @@ int drawTiffPicture(const LockedObject& o, const DotBox& box) {
                 opaque ? kScaleReplaceMode : 0, first, last, nextPictureRow);
     if (operationStatus == kStatusRowSourceStopped) readFailed = true;
   });
-  setScaleTolerance(tolerance[0], tolerance[1]);
   tiffClose();
   endTiffRows();
+  if (preloaded != 0) {
+    globalFree(preloaded);
+    doc::putU16(o.bytes, kObjData, 0);
+  }
   if (readFailed && rc == 0) {
     prtShowMessage("Out of memory reading TIFF file.");
     rc = 1;
@@ -609,12 +609,16 @@ int drawPictureHP(Handle object) {
     if (o.bytes == nullptr) return 1;
     if (job().pass == 0) {
       const DotBox box = shapeBox(o);
+      int tolerance[2];
+      getScaleTolerance(&tolerance[0], &tolerance[1]);
+      setScaleTolerance(5, 5);
       switch (u16At(o.bytes, kObjPictureKind)) {
         case kPictureKindTiff:
         case kPictureKindTextArt: rc = drawTiffPicture(o, box); break;
         case kPictureKindBitmap: rc = drawScaledBitmapHP(box, u16At(o.bytes, kObjData), o.flags()); break;
         default: break;  // an EPS picture cannot be printed here
       }
+      setScaleTolerance(tolerance[0], tolerance[1]);
     }
   }
   if (rc == 0) markDone(object);
