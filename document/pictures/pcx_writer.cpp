@@ -1,6 +1,7 @@
 #include "document/pictures/pcx_writer.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "platform/dos/files.h"
@@ -23,7 +24,10 @@ struct WriterState {
   std::array<std::uint8_t, kDcxHeaderSize> dcxHeader{};
   std::array<std::uint8_t, kPcxHeaderSize> pcxHeader{};
   std::vector<std::uint8_t> encoded;
+  std::vector<std::uint8_t> pending;  // encoded rows not yet written
 };
+
+constexpr std::size_t kPendingRows = 32768;  // bytes of encoded rows gathered before one write
 
 WriterState state;
 
@@ -73,10 +77,19 @@ std::uint16_t seekTo(std::uint32_t position) {
   return dos::seekFile(state.handle, static_cast<std::int32_t>(position), dos::SeekOrigin::Start, at);
 }
 
+// Writes the rows gathered so far; a failure is kept as the row error.
+void flushRows() {
+  if (state.pending.empty()) return;
+  const std::uint16_t error = writeBytes(state.pending);
+  state.pending.clear();
+  if (error != 0 && state.rowError == 0) state.rowError = error;
+}
+
 // Takes the row error kept since the last report.
 std::uint16_t takeRowError() {
   const std::uint16_t error = state.rowError;
   state.rowError = 0;
+  state.pending.clear();
   return error;
 }
 
@@ -93,8 +106,20 @@ void pcxEncodeRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& 
   for (std::size_t at = 0; at < row.size();) {
     const std::uint8_t value = row[at];
     std::size_t length = 1;
-    if (value != 0xC0)
-      while (at + length < row.size() && length < 63 && row[at + length] == value) ++length;
+    if (value != 0xC0) {
+      // Eight bytes at a time while they all repeat the value: long white runs are most of a page.
+      const std::uint64_t repeated = 0x0101010101010101ull * value;
+      while (at + length < row.size() && length < 63) {
+        std::uint64_t word = 0;
+        if (length + 8 <= 63 && at + length + 8 <= row.size() &&
+            (std::memcpy(&word, row.data() + at + length, 8), word == repeated)) {
+          length += 8;
+          continue;
+        }
+        if (row[at + length] != value) break;
+        ++length;
+      }
+    }
     out.push_back(static_cast<std::uint8_t>(0xC0 | length));
     out.push_back(value);
     at += length;
@@ -121,6 +146,7 @@ std::uint16_t pcxCreate(std::string_view name, int width, int height) {
   state.open = Open::Pcx;
   state.position = 0;
   state.rowError = 0;
+  state.pending.clear();
   state.path = std::string(name);
   state.temporaryPath = temporary;
   const std::uint16_t written = writeBytes(state.pcxHeader);
@@ -136,8 +162,8 @@ std::uint16_t pcxCreate(std::string_view name, int width, int height) {
 void pcxWriteRow(const std::uint8_t* row, int byteCount) {
   if (state.open == Open::None || state.pageRefused) return;
   pcxEncodeRow({row, static_cast<std::size_t>(byteCount)}, state.encoded);
-  const std::uint16_t error = writeBytes(state.encoded);
-  if (error != 0 && state.rowError == 0) state.rowError = error;
+  state.pending.insert(state.pending.end(), state.encoded.begin(), state.encoded.end());
+  if (state.pending.size() >= kPendingRows) flushRows();
   if (state.open == Open::Dcx) put16(&state.pcxHeader[10], get16(&state.pcxHeader[10]) + 1u);
 }
 
@@ -146,6 +172,7 @@ std::uint16_t pcxClose() {
     resetPcxTemplate();
     return 0;
   }
+  flushRows();
   std::uint16_t error = takeRowError();
   const dos::DosError closed = dos::closeFile(state.handle);
   if (error == 0) error = closed;
@@ -178,6 +205,7 @@ std::uint16_t dcxCreate() {
   state.pageCount = 0;
   state.pageRefused = false;
   state.rowError = 0;
+  state.pending.clear();
   state.dcxHeader.fill(0);
   put32(&state.dcxHeader[0], kDcxMagic);
   int handle = -1;
@@ -197,6 +225,7 @@ std::uint16_t dcxCreate() {
 
 void dcxBeginPage() {
   if (state.open != Open::Dcx) return;
+  flushRows();
   state.pageRefused = state.pageCount >= kDcxMaxPages;
   if (state.pageRefused) return;
   state.pageStart = state.position;
@@ -211,6 +240,7 @@ std::uint16_t dcxEndPage() {
     state.pageRefused = false;
     return kDcxPageTableFull;
   }
+  flushRows();
   if (const std::uint16_t error = takeRowError(); error != 0) return error;
   const std::uint32_t end = state.position;
   // The page's slot is filled only here, so the table never names a page that is not whole.
@@ -232,6 +262,7 @@ std::uint16_t dcxEndPage() {
 
 const char* dcxFinish() {
   if (state.open != Open::Dcx) return state.path.c_str();
+  flushRows();
   std::uint16_t error = takeRowError();
   if (error == 0) error = seekTo(0);
   if (error == 0) error = writeBytes(state.dcxHeader);

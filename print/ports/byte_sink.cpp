@@ -1,5 +1,6 @@
 #include "print/ports/byte_sink.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -222,8 +223,22 @@ int sendString(const char* text) {
 }
 
 int sendBytes(std::size_t count, const std::uint8_t* data) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (const int rc = sendByte(data[i]); rc != 0) return rc;
+  if (sink.port != kFilePort && !isParallel(sink.port)) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (const int rc = sendByte(data[i]); rc != 0) return rc;
+    return 0;
+  }
+  // The file and the printer take whole runs into the buffer, as sendByte would one at a time.
+  for (std::size_t i = 0; i < count;) {
+    if (sink.abort || (sink.port == kFilePort && sink.fileFailed)) return 1;
+    const std::size_t room = kBufferSize > sink.buffer.size() ? kBufferSize - sink.buffer.size() : 1;
+    const std::size_t n = std::min(count - i, room);
+    sink.buffer.insert(sink.buffer.end(), data + i, data + i + n);
+    sink.byteCount += static_cast<std::uint32_t>(n);
+    i += n;
+    if (sink.buffer.size() >= kBufferSize)
+      if (const int rc = flushBuffer(); rc != 0) return rc;
+  }
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "print/backends/raster/passes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <new>
 #include <vector>
@@ -58,6 +59,7 @@ struct PassState {
   bool phaseA = false;
   bool phaseB = false;
   int head = 0;
+  std::array<std::uint8_t, 256> transformed{};  // transformPassByte of every value
   int spacingA = -1;
   int spacingB = -1;
 };
@@ -163,6 +165,42 @@ std::uint8_t interleavedByte(int x, int k) {
   return value;
 }
 
+// The eight bytes of rows in[0..7] (leftmost dot in the high bit) turned into the eight column bytes
+// of their dots (top row in the high bit).
+void transposeBits(const std::uint8_t* in, std::uint8_t* out) {
+  std::uint64_t x = 0;
+  for (int i = 0; i < 8; ++i) x |= static_cast<std::uint64_t>(in[i]) << (56 - 8 * i);
+  std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  x ^= t ^ (t << 28);
+  for (int j = 0; j < 8; ++j) out[j] = static_cast<std::uint8_t>(x >> (56 - 8 * j));
+}
+
+// Column mode with 8 dots to the byte: eight rows at a time, a band byte column at a time. Rows
+// beyond the pass or the band read as white.
+void buildColumnBytes() {
+  const int passEnd = std::min(s.row + s.passRows, s.rows);
+  const std::size_t size = s.lineBuffer.size();
+  for (int k = 0; k < s.bytesPerColumn; ++k) {
+    const int firstRow = s.row + 8 * k;
+    for (int b = s.leftDot / 8; b <= s.rightDot / 8; ++b) {
+      std::uint8_t rows[8];
+      for (int i = 0; i < 8; ++i) rows[i] = firstRow + i < passEnd ? bandByte(firstRow + i, b) : 0xFF;
+      std::uint8_t columns[8];
+      transposeBits(rows, columns);
+      const int from = std::max(8 * b, s.leftDot);
+      const int to = std::min(8 * b + 7, s.rightDot);
+      for (int x = from; x <= to; ++x) {
+        const std::size_t index = static_cast<std::size_t>(x) * s.bytesPerColumn + k;
+        if (index < size) s.lineBuffer[index] = s.transformed[columns[x - 8 * b]];
+      }
+    }
+  }
+}
+
 // Fills the line buffer for the pass at the current row and moves the row on.
 void buildPass() {
   s.passRows = std::max(1, passRowsFor(s.row));
@@ -170,14 +208,16 @@ void buildPass() {
   std::fill(s.lineBuffer.begin(), s.lineBuffer.end(), (s.passFlags & kInvertAgain) != 0 ? 0xFF : 0x00);
   if (s.leftDot >= 0) {
     const std::size_t size = s.lineBuffer.size();
-    if (columnMode()) {
+    if (columnMode() && !interleaved() && s.bitsPerByte == 8) {
+      buildColumnBytes();
+    } else if (columnMode()) {
       std::size_t index = static_cast<std::size_t>(s.leftDot) * s.bytesPerColumn;
       for (int x = s.leftDot; x <= s.rightDot; ++x)
         for (int k = 0; k < s.bytesPerColumn && index < size; ++k)
           s.lineBuffer[index++] = transformPassByte(interleaved() ? interleavedByte(x, k) : columnByte(x, k));
     } else {
       for (int b = s.leftDot / 8; b <= s.rightDot / 8 && static_cast<std::size_t>(b) < size; ++b)
-        s.lineBuffer[static_cast<std::size_t>(b)] = transformPassByte(bandByte(s.row, b));
+        s.lineBuffer[static_cast<std::size_t>(b)] = s.transformed[bandByte(s.row, b)];
     }
   }
   s.row += s.passRows;
@@ -265,6 +305,7 @@ int setupPasses(int width, int rows) {
     debugPrintf("setupPasses: EXCEPTION - %s", fault);
     return kPassBadDriver;
   }
+  for (int v = 0; v < 256; ++v) s.transformed[static_cast<std::size_t>(v)] = transformPassByte(static_cast<std::uint8_t>(v));
   s.phaseB = false;
   s.head = 0;
   advanceFraction(-1, -1);

@@ -1,0 +1,195 @@
+// links: ik_print_job
+// A 32-page document of text, shapes and a picture printed by IK.PRT to a DCX file at 200 dots per inch
+// and to the 24-pin dot-matrix driver at 180 x 180, side by side with Ghostscript rendering the
+// PostScript of the same document to its pcxmono device at 200 dots per inch and its epson device at
+// 180 x 180. All are whole program runs (started without a shell); the ratios of their times per page
+// are printed at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "print/job/job_file.h"
+
+namespace {
+
+constexpr int kPages = 32;
+
+std::string gFolder;
+std::string gProgramDir;
+std::map<std::string, double> gSecondsPerRun;
+
+int runProgram(std::vector<std::string> args, const std::string& output = "/dev/null") {
+  std::vector<std::string> env = {"IK_DRIVE_C=" + gFolder, "PATH=/usr/bin:/bin", "HOME=" + gFolder};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, gFolder.c_str());
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// Every page: a text frame of the one story, a patterned rectangle, a box, a line, a filled ellipse, a
+// rounded rectangle and a picture.
+std::string documentDescription(int resolution) {
+  std::string text = "document resolution=" + std::to_string(resolution) + "\n";
+  for (int page = 1; page <= kPages; ++page) {
+    text += "page\n";
+    text += "  frame " + std::to_string(page) + " box=1440,1440,10799,6479\n";
+    text += "  rectangle box=1440,7200,5399,10079 fill=3 pattern=AA55AA55AA55AA55\n";
+    text += "  rectangle box=6120,7200,10799,10079 width=1\n";
+    text += "  line box=1440,10800,10799,10800 width=2\n";
+    text += "  ellipse box=1440,11520,5399,12959 fill=3 pattern=FF00FF00FF00FF00\n";
+    text += "  rounded box=6120,11520,10799,12959\n";
+    text += "  picture box=1440,13680,4319,15119 kind=6 path=\"C:\\PIC.TIF\"\n";
+  }
+  text += "story 1 name=\"BENCH.TXT\" frames=";
+  for (int page = 1; page <= kPages; ++page) text += std::to_string(page) + (page < kPages ? "," : "\n");
+  const std::string paragraph =
+      "The print manager draws every page into bands of dots, with the text set as glyphs of the scalable "
+      "typefaces, and sends each band as rows of a fax page or as passes of the print head.";
+  for (int i = 0; i < kPages * 5; ++i) text += "  paragraph \"" + paragraph + "\"\n";
+  return text;
+}
+
+void writeJob(const std::string& name, const std::string& document, const std::string& driver, int port,
+              const std::string& output) {
+  job::JobSpec spec;
+  spec.deleteWhenDone = false;
+  job::RecordSpec r;
+  r.document = document;
+  r.port = port;
+  r.flags = job::kUseRecordDriver;
+  r.driver = driver;
+  for (int page = 1; page <= kPages; ++page) r.pages.push_back(page);
+  r.output = output;
+  spec.records.push_back(r);
+  const auto image = job::buildJobImage(spec);
+  std::ofstream(gFolder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+// A 480 x 240 picture of stripes and a diagonal, as a PackBits TIFF made by netpbm.
+bool writePicture() {
+  std::ofstream pbm(gFolder + "/PIC.PBM", std::ios::binary);
+  pbm << "P4\n480 240\n";
+  for (int y = 0; y < 240; ++y)
+    for (int b = 0; b < 60; ++b) {
+      std::uint8_t byte = (y / 8) % 2 == 0 ? 0xF0 : 0x00;
+      if (b == y / 4) byte = 0xFF;
+      pbm.put(static_cast<char>(byte));
+    }
+  pbm.close();
+  return runProgram({"pnmtotiff", "-packbits", gFolder + "/PIC.PBM"}, gFolder + "/PIC.TIF") == 0;
+}
+
+bool prepare() {
+  if (!gFolder.empty()) return true;
+  char folder[] = "/tmp/ik-bench-raster-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  gFolder = folder;
+  gProgramDir = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() + "/bin";
+  if (!writePicture()) return false;
+  // Resolution 1 of the 24-pin driver is 180 x 180; the DCX pages are 200 dpi whatever the index.
+  std::ofstream(gFolder + "/raster.txt") << documentDescription(1);
+  std::ofstream(gFolder + "/ps.txt") << documentDescription(0);
+  if (runProgram({gProgramDir + "/ikdoc", "build", gFolder + "/raster.txt", gFolder + "/RASTER.IKD"}) != 0) return false;
+  if (runProgram({gProgramDir + "/ikdoc", "build", gFolder + "/ps.txt", gFolder + "/PS.IKD"}) != 0) return false;
+  writeJob("PS.T$$", "PS.IKD", "POSTSCRP.PRD", job::kPortFile, "OUT.PS");
+  return runProgram({gProgramDir + "/IK.PRT", "PS.T$$"}) == 0;
+}
+
+// Runs the command once per iteration; a job file is written anew first, since a printed job is done.
+void measure(benchmark::State& state, const std::string& key, const std::function<std::vector<std::string>()>& command) {
+  if (!prepare() || !std::filesystem::exists("/usr/bin/gs")) {
+    state.SkipWithError("the document, the programs or Ghostscript are missing");
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) {
+    const std::vector<std::string> args = command();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = runProgram(args) == 0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) {
+      state.SkipWithError((key + " failed").c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  gSecondsPerRun[key] = total / static_cast<double>(state.iterations());
+  state.counters["ms/page"] = gSecondsPerRun[key] * 1000 / kPages;
+}
+
+std::vector<std::string> printJob(const std::string& job, const std::string& driver, int port, const std::string& output) {
+  writeJob(job, "RASTER.IKD", driver, port, output);
+  return {gProgramDir + "/IK.PRT", job};
+}
+
+std::vector<std::string> ghostscript(const std::string& device, const std::string& resolution, const std::string& output) {
+  return {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=" + device, "-r" + resolution,
+          "-sOutputFile=" + gFolder + "/" + output, gFolder + "/OUT.PS"};
+}
+
+void BM_PrintManagerDcx(benchmark::State& state) {
+  measure(state, "dcx", [] { return printJob("DCX.T$$", "FAX.PRD", job::kPortDcx, "OUT.DCX"); });
+}
+BENCHMARK(BM_PrintManagerDcx)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GhostscriptPcxmono(benchmark::State& state) {
+  measure(state, "pcxmono", [] { return ghostscript("pcxmono", "200", "GS%02d.PCX"); });
+}
+BENCHMARK(BM_GhostscriptPcxmono)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PrintManagerMatrix24(benchmark::State& state) {
+  measure(state, "matrix24", [] { return printJob("PINS.T$$", "MATRIX24.PRD", job::kPortFile, "OUT.PRN"); });
+}
+BENCHMARK(BM_PrintManagerMatrix24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GhostscriptEpson(benchmark::State& state) {
+  measure(state, "epson", [] { return ghostscript("epson", "180x180", "GS.PRN"); });
+}
+BENCHMARK(BM_GhostscriptEpson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void printRatio(const char* what, const std::string& ours, const std::string& theirs) {
+  const auto a = gSecondsPerRun.find(ours);
+  const auto b = gSecondsPerRun.find(theirs);
+  if (a == gSecondsPerRun.end() || b == gSecondsPerRun.end() || a->second <= 0) return;
+  std::printf("%s: IK.PRT %.1f ms per page, Ghostscript %s %.1f ms per page: IK.PRT is %.2f times as fast\n", what,
+              a->second * 1000 / kPages, theirs.c_str(), b->second * 1000 / kPages, b->second / a->second);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printRatio("DCX at 200 dpi", "dcx", "pcxmono");
+  printRatio("24-pin at 180 x 180 dpi", "matrix24", "epson");
+  if (!gFolder.empty()) std::filesystem::remove_all(gFolder);
+  return 0;
+}
