@@ -115,6 +115,11 @@ class Decoder {
   }
 
   void ejectPage() {
+    std::map<int, std::string> present;
+    for (const auto& [id, font] : fonts_) {
+      for (const auto& glyph : font.glyphs) present[id] += static_cast<char>(glyph.first);
+    }
+    result_.pageFonts.push_back(std::move(present));
     page_.copies = copies_;
     result_.pages.push_back(std::move(page_));
     result_.text.push_back(std::move(text_));

@@ -82,6 +82,8 @@ struct DecodeResult {
   std::vector<PageImage> pages;
   std::vector<std::vector<PrintedChar>> text;  // per page
   std::map<int, SoftFont> fonts;  // soft fonts present at the end of the stream
+  // Per page: the soft fonts present when it was ejected, each with the codes of its characters.
+  std::vector<std::map<int, std::string>> pageFonts;
   std::vector<std::string> log;   // what the decoder did not understand, and font definitions
   int fontHeaders = 0;      // headers received
   int fontDeletions = 0;    // single fonts deleted

@@ -244,4 +244,49 @@ TEST_F(PclPrint, ProbesOfShapesTextAndPicture) {
   }
 }
 
+// Three pages of 12-point text with a 20-point bold heading each: the text font is sent once, on the
+// first page, with every character of the document, and kept; the heading font is sent and deleted on
+// every page.
+TEST_F(PclPrint, KeptAndTemporarySoftFontsOverAJob) {
+  std::string description = "document resolution=2\n";
+  for (int page = 1; page <= 3; ++page) {
+    description += "page\n  frame " + std::to_string(page) + " box=1440,1440,10799,7199\n";
+  }
+  for (int page = 1; page <= 3; ++page) {
+    const std::string n = std::to_string(page);
+    description += "story " + n + " name=\"PAGE" + n + ".TXT\" frames=" + n + "\n";
+    description += "  paragraph \"Heading " + n + "\"\n";
+    description += "  paragraph \"Body text of page " + n + " with " + std::string(page == 2 ? "zebras" : "words") + ".\"\n";
+    description += "  run at=0 flags=0x80 font=2500 size=20\n  run at=10 flags=0 font=2500 size=12\n";
+  }
+  makeDocument("THREE.IKD", description);
+  job::JobSpec spec;
+  auto r = record("THREE.IKD", job::kPortFile, "OUT.PRN");
+  r.driver = "HPLASPCL.PRD";
+  r.pages = {1, 2, 3};
+  spec.records.push_back(r);
+  spec.deleteWhenDone = false;
+  writeFile("JOB.T$$", job::buildJobImage(spec));
+  ASSERT_EQ(runPrintManager("JOB.T$$"), 0);
+  const std::string stream = readText("OUT.PRN");
+  const auto decoded = pcltest::decodePcl(stream);
+  ASSERT_TRUE(decoded.errors.empty()) << decoded.errors.front();
+  ASSERT_EQ(decoded.pages.size(), 3u);
+  EXPECT_EQ(decoded.fontHeaders, 4) << "the text font once, the heading font on each page";
+  EXPECT_EQ(decoded.fontDeletions, 3) << "the heading font at each page end";
+  // When page 1 is ejected, the kept font already holds the "z" that only page 2 uses.
+  ASSERT_EQ(decoded.pageFonts.size(), 3u);
+  int withZ = 0;
+  for (const auto& [id, codes] : decoded.pageFonts[0]) withZ += codes.find('z') != std::string::npos ? 1 : 0;
+  EXPECT_EQ(withZ, 1);
+  int firstTop = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    int x1, y1, x2, y2;
+    ASSERT_TRUE(decoded.pages[i].inkBox(x1, y1, x2, y2)) << "page " << i + 1;
+    if (i == 0) firstTop = y1;
+    EXPECT_EQ(y1, firstTop) << "the heading stands alike on page " << i + 1;
+    EXPECT_GT(decoded.text[i].size(), 25u);
+  }
+}
+
 }  // namespace
