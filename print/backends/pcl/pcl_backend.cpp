@@ -129,12 +129,14 @@ void solidBox(int x1, int y1, int x2, int y2, int colour) {
   for (int y = std::max(0, y1); y <= y2 && y < rasterGetClip().y2 + 1; ++y) rasterLine(x1, y, x2, y);
 }
 
-void patternBox(int x1, int y1, int x2, int y2, const std::uint8_t* pattern, int pageTop) {
+// A box filled with the stretched pattern in ink; `phaseTop` is added to a band row for the pattern's
+// row phase (the box's own top for a rectangle, the band's page row where it must meet ellipse spans).
+void patternBox(int x1, int y1, int x2, int y2, const std::uint8_t* pattern, int phaseTop) {
   usePattern(pattern);
   rasterSetColour(0);
   const RasterClip clip = rasterGetClip();
   for (int y = std::max(clip.y1, y1); y <= std::min(clip.y2, y2); ++y) {
-    rasterSetPatternPhase(x1, y + pageTop);
+    rasterSetPatternPhase(x1, y + phaseTop);
     rasterLine(x1, y, x2, y);
   }
   expandFillPattern(nullptr, 0, 0);
@@ -495,7 +497,7 @@ int drawRectHP(Handle object) {
     const int t = penThickness(o.lineWidth());
     const int colour = o.colour() == 0 ? 0 : 1;
     rc = drawInBands(a.x1, a.y1, width, height, false, [&](int bandTop) {
-      if (o.filled()) patternBox(0, -bandTop, width - 1, height - 1 - bandTop, o.pattern(), a.y1 + bandTop - a.y1);
+      if (o.filled()) patternBox(0, -bandTop, width - 1, height - 1 - bandTop, o.pattern(), bandTop);
       if (o.outline() == kNoOutline) return;
       solidBox(0, -bandTop, width - 1, t - 1 - bandTop, colour);
       solidBox(0, height - t - bandTop, width - 1, height - 1 - bandTop, colour);
@@ -538,9 +540,9 @@ int drawRRectHP(Handle object) {
         usePattern(o.pattern());
         rasterSetColour(0);
         for (const Corner& c : corners) rasterArc(kRasterFill, c.bx1, c.by1, c.bx2, c.by2, c.sx, c.sy, c.ex, c.ey, pageTop);
-        patternBox(x1 + r, y1, x2 - r, y2, o.pattern(), pageTop - a.y1);
-        patternBox(x1, y1 + r, x1 + r, y2 - r, o.pattern(), pageTop - a.y1);
-        patternBox(x2 - r, y1 + r, x2, y2 - r, o.pattern(), pageTop - a.y1);
+        patternBox(x1 + r, y1, x2 - r, y2, o.pattern(), pageTop);
+        patternBox(x1, y1 + r, x1 + r, y2 - r, o.pattern(), pageTop);
+        patternBox(x2 - r, y1 + r, x2, y2 - r, o.pattern(), pageTop);
       }
       expandFillPattern(nullptr, 0, 0);
       rasterSetColour(colour);
