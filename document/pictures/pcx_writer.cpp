@@ -23,7 +23,6 @@ struct WriterState {
   std::string temporaryPath;        // the PCX file while it is written
   std::array<std::uint8_t, kDcxHeaderSize> dcxHeader{};
   std::array<std::uint8_t, kPcxHeaderSize> pcxHeader{};
-  std::vector<std::uint8_t> encoded;
   std::vector<std::uint8_t> pending;  // encoded rows not yet written
 };
 
@@ -101,29 +100,43 @@ void closeHandle() {
 
 }  // namespace
 
-void pcxEncodeRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
-  out.clear();
-  for (std::size_t at = 0; at < row.size();) {
-    const std::uint8_t value = row[at];
+namespace {
+
+// Appends the run-length form of one row to `out`.
+void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
+  out.resize(start + 2 * row.size());
+  std::uint8_t* pair = out.data() + start;
+  const std::uint8_t* bytes = row.data();
+  const std::size_t size = row.size();
+  for (std::size_t at = 0; at < size;) {
+    const std::uint8_t value = bytes[at];
     std::size_t length = 1;
     if (value != 0xC0) {
       // Eight bytes at a time while they all repeat the value: long white runs are most of a page.
       const std::uint64_t repeated = 0x0101010101010101ull * value;
-      while (at + length < row.size() && length < 63) {
+      while (at + length < size && length < 63) {
         std::uint64_t word = 0;
-        if (length + 8 <= 63 && at + length + 8 <= row.size() &&
-            (std::memcpy(&word, row.data() + at + length, 8), word == repeated)) {
+        if (length + 8 <= 63 && at + length + 8 <= size && (std::memcpy(&word, bytes + at + length, 8), word == repeated)) {
           length += 8;
           continue;
         }
-        if (row[at + length] != value) break;
+        if (bytes[at + length] != value) break;
         ++length;
       }
     }
-    out.push_back(static_cast<std::uint8_t>(0xC0 | length));
-    out.push_back(value);
+    *pair++ = static_cast<std::uint8_t>(0xC0 | length);
+    *pair++ = value;
     at += length;
   }
+  out.resize(static_cast<std::size_t>(pair - out.data()));
+}
+
+}  // namespace
+
+void pcxEncodeRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
+  out.clear();
+  appendEncodedRow(row, out);
 }
 
 std::uint16_t pcxCreate(std::string_view name, int width, int height) {
@@ -161,8 +174,7 @@ std::uint16_t pcxCreate(std::string_view name, int width, int height) {
 
 void pcxWriteRow(const std::uint8_t* row, int byteCount) {
   if (state.open == Open::None || state.pageRefused) return;
-  pcxEncodeRow({row, static_cast<std::size_t>(byteCount)}, state.encoded);
-  state.pending.insert(state.pending.end(), state.encoded.begin(), state.encoded.end());
+  appendEncodedRow({row, static_cast<std::size_t>(byteCount)}, state.pending);
   if (state.pending.size() >= kPendingRows) flushRows();
   if (state.open == Open::Dcx) put16(&state.pcxHeader[10], get16(&state.pcxHeader[10]) + 1u);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -115,6 +116,26 @@ int passRowsFor(int r) {
   return columnMode() ? B - r - s.top : 1;
 }
 
+// The first and last byte of band row y that hold ink (a byte other than FFh, the dots beyond the width
+// read as white); false for a blank row. Whole words are skipped while they are white.
+bool inkedBytes(int y, int& first, int& last) {
+  const std::uint8_t* row = s.band + static_cast<std::size_t>(y) * s.rowBytes;
+  const int body = s.rowBytes - 1;  // the last byte is read through bandByte for its mask
+  int b = 0;
+  for (std::uint64_t word; b + 8 <= body && (std::memcpy(&word, row + b, 8), word == ~0ull);) b += 8;
+  while (b < s.rowBytes && bandByte(y, b) == 0xFF) ++b;
+  if (b == s.rowBytes) return false;
+  first = b;
+  int e = s.rowBytes - 1;
+  if (bandByte(y, e) == 0xFF) {
+    --e;
+    for (std::uint64_t word; e - 7 > b && (std::memcpy(&word, row + e - 7, 8), word == ~0ull);) e -= 8;
+    while (row[e] == 0xFF) --e;
+  }
+  last = e;
+  return true;
+}
+
 // The leftmost and rightmost inked dot over the pass's rows inside the band; -1 when it is blank.
 void passExtent() {
   s.leftDot = -1;
@@ -124,15 +145,10 @@ void passExtent() {
   for (int i = 0; i < count; ++i) {
     const int y = s.row + i * step;
     if (y < 0 || y >= s.rows) continue;
-    int b = 0;
-    while (b < s.rowBytes && bandByte(y, b) == 0xFF) ++b;
-    if (b == s.rowBytes) continue;
-    int e = s.rowBytes - 1;
-    while (bandByte(y, e) == 0xFF) --e;
-    const unsigned leftInk = static_cast<std::uint8_t>(~bandByte(y, b));
-    const unsigned rightInk = static_cast<std::uint8_t>(~bandByte(y, e));
-    const int left = 8 * b + std::countl_zero(static_cast<std::uint8_t>(leftInk));
-    const int right = 8 * e + 7 - std::countr_zero(static_cast<std::uint8_t>(rightInk));
+    int b = 0, e = 0;
+    if (!inkedBytes(y, b, e)) continue;
+    const int left = 8 * b + std::countl_zero(static_cast<std::uint8_t>(~bandByte(y, b)));
+    const int right = 8 * e + 7 - std::countr_zero(static_cast<std::uint8_t>(~bandByte(y, e)));
     s.leftDot = s.leftDot < 0 ? left : std::min(s.leftDot, left);
     s.rightDot = std::max(s.rightDot, right);
   }
@@ -228,12 +244,16 @@ int sendPassData(int first, int last) {
   if (const int rc = sendGraphicsString(resolution.beforeCountString()); rc != 0) return rc;
   if (const int rc = sendCount(last - first + 1); rc != 0) return rc;
   if (const int rc = sendGraphicsString(resolution.afterCountString()); rc != 0) return rc;
+  // Runs up to and including each doubled byte, which then goes once more.
   const std::uint8_t doubled = resolution.doubledByte();
-  for (int i = first; i <= last; ++i) {
-    const std::uint8_t value = s.lineBuffer[static_cast<std::size_t>(i)];
-    if (const int rc = sendByte(value); rc != 0) return rc;
-    if (doubled != 0 && value == doubled)
-      if (const int rc = sendByte(value); rc != 0) return rc;
+  const std::uint8_t* data = s.lineBuffer.data();
+  for (int from = first; from <= last;) {
+    const void* found = doubled == 0 ? nullptr : std::memchr(data + from, doubled, static_cast<std::size_t>(last - from + 1));
+    const int to = found == nullptr ? last : static_cast<int>(static_cast<const std::uint8_t*>(found) - data);
+    if (const int rc = sendBytes(static_cast<std::size_t>(to - from + 1), data + from); rc != 0) return rc;
+    if (doubled != 0 && data[to] == doubled)
+      if (const int rc = sendByte(doubled); rc != 0) return rc;
+    from = to + 1;
   }
   return sendGraphicsString(resolution.afterDataString());
 }
@@ -446,9 +466,8 @@ int moveHeadTo(int x, bool onlySet) {
     if (const int rc = sendGraphicsString(resolution.beforeCountString()); rc != 0) return rc;
     if (const int rc = sendCount(count); rc != 0) return rc;
     if (const int rc = sendGraphicsString(resolution.afterCountString()); rc != 0) return rc;
-    const std::uint8_t blank = transformPassByte(0xFF);
-    for (int i = 0; i < count; ++i)
-      if (const int rc = sendByte(blank); rc != 0) return rc;
+    const std::vector<std::uint8_t> blank(static_cast<std::size_t>(count), transformPassByte(0xFF));
+    if (const int rc = sendBytes(blank.size(), blank.data()); rc != 0) return rc;
     s.head = x;
   }
   return 0;
