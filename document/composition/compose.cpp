@@ -103,23 +103,6 @@ struct Composer {
     line.ascent = std::max<int>(line.ascent, attrs.metrics.ascent);
   }
 
-  int alignDecimalTab(int tabX) const {
-    int measured = tabX;
-    bool afterDigit = false;
-    for (std::uint32_t i = offset + 1;; ++i) {
-      if (i >= length) return tabX;
-      const std::uint8_t c = text[i];
-      if (c == '.') break;
-      if ((c == ' ' || c == kCharTab || c == kCharCR) && afterDigit) break;
-      if (c == kCharTab || c == kCharCR) return findTabStop(frameWidth, attrs.a(), measured, 9);
-      if (c >= 32) measured += attrs.widths[c];
-      if (measured > rightLimit) return tabX;
-      afterDigit = c >= '0' && c <= '9';
-    }
-    const int stop = findTabStop(frameWidth, attrs.a(), measured, 9);
-    return stop > measured && stop < rightLimit ? tabX + stop - measured : tabX;
-  }
-
   // Takes the character at `offset` into the line; returns what it added to x.
   int takeChar() {
     refreshIfDue();
@@ -129,7 +112,9 @@ struct Composer {
       const int type = tabTypeAt(frameWidth, attrs.a(), x);
       int to = x;
       if (type == 'L') to = findTabStop(frameWidth, attrs.a(), x, 9);
-      if (type == 'D') to = alignDecimalTab(x);
+      if (type == 'D')
+        to = alignDecimalTab({text, length}, offset, x, rightLimit, frameWidth, attrs.a(),
+                             [this](std::uint8_t c) { return int{attrs.widths[c]}; });
       add = to - x;
     } else if (c != kCharDiscretionary) {
       add = attrs.widths[c] + attrs.word(kAttrCharSpacing);

@@ -74,6 +74,24 @@ int findTabStop(int frameWidth, const std::uint8_t* attrs, int x, int mode) {
   return found ? last : x;
 }
 
+int alignDecimalTab(std::span<const std::uint8_t> text, std::uint32_t tab, int tabX, int rightLimit, int frameWidth,
+                    const std::uint8_t* attrs, const std::function<int(std::uint8_t)>& charWidth) {
+  int measured = tabX;
+  bool afterDigit = false;
+  for (std::size_t i = std::size_t{tab} + 1;; ++i) {
+    if (i >= text.size()) return tabX;
+    const std::uint8_t c = text[i];
+    if (c == '.') break;
+    if ((c == ' ' || c == kCharTab || c == kCharCR) && afterDigit) break;
+    if (c == kCharTab || c == kCharCR) return findTabStop(frameWidth, attrs, measured, 9);
+    if (c >= 32) measured += charWidth(c);
+    if (measured > rightLimit) return tabX;
+    afterDigit = c >= '0' && c <= '9';
+  }
+  const int stop = findTabStop(frameWidth, attrs, measured, 9);
+  return stop > measured && stop < rightLimit ? tabX + stop - measured : tabX;
+}
+
 int tabTypeAt(int frameWidth, const std::uint8_t* attrs, int x) {
   for (int n = 0; n < kTabStops; ++n) {
     const int stop = doc::i16At(attrs, kAttrTabPositions + 2 * n);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 inline constexpr std::size_t kKerningTableSize = 152;  // 2 bytes, 50 pair words, 50 percentages
@@ -24,6 +25,13 @@ int kernPair(int fontId, int size, int first, int second, int emWidth);
 int findTabStop(int frameWidth, const std::uint8_t* attrs, int x, int mode);
 // The type letter of the first stop greater than x; 0 when none, or it lies beyond the frame width.
 int tabTypeAt(int frameWidth, const std::uint8_t* attrs, int x);
+// Where a decimal tab at `tab` in the text, at x = tabX, moves x: the text after it is measured up to
+// a '.', or up to a space, TAB or CR right after a digit, and x moves so that the measured end lands
+// on the next stop when that stop lies before rightLimit. A TAB or CR not after a digit gives the
+// next stop after the measured end; the text's end or a measure beyond rightLimit leaves tabX.
+// Control characters measure nothing; charWidth gives the others' widths in the font in force.
+int alignDecimalTab(std::span<const std::uint8_t> text, std::uint32_t tab, int tabX, int rightLimit, int frameWidth,
+                    const std::uint8_t* attrs, const std::function<int(std::uint8_t)>& charWidth);
 
 // Code 31 and codes 49 to 122 (the digit 0 is not one).
 inline bool isWordChar(std::uint8_t c) { return c == 31 || (c >= 49 && c <= 122); }

@@ -36,25 +36,6 @@ struct Walk {
     return calls.selectFont(attr(kAttrFont), attr(kAttrSize), u16At(attrs, kAttrFlags), &metrics);
   }
 
-  // The start that puts the decimal point of the text after the tab at `pos` on the next stop: the
-  // text up to its point (or up to a blank after a digit) is measured, and its end goes to the stop.
-  int alignDecimalTab(std::uint32_t pos, int tabX, int rightLimit) const {
-    int measured = tabX;
-    bool afterDigit = false;
-    for (std::uint32_t i = pos + 1;; ++i) {
-      if (i >= length) return tabX;
-      const std::uint8_t c = text[i];
-      if (c == '.') break;
-      if ((c == ' ' || c == kCharTab || c == kCharCR) && afterDigit) break;
-      if (c == kCharTab || c == kCharCR) return findTabStop(frameWidth(), attrs, measured, 9);
-      if (c >= 32) measured += calls.charWidth(c);
-      if (measured > rightLimit) return tabX;
-      afterDigit = c >= '0' && c <= '9';
-    }
-    const int stop = findTabStop(frameWidth(), attrs, measured, 9);
-    return stop > measured && stop < rightLimit ? tabX + stop - measured : tabX;
-  }
-
   // The extra width of each space of a fully justified line, and how many spaces take it.
   void justification(const std::uint8_t* line, std::uint32_t pos, int& spaces, int& extra) const {
     spaces = 0;
@@ -112,7 +93,9 @@ int drawFrameLines(std::uint8_t* frame, const std::uint8_t* story, const std::ui
         int relative = x - left;
         const int type = tabTypeAt(walk.frameWidth(), walk.attrs, relative);
         if (type == 'L') relative = findTabStop(walk.frameWidth(), walk.attrs, relative, 9);
-        if (type == 'D') relative = walk.alignDecimalTab(pos, relative, rightLimit);
+        if (type == 'D')
+          relative = alignDecimalTab({text, walk.length}, pos, relative, rightLimit, walk.frameWidth(), walk.attrs,
+                                     [&calls](std::uint8_t ch) { return calls.charWidth(ch); });
         x = left + relative;
       } else if (c != kCharDiscretionary) {
         if (walk.attr(kAttrKerning) != 0 && walk.attr(kAttrSize) > walk.attr(kAttrKernThreshold) && previous != 0 &&

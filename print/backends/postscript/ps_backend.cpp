@@ -22,6 +22,7 @@
 #include "print/backends/postscript/ps_format.h"
 #include "print/backends/postscript/ps_state.h"
 #include "print/dispatch/dispatch.h"
+#include "print/helpers/helpers.h"
 #include "print/loop/page_loop.h"
 #include "print/ports/byte_sink.h"
 #include "print/status/status_box.h"
@@ -89,20 +90,6 @@ struct LockedObject {
   }
   int opaque() const { return (u16At(bytes, kObjFlags) & kFlagOpaque) ? 1 : 0; }
 };
-
-// The frame's story has text.
-bool frameHasTextPS(std::uint16_t frameId) {
-  const Handle frame = getFrameRecord(frameId);
-  const auto* f = frame ? static_cast<const std::uint8_t*>(globalLock(frame)) : nullptr;
-  if (f == nullptr) return false;
-  const Handle story = getStoryRecord(u16At(f, kFrameStory));
-  globalUnlock(frame);
-  const auto* s = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
-  if (s == nullptr) return false;
-  const bool hasText = doc::u32At(s, kStoryLength) != 0;
-  globalUnlock(story);
-  return hasText;
-}
 
 int fail(Handle object, int code) {
   ps::finishObject(object);
@@ -197,16 +184,19 @@ int sendBitmap(const LockedObject& o, Handle bitmap) {
   return rc;
 }
 
+// A TIFF or text-art picture: the putimage line with the full box (before cropping) and the object's
+// box, then the file's rows as they are, inverted where the photometric reading or the inverse bit
+// asks; the prolog turns and mirrors them.
 int sendTiffPicture(const LockedObject& o) {
   const std::string path(reinterpret_cast<const char*>(o.bytes + kObjPicturePath),
                          strnlen(reinterpret_cast<const char*>(o.bytes + kObjPicturePath), 80));
   TiffContext context;
   if (tiffOpen(path, &context) != 0) return 1;
   const std::int32_t width = context.full.width, height = context.full.height;
-  bool invert = context.full.photometric == 0;
-  tiffClose();
-  if (u16At(o.bytes, kObjFlags) & kFlagInverse) invert = !invert;
-  if (width <= 0) return 0;
+  if (width <= 0) {
+    tiffClose();
+    return 0;
+  }
   const int r = static_cast<int>((width + 7) / 8);
 
   int fx1 = o.x1(), fy1 = o.y1(), fx2 = o.x2(), fy2 = o.y2();
@@ -220,15 +210,15 @@ int sendTiffPicture(const LockedObject& o) {
                     std::to_string(fy2) + " " + o.box() + " " + std::to_string(width) + " " + std::to_string(height) +
                     " " + std::to_string(r) + " " + std::to_string(o.opaque()) + " " + std::to_string(o.turnCode()) +
                     " putimage\r\n");
-  if (rc != 0) return rc;
-  if (tiffOpen(path, &context) != 0) return 1;
-  std::vector<std::uint8_t> row(r);
-  rc = sendPictureRows(height, row, [&](int n, std::span<std::uint8_t> out) {
-    const bool ok = tiffReadRows(kTiffFullImage, n, 1, out) == 1;
-    if (invert)
-      for (auto& b : out) b = static_cast<std::uint8_t>(~b);
-    return ok;
-  });
+  if (rc == 0) {
+    const int invertToggle = (u16At(o.bytes, kObjFlags) & kFlagInverse) ? 1 : 0;
+    beginTiffRows(0, 0, context, r, height, width, invertToggle, 0);
+    std::vector<std::uint8_t> row(kBitmapHeaderSize + static_cast<std::size_t>(r));
+    rc = sendPictureRows(height, std::span(row).subspan(kBitmapHeaderSize), [&](int n, std::span<std::uint8_t>) {
+      return nextTiffRow(n, row.data()) == 0;
+    });
+    endTiffRows();
+  }
   tiffClose();
   return rc;
 }
@@ -300,31 +290,6 @@ void finishObject(Handle object) {
   setObjectPercent(100, 100);
 }
 
-int addLineObject(int x1, int y1, int x2, int y2) {
-  constexpr std::uint32_t kLineRecordSize = 36;
-  const Handle line = globalAlloc(0, kLineRecordSize);
-  if (line == 0) return 1;
-  auto* r = static_cast<std::uint8_t*>(globalLock(line));
-  if (r == nullptr) {
-    globalFree(line);
-    return 1;
-  }
-  std::memset(r, 0, kLineRecordSize);
-  r[kObjType] = static_cast<std::uint8_t>(ObjectType::Line);
-  doc::putU16(r, kObjBox, static_cast<std::uint16_t>(x1));
-  doc::putU16(r, kObjBox + 2, static_cast<std::uint16_t>(y1));
-  doc::putU16(r, kObjBox + 4, static_cast<std::uint16_t>(x2));
-  doc::putU16(r, kObjBox + 6, static_cast<std::uint16_t>(y2));
-  std::memcpy(r + kObjName, "CROP_LINE", 9);
-  globalUnlock(line);
-  if (addPageObject(line) != 0) {
-    globalFree(line);
-    return 1;
-  }
-  ++pageLoop().addedObjects;
-  return 0;
-}
-
 }  // namespace ps
 
 int initPS() {
@@ -359,6 +324,7 @@ int pagebeginPS() {
   }
   gPage = {};
   gPage.cropPage = width < kLetterWidth && height < kLetterHeight && cropFlag != 0;
+  gPage.pageWidth = width;
   const int sheetWidth = gPage.cropPage ? kLetterWidth : width;
   const int sheetHeight = gPage.cropPage ? kLetterHeight : height;
   int rc = sendPrintf("%d %d %d %d %d initKardo\r\n", width, height, sheetWidth, sheetHeight, landscape);
@@ -377,7 +343,7 @@ int pagebeginPS() {
     fontSetResolution(300, 300);
     gFontLayerReady = true;
   }
-  return 0;
+  return selectPrintFont(-1, 0, -1, nullptr);
 }
 
 int pageendPS() {
@@ -393,17 +359,7 @@ int bandstartPS() { return 0; }
 int bandendPS() {
   ++gPage.pass;
   if (gPage.pass != 1) return 0;
-  const FontUploadEntry* table = fontTablePS();
-  for (int i = 0; i < kFontTableEntries; ++i) {
-    if (!table[i].inUse) continue;
-    showPrintStatus(4, "Uploading font");
-    // The only character a font was used for is the space: the full stop joins it.
-    auto& set = const_cast<FontUploadEntry&>(table[i]).characters;
-    bool onlySpace = set[4] == 0x80;
-    for (int b = 0; b < 32 && onlySpace; ++b)
-      if (b != 4 && set[b] != 0) onlySpace = false;
-    if (onlySpace) set[5] |= 0x02;
-  }
+  ps::completeFontTable();
   return 0;
 }
 
@@ -427,7 +383,7 @@ int drawRectPS(Handle object) {
                   o.box() + " rect\r\n");
   }
   const std::uint16_t frameId = u16At(o.bytes, kObjFrameId);
-  if (rc == 0 && frameId != 0 && frameHasTextPS(frameId)) {
+  if (rc == 0 && frameId != 0 && frameHasText(frameId) != 0) {
     composeThroughFrame(frameId);
     if (gPage.pass >= 1) rc = ps::sendText("cfix\r\n");
     if (rc == 0) rc = ps::openTextObject();

@@ -11,6 +11,7 @@ namespace ps {
 struct PageState {
   int pass = 0;           // 0 collecting, 1 writing, 2 done
   bool cropPage = false;  // a page smaller than Letter, centred on it with crop marks
+  int pageWidth = 0;      // twips, for the underlines added as crop lines
 };
 PageState& page();
 
@@ -25,11 +26,10 @@ void resetPageText();
 int openTextObject();
 int closeTextObject();
 
+// After the collecting pass: every font of the table in use completes its character set.
+void completeFontTable();
+
 // Marks an object done and its share 100 %.
 void finishObject(Handle object);
-
-// Appends a line object "CROP_LINE" of width 0, colour black, outline pattern 0 to the page: 0, or 1
-// when there is no memory or the page is full.
-int addLineObject(int x1, int y1, int x2, int y2);
 
 }  // namespace ps

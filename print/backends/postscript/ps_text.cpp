@@ -1,6 +1,5 @@
 // Text of the PostScript back end: characters as strings placed with moveto and painted with show,
 // the page's font table, underlines collected as line objects, page numbers, headers and footers.
-#include <cstring>
 #include <string>
 
 #include "document/fonts/scalable_fonts.h"
@@ -14,9 +13,8 @@
 #include "print/backends/postscript/ps_backend.h"
 #include "print/backends/postscript/ps_format.h"
 #include "print/backends/postscript/ps_state.h"
-#include "print/dispatch/dispatch.h"
-#include "print/loop/page_loop.h"
-#include "print/ports/byte_sink.h"
+#include "print/helpers/helpers.h"
+#include "print/status/status_box.h"
 
 using doc::i16At;
 using doc::putU16;
@@ -36,9 +34,6 @@ struct TextState {
   // Font table.
   FontUploadEntry table[kFontTableEntries];
   int current = kFontTableEntries;
-  // The printer font whose codes were sent last (-1 none), for the device-font selection.
-  int deviceFont = -1, deviceSize = 0;
-  std::uint16_t deviceStyle = 0;
 };
 TextState gText;
 
@@ -46,108 +41,7 @@ void forgetPosition() { gText.previousX = gText.previousY = gText.previousWidth 
 
 int addUnderline() {
   gText.collecting = false;
-  return ps::addLineObject(gText.startX, gText.underlineY, gText.endX, gText.underlineY);
-}
-
-// The bytes of a driver command.
-int sendCode(const PrinterDriver& driver, DriverCodeRef ref) {
-  const auto bytes = driver.codeBytes(ref);
-  return bytes.empty() ? 0 : sendBytes(bytes.size(), bytes.data());
-}
-
-// The driver's codes that select a printer font: the begin code of the style's variant (or the plain
-// one followed by the driver's bold and italic codes), then, for a font the printer scales, the size in
-// twips between the scalable-size prefix and suffix.
-int sendStartCodes(int size, std::uint16_t style) {
-  const std::uint8_t* image = lockDriver();
-  if (image == nullptr) return 0;
-  const PrinterDriver driver{{image, globalSize(getDriverHandle())}};
-  const DriverFontSize entry = getSelectedSize();
-  const DriverControlCodes codes = getDriverCodes();
-  const bool bold = style & kStyleBold, italic = style & kStyleItalic;
-  int rc = 0;
-  bool variant = false;
-  const auto tryVariant = [&](DriverVariant v) {
-    const DriverCodeRef ref = entry.beginCode(v);
-    if (variant || ref.length == 0) return;
-    variant = true;
-    rc = sendCode(driver, ref);
-  };
-  if (bold && italic) tryVariant(DriverVariant::BoldItalic);
-  else if (bold) tryVariant(DriverVariant::Bold);
-  else if (italic) tryVariant(DriverVariant::Italic);
-  if (!variant) rc = sendCode(driver, entry.beginCode(DriverVariant::Plain));
-  if (rc == 0 && entry.isScalable()) {
-    rc = sendCode(driver, codes.code(kCodeScalablePrefix));
-    if (rc == 0) rc = sendPrintf("%d ", size * 20);
-    if (rc == 0) rc = sendCode(driver, codes.code(kCodeScalableSuffix));
-  }
-  if (rc == 0 && !variant && bold) rc = sendCode(driver, codes.code(kCodeBoldBegin));
-  if (rc == 0 && !variant && italic) rc = sendCode(driver, codes.code(kCodeItalicBegin));
-  unlockDriver();
-  return rc;
-}
-
-// The end codes of the printer font whose start codes were sent last.
-int sendEndCodes() {
-  const std::uint8_t* image = lockDriver();
-  if (image == nullptr) return 0;
-  const PrinterDriver driver{{image, globalSize(getDriverHandle())}};
-  const DriverFontSize entry = getSelectedSize();
-  const DriverControlCodes codes = getDriverCodes();
-  const bool bold = gText.deviceStyle & kStyleBold, italic = gText.deviceStyle & kStyleItalic;
-  int rc = 0;
-  if (bold && italic && entry.endCode(DriverVariant::BoldItalic).length) {
-    rc = sendCode(driver, entry.endCode(DriverVariant::BoldItalic));
-  } else if (bold && !italic && entry.endCode(DriverVariant::Bold).length) {
-    rc = sendCode(driver, entry.endCode(DriverVariant::Bold));
-  } else if (italic && !bold && entry.endCode(DriverVariant::Italic).length) {
-    rc = sendCode(driver, entry.endCode(DriverVariant::Italic));
-  } else {
-    rc = sendCode(driver, entry.endCode(DriverVariant::Plain));
-    if (rc == 0 && bold) rc = sendCode(driver, codes.code(kCodeBoldEnd));
-    if (rc == 0 && italic) rc = sendCode(driver, codes.code(kCodeItalicEnd));
-  }
-  unlockDriver();
-  return rc;
-}
-
-// Selects a printer font (id below 256) for printing: measured through the font layer, its codes sent
-// when it differs from the printer font in force.
-int selectDeviceFont(int font, int size, std::uint16_t style, FontMetrics* metrics) {
-  fontSelect(font, size, style, metrics);
-  if (font == gText.deviceFont && size == gText.deviceSize && style == gText.deviceStyle) return 0;
-  if (gText.deviceFont >= 0) {
-    if (const int rc = sendEndCodes(); rc != 0) return rc;
-  }
-  gText.deviceFont = font;
-  gText.deviceSize = size;
-  gText.deviceStyle = style;
-  if (selectDriverSize(font, size) != 0) return 0;
-  return sendStartCodes(size, style);
-}
-
-// An emboldened glyph of that size at that resolution would not fit the scaler's cache.
-bool glyphTooBig(int dpi, std::uint16_t style, int widthPoints, int heightPoints) {
-  const long width = static_cast<long>(dpi) * widthPoints / 72;
-  const long height = static_cast<long>(dpi) * heightPoints / 72;
-  long bytes = (width + 7) / 8 * height;
-  if (style & kStyleBoldFace) bytes *= 3;
-  return bytes > static_cast<long>(ifGetCacheSize()) - 2048;
-}
-
-// Draws a zero-terminated text with the callbacks, advancing x by each character's width.
-int drawTextRun(int font, int size, std::uint16_t style, const char* text, int x, int y) {
-  if (size != 0) {
-    FontMetrics metrics{};
-    if (const int rc = selectFontPS(font, size, style, &metrics); rc != 0) return rc;
-  }
-  for (const char* p = text; *p; ++p) {
-    const int c = static_cast<std::uint8_t>(*p);
-    if (const int rc = drawCharPS(x, y, c); rc != 0) return rc;
-    x += charWidthPS(c);
-  }
-  return 0;
+  return addCropLine(gText.startX, gText.underlineY, gText.endX, gText.underlineY, ps::page().pageWidth);
 }
 
 }  // namespace
@@ -160,6 +54,14 @@ void resetPageText() {
 
 int openTextObject() { return drawCharPS(-1, -1, 1); }
 int closeTextObject() { return drawCharPS(-1, -1, 2); }
+
+void completeFontTable() {
+  for (FontUploadEntry& entry : gText.table) {
+    if (!entry.inUse) continue;
+    showPrintStatus(4, "Uploading font");
+    completeSpaceOnlySet(entry.characters);
+  }
+}
 
 }  // namespace ps
 
@@ -218,7 +120,7 @@ int selectFontPS(int font, int size, std::uint16_t style, FontMetrics* metrics) 
     return 0;
   }
   if (const int rc = ps::closeTextObject(); rc != 0) return rc;
-  if (font < kFirstScalableId) return selectDeviceFont(font, size, style, metrics);
+  if (font < kFirstScalableId) return selectPrintFont(font, size, style, metrics);
   // A scalable font reaches the table only when it was already substituted for this printer; the
   // printer has no such font, so its text is measured but nothing selects it.
   if (findFontEntryPS(font, size, style) < kFontTableEntries)
@@ -323,7 +225,7 @@ int drawPageTextPS(Handle object) {
     fontGetMetrics(&metrics);
   }
   globalUnlock(object);
-  if (rc == 0) rc = drawTextRun(font, size, style, text, x, y + metrics.ascent);
+  if (rc == 0) rc = ssTextDraw(font, size, style, text, x, y + metrics.ascent, selectFontPS, drawCharPS, charWidthPS);
   if (const int closed = ps::closeTextObject(); rc == 0) rc = closed;
   if (writing) {
     if (rc == 0) rc = ps::sendText("cfix\r\n");
