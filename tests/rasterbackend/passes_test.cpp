@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "print/backends/raster/rprint.h"
 #include "tests/rasterbackend/pin_interpreter.h"
 #include "tests/rasterbackend/raster_fixture.h"
 
@@ -268,6 +269,24 @@ TEST_F(Passes, DriversThatCannotServeABandAreRefused) {
     const std::vector<std::uint8_t> band(8 * 24, 0);
     EXPECT_EQ(sendBandPasses(band.data(), 64, 24, 0), kPassNoBuffer);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A band always holds at least one pass, however wide the page: 24 pins at 1440 dots per inch over 20
+// inches need more than 32768 bytes for 24 rows.
+TEST_F(Passes, AVeryWideBandStillHoldsAPass) {
+  setPrinterType(kPrinterRaster);
+  ASSERT_NE(load(iktest::compileDriver("driver type=1 units=1 line-unit=2 scaled-widths=0 flags=0x0000\n"
+                                       "code line-spacing \"\\x1b3\" mod=0\nmode \"M\" kind=portrait default-font=0\n"
+                                       "resolution \"R\" x-divisor=1 y-divisor=1 x-multiplier=1 y-multiplier=1 pass-flags=1 "
+                                       "pins=24 count-format=2\n")),
+            kNoHandle);
+  ASSERT_EQ(setDriverPointersFor(0, 0), 0);
+  EXPECT_EQ(rowsPerBand(28800), 24);
+  EXPECT_EQ(rowsPerBand(960), 264);  // 32768 / 120 = 273 rows, 11 passes of 24
 }
 
 }  // namespace

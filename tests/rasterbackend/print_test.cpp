@@ -178,6 +178,14 @@ TEST_F(RasterPrint, MorePagesThanTheDcxTableHoldsAreRefused) {
   EXPECT_EQ(dcxPages("OUT.DCX").size(), 62u);
 }
 
+TEST_F(RasterPrint, AnOutputNameThatCannotBeTakenFailsTheRecord) {
+  makeDocument("DOC.IKD", documentText(0, false));
+  std::filesystem::create_directory(path("OUT.DCX"));  // a folder of that name cannot be replaced
+  EXPECT_EQ(print("DOC.IKD", "FAX.PRD", job::kPortDcx, "OUT.DCX", 1, {}, {2}), 3);
+  EXPECT_TRUE(exists("DOC.IKD"));
+  EXPECT_TRUE(std::filesystem::is_directory(path("OUT.DCX")));
+}
+
 TEST_F(RasterPrint, FaxBoardSpoolFolder) {
   makeDocument("DOC.IKD", documentText(0, false));
   // No spool folder: no fax software; the record fails and the document stays.
