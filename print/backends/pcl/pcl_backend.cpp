@@ -51,7 +51,6 @@ constexpr int kLetterWidth = 12240;
 constexpr int kLetterHeight = 15840;
 constexpr int kRoundRadiusTwips = 150;
 
-PclJobSource gSource;
 std::vector<std::uint8_t> gWork;  // the work bitmap
 ProgramServices gSavedServices;
 bool gServicesSaved = false;
@@ -83,12 +82,15 @@ bool gl2() { return job().settings.printerType == kPclGl2Printer; }
 int resolution() { return job().settings.resolution; }
 int dots(int twips) { return twipsToDots(twips, resolution()); }
 
-void markDone(Handle object) {
-  if (gSource.markDone != nullptr) {
-    gSource.markDone(object);
-  } else {
-    markObjectDone(object);
-  }
+void markDone(Handle object) { markObjectDone(object); }
+
+// A box of twips on the page in dots at R, with the page offsets.
+struct DotBox {
+  int x1, y1, x2, y2;
+};
+DotBox objectDots(int x1, int y1, int x2, int y2) {
+  const PclJob& j = job();
+  return {dots(x1) + j.xOffsetDots, dots(y1) + j.yOffsetDots, dots(x2) + j.xOffsetDots, dots(y2) + j.yOffsetDots};
 }
 
 // ---- bands ----
@@ -242,7 +244,7 @@ int drawTiffPicture(const LockedObject& o, const DotBox& box) {
   return rc;
 }
 
-// ---- default job source ----
+// ---- the job's settings: the document, the driver and its resolution ----
 
 PclJobSettings documentSettings() {
   PclJobSettings s;
@@ -264,18 +266,11 @@ PclJobSettings documentSettings() {
 
 }  // namespace
 
-void setPclJobSource(const PclJobSource& source) { gSource = source; }
-
-DotBox objectDots(int x1, int y1, int x2, int y2) {
-  const PclJob& j = job();
-  return {dots(x1) + j.xOffsetDots, dots(y1) + j.yOffsetDots, dots(x2) + j.xOffsetDots, dots(y2) + j.yOffsetDots};
-}
-
 // ---- hooks ----
 
 int initHP() {
   buildDocumentCharacterSet();
-  const PclJobSettings settings = gSource.settings != nullptr ? gSource.settings() : documentSettings();
+  const PclJobSettings settings = documentSettings();
   setPclPageOffsets(settings);
   gWork.assign(kWorkBitmapBytes, 0xFF);
   ProgramServices services = programServices();
@@ -331,8 +326,7 @@ int bandendHP() {
     if (gl2()) {
       if (int rc = enterPclMode()) return rc;
     }
-    const bool last = gSource.lastPage != nullptr ? gSource.lastPage() : isLastPage() != 0;
-    if (int rc = downloadSoftFontsHP(last)) return rc;
+    if (int rc = downloadSoftFontsHP(isLastPage() != 0)) return rc;
   }
   forgetPclFont();
   return 0;
@@ -340,7 +334,7 @@ int bandendHP() {
 
 int pageendHP() {
   fontClear();
-  int copies = gSource.copyCount != nullptr ? gSource.copyCount() : getCopyCount();
+  int copies = getCopyCount();
   // A copy count of 0 (a byte that wrapped) would ask the printer for no page at all.
   if (copies < 1) copies = 1;
   const int rc = writePageEndHP(copies);

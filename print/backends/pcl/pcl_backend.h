@@ -30,23 +30,6 @@ int bandstartHP();
 
 const PrintBackend& pclBackend();
 
-// What the back end reads of the job when it starts; the print manager's binding installs it. Default:
-// the open document's header with the driver's flags and the first resolution of 300 dots per inch.
-struct PclJobSource {
-  PclJobSettings (*settings)() = nullptr;
-  int (*copyCount)() = nullptr;   // asked at page end
-  bool (*lastPage)() = nullptr;   // whether the page is the job's last listed page
-  void (*markDone)(Handle object) = nullptr;
-};
-void setPclJobSource(const PclJobSource& source);
-
-// The page's shape drawing in dots relative to a band, for the tests: the box of a shape in dots at R
-// with the page offsets applied.
-struct DotBox {
-  int x1, y1, x2, y2;
-};
-DotBox objectDots(int x1, int y1, int x2, int y2);
-
 // Makes this the back end of printer types 1 and 4, with the status box and the stop request of the
 // print manager for its progress.
 void registerPclBackend();
