@@ -1,11 +1,11 @@
 // Cell screen primitives: the saved background on each display profile, titles, inverted runs.
 #include <cstring>
 
-#include "dialog_fixture.h"
+#include "tests/support/ui_machine.h"
 
 namespace {
 
-class CellScreenTest : public DialogMachineTest {};
+class CellScreenTest : public UiMachineTest {};
 
 int top = 0, bottom = 0;
 bool workArea(int* t, int* l, int* b, int* r) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_fixture.h"
+#include "tests/support/ui_machine.h"
 #include "foundation/critical/critical_error.h"
 #include "platform/dos/critical.h"
 #include "platform/dos/files.h"
@@ -15,10 +15,10 @@ namespace {
 
 constexpr int kDriveD = 3;
 
-class CriticalErrorTest : public DialogMachineTest {
+class CriticalErrorTest : public UiMachineTest {
  protected:
   void SetUp() override {
-    DialogMachineTest::SetUp();
+    UiMachineTest::SetUp();
     drive_ = dir_ + "/d";
     std::filesystem::create_directory(drive_);
     ASSERT_TRUE(dos::mapDrive(kDriveD, drive_));
@@ -30,7 +30,7 @@ class CriticalErrorTest : public DialogMachineTest {
     dos::injectHostError(0, 0);
     dos::mapDrive(kDriveD, "");
     releaseProgramDisk();
-    DialogMachineTest::TearDown();
+    UiMachineTest::TearDown();
   }
   std::string drive_;
 };

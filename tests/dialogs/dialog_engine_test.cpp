@@ -2,7 +2,7 @@
 // and the screen as it was once the dialog has closed.
 #include <cstring>
 
-#include "dialog_fixture.h"
+#include "tests/support/ui_machine.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/resources/resource_file.h"
 
@@ -37,10 +37,10 @@ int differingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::u
   return count;
 }
 
-class DialogEngineTest : public DialogMachineTest {
+class DialogEngineTest : public UiMachineTest {
  protected:
   void SetUp() override {
-    DialogMachineTest::SetUp();
+    UiMachineTest::SetUp();
     ASSERT_EQ(loadResourceIndex("DLGTEST.RES"), 0);
     customPresses = customReleases = exchangeAtPress = leftCalls = rightCalls = 0;
     releaseValue = 0;
@@ -48,7 +48,7 @@ class DialogEngineTest : public DialogMachineTest {
   void TearDown() override {
     if (handle_) globalUnlockFree(handle_);
     freeResourceIndex();
-    DialogMachineTest::TearDown();
+    UiMachineTest::TearDown();
   }
   DialogItemList load() {
     DialogItemList list = getDialogResource(1, &handle_);

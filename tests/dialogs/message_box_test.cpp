@@ -1,12 +1,12 @@
 // The message boxes: buttons and focus, the beep, the text-mode handlers, and the screen after closing.
 #include <string>
 
-#include "dialog_fixture.h"
+#include "tests/support/ui_machine.h"
 #include "foundation/dialogs/message_boxes.h"
 
 namespace {
 
-class MessageBoxTest : public DialogMachineTest {};
+class MessageBoxTest : public UiMachineTest {};
 
 std::string lastText, lastTitle;
 int answerYes(const char* text, const char* title) {

@@ -1,12 +1,12 @@
 // The text field editor: character kinds, insert and overtype, the editing keys, the mouse.
 #include <cstring>
 
-#include "dialog_fixture.h"
+#include "tests/support/ui_machine.h"
 #include "foundation/dialogs/text_field.h"
 
 namespace {
 
-class TextFieldTest : public DialogMachineTest {};
+class TextFieldTest : public UiMachineTest {};
 
 struct FieldCase {
   const char* name;

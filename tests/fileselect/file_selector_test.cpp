@@ -1,7 +1,7 @@
 // The file selector on a scratch tree: C:\DOCS holds A.IKD, B.TXT and SUB\C.IKD, D:\ holds X.TXT, E: is
 // not mapped. Files chosen for opening and names made for saving across folders and drives, the lists it
 // shows, the caller's drive and folder afterwards, and a drive that does not answer.
-#include "../scrollbars/ui_machine.h"
+#include "tests/support/ui_machine.h"
 #include "foundation/critical/critical_error.h"
 #include "foundation/fileselect/file_selector.h"
 

@@ -1,6 +1,6 @@
 // The help viewer over help files made by the compiler: the topic list and its letter jump, a topic with
 // its bullets, picture and paging, a topic without text, and damaged files refused with the message.
-#include "../scrollbars/ui_machine.h"
+#include "tests/support/ui_machine.h"
 #include "foundation/help/help_format.h"
 #include "foundation/help/help_viewer.h"
 #include "tools/helpcomp/help_compiler.h"

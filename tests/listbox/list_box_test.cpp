@@ -2,7 +2,7 @@
 // dialog compiled from data/.
 #include <cstring>
 
-#include "../scrollbars/ui_machine.h"
+#include "tests/support/ui_machine.h"
 #include "foundation/input/regions.h"
 #include "foundation/listbox/list_box.h"
 #include "foundation/resources/resource_file.h"

@@ -1,7 +1,7 @@
 // The menu engine on a bar of three menus: the bar stage and the pull-down by keys, hot letters and the
 // mouse, the presses it queues for the main loop, check marks and help lines, the screen put back, and
 // the status line, page indicator and document name.
-#include "../scrollbars/ui_machine.h"
+#include "tests/support/ui_machine.h"
 #include "foundation/input/regions.h"
 #include "foundation/menus/menu_engine.h"
 

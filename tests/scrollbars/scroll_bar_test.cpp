@@ -3,7 +3,7 @@
 #include "foundation/input/regions.h"
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/scrollbars/view_scrolling.h"
-#include "ui_machine.h"
+#include "tests/support/ui_machine.h"
 
 namespace {
 

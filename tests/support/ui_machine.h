@@ -1,6 +1,7 @@
-// A fresh machine in the test process for every test, the memory manager and P: (the program folder)
-// once per process, and a script in a scratch folder as the input. A test that waits for input the
-// script does not give is ended by the script's watchdog instead of hanging.
+// A fresh machine in the test process for every test of the toolkit's screen, dialogs, scroll bars,
+// lists, menus, file selector and help viewer: the memory manager and P: (the program folder) once per
+// process, a scratch folder, and a script as the input. A test that waits for input the script does not
+// give is ended by the script's watchdog instead of hanging.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,10 +29,10 @@ inline std::string cellPoint(int row, int column, int dx = 2, int dy = 4) {
   return std::to_string((column - 1) * 8 + dx) + " " + std::to_string((row - 1) * 16 + dy);
 }
 
-class DialogMachineTest : public ::testing::Test {
+class UiMachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/ik-dialogs-XXXXXX";
+    char folder[] = "/tmp/ik-ui-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     dir_ = folder;
     startMachine({});
@@ -51,10 +52,11 @@ class DialogMachineTest : public ::testing::Test {
       const char* arguments[] = {"TEST"};
       globalParseSwitches(1, arguments);
       globalInit();
-      dos::initDrives();
-      return dos::mapDrive(15, IK_PROGRAM_DIR);
+      return true;
     }();
     ASSERT_TRUE(started);
+    dos::initDrives();
+    ASSERT_TRUE(dos::mapDrive(15, IK_PROGRAM_DIR));
     videoInit();
     setupCellScreen();
     clearEventQueue();
@@ -78,11 +80,34 @@ class DialogMachineTest : public ::testing::Test {
     return {m->framebuffer, m->framebuffer + sizeof m->framebuffer};
   }
 
+  std::uint8_t pixel(int x, int y) const { return host::machine()->framebuffer[y * host::kMaxScreenWidth + x]; }
+
+  // The texts drawn on cell row `row` (from 1), columns `column` .. column + count - 1.
+  std::string shadow(int row, int column, int count) const {
+    std::string text;
+    for (int c = column - 1; c < column - 1 + count; ++c) {
+      const char ch = host::machine()->shadowText[row - 1][c];
+      text += ch ? ch : ' ';
+    }
+    return text;
+  }
+
   void script(const std::string& text) {
     const std::string path = dir_ + "/script.txt";
     std::ofstream(path) << text;
     std::string error;
     ASSERT_TRUE(host::startScript(path, dir_, error)) << error;
+  }
+
+  // Every step of the script has run (an expect step the program never reached would otherwise pass).
+  void expectScriptDone() const { EXPECT_EQ(host::scriptCurrentLine(), 0) << "a script step was left unrun"; }
+
+  // A folder of the scratch folder mapped as `drive` (0 = A:).
+  std::string mapScratchDrive(int drive, const std::string& name) {
+    const std::string folder = dir_ + "/" + name;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(dos::mapDrive(drive, folder));
+    return folder;
   }
 
   std::string dir_;
