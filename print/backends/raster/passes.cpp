@@ -22,6 +22,8 @@ constexpr std::uint16_t kInvertAgain = 0x0010;
 constexpr std::uint16_t kSixBits = 0x0040;
 constexpr std::uint16_t kInterleaved = 0x1000;
 
+constexpr int kBandBytes = 32768;  // the widest band row
+
 // Line-spacing methods (the mod byte of lineSpacing1).
 constexpr int kSpacingSet = 0;
 constexpr int kSpacingValue = 1;
@@ -196,23 +198,43 @@ void transposeBits(const std::uint8_t* in, std::uint8_t* out) {
 }
 
 // Column mode with 8 dots to the byte: eight rows at a time, a band byte column at a time. Rows
-// beyond the pass or the band read as white.
+// beyond the pass or the band read as white. (Locals throughout: a store through a byte pointer could
+// alias the state.)
 void buildColumnBytes() {
   const int passEnd = std::min(s.row + s.passRows, s.rows);
+  const std::size_t bpc = static_cast<std::size_t>(s.bytesPerColumn);
+  std::uint8_t* const buffer = s.lineBuffer.data();
   const std::size_t size = s.lineBuffer.size();
-  for (int k = 0; k < s.bytesPerColumn; ++k) {
-    const int firstRow = s.row + 8 * k;
-    for (int b = s.leftDot / 8; b <= s.rightDot / 8; ++b) {
-      std::uint8_t rows[8];
-      for (int i = 0; i < 8; ++i) rows[i] = firstRow + i < passEnd ? bandByte(firstRow + i, b) : 0xFF;
+  const std::uint8_t* const table = s.transformed.data();
+  const int leftDot = s.leftDot, rightDot = s.rightDot;
+  const int lastByte = s.rowBytes - 1;
+  const std::uint8_t lastMask = static_cast<std::uint8_t>(~s.lastByteMask);
+  const bool whiteIsFill = table[0xFF] == ((s.passFlags & kInvertAgain) != 0 ? 0xFF : 0x00);
+  for (std::size_t k = 0; k < bpc; ++k) {
+    const int firstRow = s.row + 8 * static_cast<int>(k);
+    // Rows beyond the pass read from a white row, so the loop below needs no test.
+    static const std::array<std::uint8_t, kBandBytes> white = [] {
+      std::array<std::uint8_t, kBandBytes> row{};
+      row.fill(0xFF);
+      return row;
+    }();
+    const std::uint8_t* rows[8];
+    for (int i = 0; i < 8; ++i)
+      rows[i] = firstRow + i < passEnd ? s.band + static_cast<std::size_t>(firstRow + i) * s.rowBytes : white.data();
+    for (int b = leftDot / 8; b <= rightDot / 8; ++b) {
+      std::uint8_t in[8];
+      for (int i = 0; i < 8; ++i) in[i] = rows[i][b];
+      if (b == lastByte)
+        for (std::uint8_t& v : in) v |= lastMask;
+      std::uint64_t word = 0;
+      std::memcpy(&word, in, 8);
+      if (word == ~0ull && whiteIsFill) continue;  // white dots: the buffer holds them already
       std::uint8_t columns[8];
-      transposeBits(rows, columns);
-      const int from = std::max(8 * b, s.leftDot);
-      const int to = std::min(8 * b + 7, s.rightDot);
-      for (int x = from; x <= to; ++x) {
-        const std::size_t index = static_cast<std::size_t>(x) * s.bytesPerColumn + k;
-        if (index < size) s.lineBuffer[index] = s.transformed[columns[x - 8 * b]];
-      }
+      transposeBits(in, columns);
+      const int from = std::max(8 * b, leftDot);
+      const int to = std::min(8 * b + 7, rightDot);
+      std::size_t index = static_cast<std::size_t>(from) * bpc + k;
+      for (int x = from; x <= to && index < size; ++x, index += bpc) buffer[index] = table[columns[x - 8 * b]];
     }
   }
 }
