@@ -2,8 +2,10 @@
 // A 32-page document of text, shapes and a picture printed by IK.PRT to a DCX file at 200 dots per inch
 // and to the 24-pin dot-matrix driver at 180 x 180, side by side with Ghostscript rendering the
 // PostScript of the same document to its pcxmono device at 200 dots per inch and its epson device at
-// 180 x 180. All are whole program runs (started without a shell); the ratios of their times per page
-// are printed at the end.
+// 180 x 180. All are whole program runs (started without a shell), of the whole document and of its
+// first page alone; the ratios of their times per page are printed at the end, over the whole run and
+// over the pages after the first (the time of a run less the time of the one-page run, which is mostly
+// the program's start-up).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -75,7 +77,7 @@ std::string documentDescription(int resolution) {
 }
 
 void writeJob(const std::string& name, const std::string& document, const std::string& driver, int port,
-              const std::string& output) {
+              const std::string& output, int pages = kPages) {
   job::JobSpec spec;
   spec.deleteWhenDone = false;
   job::RecordSpec r;
@@ -83,7 +85,7 @@ void writeJob(const std::string& name, const std::string& document, const std::s
   r.port = port;
   r.flags = job::kUseRecordDriver;
   r.driver = driver;
-  for (int page = 1; page <= kPages; ++page) r.pages.push_back(page);
+  for (int page = 1; page <= pages; ++page) r.pages.push_back(page);
   r.output = output;
   spec.records.push_back(r);
   const auto image = job::buildJobImage(spec);
@@ -118,7 +120,9 @@ bool prepare() {
   if (runProgram({gProgramDir + "/ikdoc", "build", gFolder + "/raster.txt", gFolder + "/RASTER.IKD"}) != 0) return false;
   if (runProgram({gProgramDir + "/ikdoc", "build", gFolder + "/ps.txt", gFolder + "/PS.IKD"}) != 0) return false;
   writeJob("PS.T$$", "PS.IKD", "POSTSCRP.PRD", job::kPortFile, "OUT.PS");
-  return runProgram({gProgramDir + "/IK.PRT", "PS.T$$"}) == 0;
+  if (runProgram({gProgramDir + "/IK.PRT", "PS.T$$"}) != 0) return false;
+  writeJob("PS1.T$$", "PS.IKD", "POSTSCRP.PRD", job::kPortFile, "OUT1.PS", 1);
+  return runProgram({gProgramDir + "/IK.PRT", "PS1.T$$"}) == 0;
 }
 
 // Runs the command once per iteration; a job file is written anew first, since a printed job is done.
@@ -140,46 +144,65 @@ void measure(benchmark::State& state, const std::string& key, const std::functio
     state.SetIterationTime(seconds);
     total += seconds;
   }
-  gSecondsPerRun[key] = total / static_cast<double>(state.iterations());
-  state.counters["ms/page"] = gSecondsPerRun[key] * 1000 / kPages;
+  const int pages = static_cast<int>(state.range(0));
+  gSecondsPerRun[key + std::to_string(pages)] = total / static_cast<double>(state.iterations());
+  state.counters["ms/page"] = total / static_cast<double>(state.iterations()) * 1000 / pages;
 }
 
-std::vector<std::string> printJob(const std::string& job, const std::string& driver, int port, const std::string& output) {
-  writeJob(job, "RASTER.IKD", driver, port, output);
+std::vector<std::string> printJob(const std::string& job, const std::string& driver, int port, const std::string& output,
+                                  int pages) {
+  writeJob(job, "RASTER.IKD", driver, port, output, pages);
   return {gProgramDir + "/IK.PRT", job};
 }
 
-std::vector<std::string> ghostscript(const std::string& device, const std::string& resolution, const std::string& output) {
+std::vector<std::string> ghostscript(const std::string& device, const std::string& resolution, const std::string& output,
+                                     int pages) {
   return {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=" + device, "-r" + resolution,
-          "-sOutputFile=" + gFolder + "/" + output, gFolder + "/OUT.PS"};
+          "-sOutputFile=" + gFolder + "/" + output, gFolder + (pages == 1 ? "/OUT1.PS" : "/OUT.PS")};
 }
 
 void BM_PrintManagerDcx(benchmark::State& state) {
-  measure(state, "dcx", [] { return printJob("DCX.T$$", "FAX.PRD", job::kPortDcx, "OUT.DCX"); });
+  const int pages = static_cast<int>(state.range(0));
+  measure(state, "dcx", [pages] { return printJob("DCX.T$$", "FAX.PRD", job::kPortDcx, "OUT.DCX", pages); });
 }
-BENCHMARK(BM_PrintManagerDcx)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintManagerDcx)->Arg(1)->Arg(kPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GhostscriptPcxmono(benchmark::State& state) {
-  measure(state, "pcxmono", [] { return ghostscript("pcxmono", "200", "GS%02d.PCX"); });
+  const int pages = static_cast<int>(state.range(0));
+  measure(state, "pcxmono", [pages] { return ghostscript("pcxmono", "200", "GS%02d.PCX", pages); });
 }
-BENCHMARK(BM_GhostscriptPcxmono)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GhostscriptPcxmono)->Arg(1)->Arg(kPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PrintManagerMatrix24(benchmark::State& state) {
-  measure(state, "matrix24", [] { return printJob("PINS.T$$", "MATRIX24.PRD", job::kPortFile, "OUT.PRN"); });
+  const int pages = static_cast<int>(state.range(0));
+  measure(state, "matrix24", [pages] { return printJob("PINS.T$$", "MATRIX24.PRD", job::kPortFile, "OUT.PRN", pages); });
 }
-BENCHMARK(BM_PrintManagerMatrix24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintManagerMatrix24)->Arg(1)->Arg(kPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GhostscriptEpson(benchmark::State& state) {
-  measure(state, "epson", [] { return ghostscript("epson", "180x180", "GS.PRN"); });
+  const int pages = static_cast<int>(state.range(0));
+  measure(state, "epson", [pages] { return ghostscript("epson", "180x180", "GS.PRN", pages); });
 }
-BENCHMARK(BM_GhostscriptEpson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GhostscriptEpson)->Arg(1)->Arg(kPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+bool timeOf(const std::string& key, double& seconds) {
+  const auto found = gSecondsPerRun.find(key);
+  if (found == gSecondsPerRun.end() || found->second <= 0) return false;
+  seconds = found->second;
+  return true;
+}
 
 void printRatio(const char* what, const std::string& ours, const std::string& theirs) {
-  const auto a = gSecondsPerRun.find(ours);
-  const auto b = gSecondsPerRun.find(theirs);
-  if (a == gSecondsPerRun.end() || b == gSecondsPerRun.end() || a->second <= 0) return;
-  std::printf("%s: IK.PRT %.1f ms per page, Ghostscript %s %.1f ms per page: IK.PRT is %.2f times as fast\n", what,
-              a->second * 1000 / kPages, theirs.c_str(), b->second * 1000 / kPages, b->second / a->second);
+  double a1 = 0, a32 = 0, b1 = 0, b32 = 0;
+  const std::string all = std::to_string(kPages);
+  if (!timeOf(ours + "1", a1) || !timeOf(ours + all, a32) || !timeOf(theirs + "1", b1) || !timeOf(theirs + all, b32)) return;
+  std::printf("%s, whole runs: IK.PRT %.2f ms per page, Ghostscript %s %.2f ms per page: IK.PRT is %.2f times as fast\n",
+              what, a32 * 1000 / kPages, theirs.c_str(), b32 * 1000 / kPages, b32 / a32);
+  const double ourPages = (a32 - a1) / (kPages - 1), theirPages = (b32 - b1) / (kPages - 1);
+  if (ourPages > 0 && theirPages > 0)
+    std::printf("%s, pages after the first: IK.PRT %.2f ms per page, Ghostscript %s %.2f ms per page: IK.PRT is %.2f times "
+                "as fast\n",
+                what, ourPages * 1000, theirs.c_str(), theirPages * 1000, theirPages / ourPages);
 }
 
 }  // namespace

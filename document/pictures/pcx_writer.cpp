@@ -24,6 +24,8 @@ struct WriterState {
   std::array<std::uint8_t, kDcxHeaderSize> dcxHeader{};
   std::array<std::uint8_t, kPcxHeaderSize> pcxHeader{};
   std::vector<std::uint8_t> pending;  // encoded rows not yet written
+  std::vector<std::uint8_t> lastRow;  // the row written last and its encoding: a page repeats rows
+  std::vector<std::uint8_t> lastEncoded;
 };
 
 constexpr std::size_t kPendingRows = 32768;  // bytes of encoded rows gathered before one write
@@ -174,7 +176,13 @@ std::uint16_t pcxCreate(std::string_view name, int width, int height) {
 
 void pcxWriteRow(const std::uint8_t* row, int byteCount) {
   if (state.open == Open::None || state.pageRefused) return;
-  appendEncodedRow({row, static_cast<std::size_t>(byteCount)}, state.pending);
+  const std::size_t count = static_cast<std::size_t>(byteCount);
+  if (state.lastRow.size() != count || std::memcmp(state.lastRow.data(), row, count) != 0) {
+    state.lastRow.assign(row, row + count);
+    state.lastEncoded.clear();
+    appendEncodedRow({row, count}, state.lastEncoded);
+  }
+  state.pending.insert(state.pending.end(), state.lastEncoded.begin(), state.lastEncoded.end());
   if (state.pending.size() >= kPendingRows) flushRows();
   if (state.open == Open::Dcx) put16(&state.pcxHeader[10], get16(&state.pcxHeader[10]) + 1u);
 }
