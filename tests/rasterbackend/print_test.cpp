@@ -255,6 +255,18 @@ TEST_F(RasterPrint, PrinterFontTextPrintsBetweenPasses) {
   EXPECT_TRUE(pages[0].inkAt(300, 630));
 }
 
+// On a DCX page the printer's fonts are drawn with their scalable substitutes.
+TEST_F(RasterPrint, PrinterFontTextOnADcxPageIsDrawn) {
+  makeDocument("PT.IKD", kPrinterTextDocument);
+  ASSERT_EQ(print("PT.IKD", "MATRIX24.PRD", job::kPortDcx, "PT.DCX", 1, {}, {1}), 0);
+  const std::vector<Dots> pages = dcxPages("PT.DCX");
+  ASSERT_EQ(pages.size(), 1u);
+  int ink = 0;
+  for (int y = 2880 * 200 / 1440; y <= 4320 * 200 / 1440; ++y)
+    for (int x = 0; x < pages[0].width; ++x) ink += pages[0].at(x, y);
+  EXPECT_GT(ink, 500);
+}
+
 TEST_F(RasterPrint, PagesWithObjectsOutsideTheBandsEnd) {
   makeDocument("EDGE.IKD", kEdgeDocument);
   EXPECT_EQ(print("EDGE.IKD", "FAX.PRD", job::kPortDcx, "EDGE.DCX", 1, {}, {1}), 0);

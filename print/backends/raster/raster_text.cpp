@@ -21,6 +21,7 @@
 #include "print/backends/postscript/frame_lines.h"
 #include "print/backends/raster/driver_pointers.h"
 #include "print/backends/raster/rprint.h"
+#include "print/dispatch/dispatch.h"
 #include "print/helpers/helpers.h"
 #include "print/loop/page_loop.h"
 #include "print/ports/byte_sink.h"
@@ -69,7 +70,10 @@ FontMetrics walkMetrics{};
 bool lastRunPrinter = false;
 
 RasterBandState& band() { return rasterBandState(); }
-bool isPrinterFont(int font) { return font >= 0 && font < kFirstScalableFont; }
+bool isDriverFont(int font) { return font >= 0 && font < kFirstScalableFont; }
+// Text that the printer prints with its own characters. A DCX page has no printer: there the driver's
+// fonts are drawn with their scalable substitutes, so that no text is lost.
+bool isPrinterFont(int font) { return isDriverFont(font) && printerType() != kPrinterDcx; }
 
 int flushUnderline() {
   if (!underline.pending) return 0;
@@ -304,6 +308,7 @@ int selectFontRASTER(int font, int size, std::uint16_t style, FontMetrics* metri
   if (!isPrinterFont(font) && (style & kStyleBoldFlag) != 0 && glyphTooBig(std::max(s.xdpi, s.ydpi), style, size, size))
     style &= static_cast<std::uint16_t>(~kStyleBoldFlag);
   const int rc = selectPrintFont(font, size, style, metrics);
+  if (isDriverFont(font) && !isPrinterFont(font)) ifSet(font, size, style, size * 8, fontResolution(), 1);
   if (font != fonts.font || size != fonts.size || style != fonts.style) fonts.capitals = 1;
   fonts.font = font;
   fonts.size = size;
