@@ -10,6 +10,7 @@
 #include "foundation/debug/debug.h"
 #include "print/backends/raster/driver_pointers.h"
 #include "print/backends/raster/text_lines.h"
+#include "print/helpers/helpers.h"
 #include "print/ports/byte_sink.h"
 #include "print/status/status_box.h"
 
@@ -478,7 +479,9 @@ int moveHeadTo(int x, bool onlySet) {
       if (const int rc = sendByte(' '); rc != 0) return rc;
       sum += w;
     }
-    if (font != -1)
+    // Only a printer-resident font has a state in the printer to put back; a scalable font is selected
+    // again by the next text that uses it.
+    if (font >= 0 && font < kFirstScalableFont)
       if (const int rc = calls.select(font, size, style); rc != 0) return rc;
     s.head += dots(sum, xdpi);
   }
