@@ -37,6 +37,8 @@ constexpr std::uint8_t kFormFeed = 12;
 constexpr int kPageEndFailed = 1;
 
 RasterBandState state;
+// The program's image output while a document prints here (the scaler's rows go into the band).
+void (*savedImageOutput)(int, int, const void*, std::uint16_t, std::uint16_t) = nullptr;
 
 bool isDcx() { return printerType() == kPrinterDcx; }
 
@@ -272,6 +274,7 @@ int initRASTER() {
   clearBand();
   rasterInit(state.width, state.rowsPerBand, state.band);
   ProgramServices services = programServices();
+  if (services.putMonoImage != blitForScaler) savedImageOutput = services.putMonoImage;
   services.putMonoImage = blitForScaler;
   setProgramServices(services);
 
@@ -355,6 +358,9 @@ int endRASTER() {
   }
   freeBand();
   unlockDriver();
+  ProgramServices services = programServices();
+  services.putMonoImage = savedImageOutput;
+  setProgramServices(services);
   return result;
 }
 
