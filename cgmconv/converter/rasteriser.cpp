@@ -1,0 +1,353 @@
+// Scan conversion into the band raster.
+#include "cgmconv/converter/rasteriser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "cgmconv/converter/config.h"
+#include "cgmconv/converter/grey.h"
+#include "cgmconv/converter/interpreter.h"
+#include "cgmconv/converter/state.h"
+
+namespace mfconv {
+
+BandWindow gWindow;
+
+namespace {
+
+constexpr int kMaxBandRows = 3000;
+
+struct Node {
+  std::int32_t x;
+  std::int32_t next;  // index + 1 into the pool, 0 ends the list
+};
+
+std::vector<Node> gPool;
+std::vector<std::int32_t> gHeads;  // per window row, index + 1 of the first node, 0 empty
+
+struct DashPattern {
+  std::array<std::int16_t, 12> boundaries;
+  int count;  // 0: solid
+};
+
+constexpr DashPattern kDashPatterns[6] = {
+    {{}, 0},
+    {{250, 500, 750, 1000}, 4},
+    {{1, 250, 251, 500, 501, 750, 751, 1000}, 8},
+    {{250, 375, 376, 500, 750, 875, 876, 1000}, 8},
+    {{166, 277, 278, 388, 389, 500, 666, 777, 778, 888, 889, 1000}, 12},
+    {{500, 1000}, 2},
+};
+
+struct DashState {
+  const DashPattern* pattern = &kDashPatterns[0];
+  std::int32_t pen = 2;
+  std::int32_t cycle = 32;
+  int index = 0;
+  std::int32_t position = 0;  // 0..1000 within the cycle
+};
+DashState gDash;
+
+// Dashes shorter than this per cycle could leave a pattern cycle without progress.
+constexpr std::int32_t kMinDashCycle = 8;
+
+struct MarkerShape {
+  int count;  // negative: filled polygon, positive: outline through the points
+  std::array<std::array<std::int16_t, 2>, 17> points;
+};
+
+constexpr MarkerShape kMarkers[14] = {
+    {-16, {{{1000, 500}, {962, 691}, {853, 853}, {691, 962}, {500, 1000}, {309, 962}, {147, 853}, {38, 691},
+            {0, 500}, {38, 309}, {147, 147}, {309, 38}, {500, 0}, {691, 38}, {853, 147}, {962, 309}}}},
+    {5, {{{500, 0}, {500, 1000}, {500, 500}, {0, 500}, {1000, 500}}}},
+    {8, {{{0, 0}, {1000, 1000}, {500, 500}, {1000, 0}, {0, 1000}, {500, 500}, {0, 500}, {1000, 500}}}},
+    {17, {{{1000, 500}, {962, 691}, {853, 853}, {691, 962}, {500, 1000}, {309, 962}, {147, 853}, {38, 691},
+           {0, 500}, {38, 309}, {147, 147}, {309, 38}, {500, 0}, {691, 38}, {853, 147}, {962, 309}, {1000, 500}}}},
+    {5, {{{0, 0}, {1000, 1000}, {500, 500}, {1000, 0}, {0, 1000}}}},
+    {5, {{{0, 0}, {1000, 0}, {0, 1000}, {1000, 1000}, {0, 0}}}},
+    {5, {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}}},
+    {9, {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}, {1000, 1000}, {500, 500}, {0, 1000}, {1000, 0}}}},
+    {-4, {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}}},
+    {-4, {{{0, 400}, {1000, 400}, {1000, 600}, {0, 600}}}},
+    {4, {{{500, 0}, {1000, 1000}, {0, 1000}, {500, 0}}}},
+    {4, {{{500, 1000}, {0, 0}, {1000, 0}, {500, 1000}}}},
+    {5, {{{500, 0}, {1000, 500}, {500, 1000}, {0, 500}, {500, 0}}}},
+    {-3, {{{500, 0}, {1000, 1000}, {0, 1000}}}},
+};
+
+std::int64_t roundedDivide(std::int64_t num, std::int64_t den) {
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
+}
+
+std::int32_t roundScaled(std::int64_t value, std::int32_t scale) {
+  return static_cast<std::int32_t>((value * scale + 32768) >> 16);
+}
+
+int reduceAngle(int a) {
+  a %= 3600;
+  return a < 0 ? a + 3600 : a;
+}
+
+void addEdge(Point a, Point b) {
+  if (a.y == b.y) return;
+  if (a.y < b.y) clipEdgeToBand(a, b);
+  else clipEdgeToBand(b, a);
+}
+
+void paintFill() {
+  if (gPaint.pattern < 0) {
+    paintCrossingsSolid(gPaint.foreground);
+    return;
+  }
+  if (!gPaint.transparent) paintCrossingsSolid(gPaint.background);
+  paintCrossingsPattern();
+}
+
+template <typename PaintRow>
+void paintPairs(PaintRow paintRow) {
+  for (int y = gWindow.top; y < gWindow.bottom; ++y) {
+    std::int32_t node = gHeads[static_cast<std::size_t>(y)];
+    while (node != 0) {
+      const Node& first = gPool[static_cast<std::size_t>(node - 1)];
+      if (first.next == 0) break;
+      const Node& second = gPool[static_cast<std::size_t>(first.next - 1)];
+      const std::int32_t a = std::max(first.x, gWindow.left);
+      const std::int32_t b = std::min(second.x, gWindow.right);
+      if (b > a) paintRow(a, y, b - 1);
+      node = second.next;
+    }
+  }
+}
+
+}  // namespace
+
+bool allocScanBuffer() {
+  const int bytes = gConfig.scanBufferSize & ~3;
+  if (bytes <= 0) return false;
+  gPool.clear();
+  gPool.reserve(static_cast<std::size_t>(bytes / 4));
+  gHeads.assign(kMaxBandRows, 0);
+  return true;
+}
+
+void clearCrossingLists() {
+  if (gHeads.size() < static_cast<std::size_t>(std::max(gWindow.bottom, 0))) gHeads.resize(static_cast<std::size_t>(gWindow.bottom), 0);
+  for (int y = std::max(gWindow.top, 0); y < gWindow.bottom; ++y) gHeads[static_cast<std::size_t>(y)] = 0;
+  gPool.clear();
+}
+
+void insertCrossing(int row, std::int32_t x) {
+  if (row < gWindow.top || row >= gWindow.bottom) return;
+  std::int32_t& head = gHeads[static_cast<std::size_t>(row)];
+  std::int32_t previous = 0;
+  std::int32_t node = head;
+  auto linkFrom = [&](std::int32_t from) -> std::int32_t& {
+    return from == 0 ? head : gPool[static_cast<std::size_t>(from - 1)].next;
+  };
+  while (node != 0) {
+    const Node current = gPool[static_cast<std::size_t>(node - 1)];
+    if (current.x == x) {
+      linkFrom(previous) = current.next;  // two crossings at one x cancel
+      return;
+    }
+    if (current.x > x) break;
+    previous = node;
+    node = current.next;
+  }
+  gPool.push_back({x, node});
+  linkFrom(previous) = static_cast<std::int32_t>(gPool.size());
+}
+
+void clipEdgeToBand(Point top, Point bottom) {
+  const int r0 = gWindow.top;
+  const int r1 = gWindow.bottom;
+  if (bottom.y <= r0 || top.y >= r1) return;
+  const std::int64_t dx = std::int64_t{bottom.x} - top.x;
+  const std::int64_t dy = std::int64_t{bottom.y} - top.y;
+  const int first = std::max(top.y, r0);
+  const int end = std::min(bottom.y, r1);
+  for (int y = first; y < end; ++y) {
+    std::int64_t x = top.x + roundedDivide(dx * (y - top.y), dy);
+    x = std::clamp<std::int64_t>(x, gWindow.left, gWindow.right);
+    insertCrossing(y, static_cast<std::int32_t>(x));
+  }
+}
+
+void paintCrossingsSolid(int grey) {
+  const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(grey, 0, 64))];
+  paintPairs([&](int a, int y, int b) { fillSpanSolid(a, y, b, dither[static_cast<std::size_t>(y % 8)]); });
+}
+
+void paintCrossingsPattern() {
+  const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(gPaint.foreground, 0, 64))];
+  const auto& hatch = kHatchTable[static_cast<std::size_t>(std::clamp(gPaint.pattern, 0, kHatchStyles - 1))];
+  paintPairs([&](int a, int y, int b) {
+    fillSpanPattern(a, y, b, hatch[static_cast<std::size_t>(y % 32)], dither[static_cast<std::size_t>(y % 8)]);
+  });
+}
+
+void fillPolygon(std::span<const Point> points) {
+  if (points.size() < 2) return;
+  clearCrossingLists();
+  addEdge(points.back(), points.front());
+  for (std::size_t i = 1; i < points.size(); ++i) addEdge(points[i - 1], points[i]);
+  paintFill();
+}
+
+void fillPolygonSet(std::span<const FlaggedPoint> points) {
+  if (points.empty()) return;
+  if (points.front().flag >= 2) {
+    warn(kGeometryFailed);
+    return;
+  }
+  clearCrossingLists();
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const bool closes = points[i].flag >= 2;
+    if (!closes && i + 1 < points.size()) addEdge(points[i].p, points[i + 1].p);
+    if (closes || i + 1 == points.size()) {
+      addEdge(points[i].p, points[first].p);
+      if (points.size() - (i + 1) < 3) break;
+      first = i + 1;
+    }
+  }
+  paintFill();
+}
+
+std::array<Point, 18> thickSegmentOutline(std::int32_t pen, Point a, Point b) {
+  int angle = reduceAngle(angleOfVector(b.y - a.y, b.x - a.x) + 900);
+  std::array<Point, 18> outline{};
+  for (int k = 0; k < 9; ++k) {
+    const std::int32_t dx = static_cast<std::int32_t>((std::int64_t{pen} * cosTenths(angle) + 32768) >> 16);
+    const std::int32_t dy = static_cast<std::int32_t>((std::int64_t{pen} * sinTenths(angle) + 32768) >> 16);
+    outline[static_cast<std::size_t>(k)] = {a.x + dx, a.y + dy};
+    outline[static_cast<std::size_t>(9 + k)] = {b.x - dx, b.y - dy};
+    angle = reduceAngle(angle + 225);
+  }
+  return outline;
+}
+
+void drawThickSegment(std::int32_t pen, Point a, Point b) {
+  const std::int32_t grow = pen / 2 + 1;
+  const std::int32_t left = std::min(a.x, b.x) - grow, right = std::max(a.x, b.x) + grow;
+  const std::int32_t top = std::min(a.y, b.y) - grow, bottom = std::max(a.y, b.y) + grow;
+  if (right < gWindow.left || left >= gWindow.right || bottom < gWindow.top || top >= gWindow.bottom) return;
+  const BandWindow saved = gWindow;
+  const RasterPaint paint = gPaint;
+  gWindow.top = std::max(gWindow.top, top);
+  gWindow.bottom = std::min(gWindow.bottom, bottom + 1);
+  gPaint.pattern = -1;
+  const std::array<Point, 18> outline = thickSegmentOutline(pen, a, b);
+  fillPolygon(outline);
+  gPaint = paint;
+  gWindow = saved;
+}
+
+void beginDashing(int style, std::int32_t width) {
+  gDash.pattern = &kDashPatterns[std::clamp(style, 0, 5)];
+  gDash.index = 0;
+  gDash.position = 0;
+  const bool widthLonger = gConfig.imageWidth >= gConfig.imageLength;
+  const std::int32_t extent = widthLonger ? gConfig.imageWidth : gConfig.imageLength;
+  const std::int32_t scale = widthLonger ? gTransform.xScaleAbs : gTransform.yScaleAbs;
+  std::int32_t pen = roundScaled(width, scale) + 1;
+  std::int64_t cycle = std::int64_t{pen} * extent / 200 * gConfig.lineRepeat / 100;
+  pen = std::max(pen, 2);
+  cycle = std::max<std::int64_t>({cycle, gConfig.minLineScale, kMinDashCycle});
+  gDash.pen = pen;
+  gDash.cycle = static_cast<std::int32_t>(std::min<std::int64_t>(cycle, 1 << 24));
+}
+
+void drawDashedSegment(Point a, Point b) {
+  if (!gAttr.transparent) {
+    const int foreground = gPaint.foreground;
+    gPaint.foreground = gAttr.auxColour;
+    drawThickSegment(gDash.pen, a, b);
+    gPaint.foreground = foreground;
+  }
+  const int angle = angleOfVector(b.y - a.y, b.x - a.x);
+  std::int32_t lx = b.x - a.x, ly = b.y - a.y;
+  rotateByTenths(lx, ly, -angle);
+  const std::int64_t length = lx;
+  const std::int64_t c = cosTenths(angle), s = sinTenths(angle);
+  auto along = [&](std::int64_t fromStart) {
+    return Point{static_cast<std::int32_t>(a.x + ((fromStart * c + 16384) >> 15)),
+                 static_cast<std::int32_t>(a.y + ((fromStart * s + 16384) >> 15))};
+  };
+  auto back = [&](std::int64_t fromEnd) {
+    return Point{static_cast<std::int32_t>(b.x - ((fromEnd * c + 16384) >> 15)),
+                 static_cast<std::int32_t>(b.y - ((fromEnd * s + 16384) >> 15))};
+  };
+  const DashPattern& pattern = *gDash.pattern;
+  std::int64_t rest = length;
+  Point reached = a;
+  while (rest > 0) {
+    if (pattern.count == 0) {
+      drawThickSegment(gDash.pen, reached, b);
+      return;
+    }
+    const int boundary = pattern.boundaries[static_cast<std::size_t>(gDash.index)];
+    const std::int64_t distance = std::int64_t{gDash.cycle} * (boundary - gDash.position) / 1000;
+    if (rest < distance) {
+      gDash.position += static_cast<std::int32_t>(rest * 1000 / gDash.cycle);
+      if (gDash.index % 2 == 0) drawThickSegment(gDash.pen, reached, b);
+      return;
+    }
+    const bool fromStart = rest > length / 2;
+    rest -= distance;
+    const Point end = fromStart ? along(length - rest) : back(rest);
+    if (gDash.index % 2 == 0) drawThickSegment(gDash.pen, reached, end);
+    reached = end;
+    ++gDash.index;
+    gDash.position = boundary;
+    if (boundary == 1000) {
+      gDash.index = 0;
+      gDash.position = 0;
+    }
+  }
+}
+
+void drawMarkers(std::span<Point> points) {
+  vdcListToDevice(points);
+  const RasterPaint saved = gPaint;
+  gPaint.foreground = gAttr.markerColour;
+  gPaint.pattern = -1;
+  const MarkerShape& shape = kMarkers[std::clamp(gAttr.markerType, 0, 13)];
+  std::int32_t w = roundScaled(gAttr.markerSize, gTransform.xScaleAbs);
+  std::int32_t h = roundScaled(gAttr.markerSize, gTransform.yScaleAbs);
+  const bool filled = shape.count < 0;
+  const int count = std::abs(shape.count);
+  std::int32_t pen = 2;
+  if (!filled) {
+    pen = std::max(h / 15 + 1, 2);
+    w -= w / 15;
+    h -= h / 15;
+  }
+  std::array<Point, 17> offsets{};
+  for (int i = 0; i < count; ++i) {
+    const auto& sp = shape.points[static_cast<std::size_t>(i)];
+    offsets[static_cast<std::size_t>(i)] = {static_cast<std::int32_t>((std::int64_t{sp[0]} - 500) * w / 1000),
+                                            static_cast<std::int32_t>((std::int64_t{sp[1]} - 500) * h / 1000)};
+  }
+  for (const Point& at : points) {
+    std::array<Point, 17> placed{};
+    for (int i = 0; i < count; ++i)
+      placed[static_cast<std::size_t>(i)] = {at.x + offsets[static_cast<std::size_t>(i)].x,
+                                             at.y + offsets[static_cast<std::size_t>(i)].y};
+    if (filled) {
+      fillPolygon(std::span<const Point>(placed.data(), static_cast<std::size_t>(count)));
+      continue;
+    }
+    for (int i = 1; i < count; ++i)
+      drawThickSegment(pen, placed[static_cast<std::size_t>(i - 1)], placed[static_cast<std::size_t>(i)]);
+  }
+  gPaint = saved;
+}
+
+}  // namespace mfconv
