@@ -1,0 +1,125 @@
+// PCX, PCC and PCH: run-length coded lines of one plane. 1-bit pictures are kept as they are; 2 to 8
+// bits per pixel are reduced to black and white by the majority of each pixel's bits. A .PCH file
+// stores its bits inverted.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "document/pictures/bitmap.h"
+#include "editor/commands/import/import_file.h"
+#include "editor/commands/import/picture_blocks.h"
+#include "editor/commands/import/raster_readers.h"
+#include "foundation/input/cursors.h"
+
+namespace {
+
+constexpr std::uint32_t kDataStart = 128;
+constexpr int kHeaderBytes = 68;
+constexpr int kCodesPerStep = 500;
+constexpr int kLinesPerStep = 20;
+
+bool endsWithPch(std::string_view path) {
+  if (path.size() < 3) return false;
+  const std::string_view last = path.substr(path.size() - 3);
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return upper(last[0]) == 'P' && upper(last[1]) == 'C' && upper(last[2]) == 'H';
+}
+
+// The run-length decoder. A 1-bit picture is one stream, so a run may go on into the next line; with
+// more bits per pixel a run that passes the line's end is cut there.
+struct RunDecoder {
+  ImportFile& file;
+  std::uint8_t invert;
+  bool carryRuns;
+  int codes = 0;
+  int pending = 0;
+  std::uint8_t value = 0;
+
+  // Fills one line of `length` bytes; false when the file ended before the line was full.
+  bool decodeLine(std::uint8_t* line, int length) {
+    int at = 0;
+    while (at < length) {
+      if (pending == 0) {
+        int code = file.readByte();
+        if (code < 0) return false;
+        if (++codes % kCodesPerStep == 0) stepWaitCursor();
+        pending = 1;
+        if ((code & 0xC0) == 0xC0) {
+          pending = code & 0x3F;
+          code = file.readByte();
+          if (code < 0) return false;
+        }
+        value = static_cast<std::uint8_t>(code ^ invert);
+      }
+      for (; pending > 0 && at < length; --pending) line[at++] = value;
+    }
+    if (!carryRuns) pending = 0;
+    return true;
+  }
+};
+
+// One bitmap row from a line of several bits per pixel: each pixel takes the next `group` bits, counted
+// from the top bit of a byte and never across a byte; it is white when more of them are 1 than 0.
+void reduceLine(const std::uint8_t* line, int lineBytes, std::uint8_t* row, int width, int group) {
+  int byte = 0, bit = 7;
+  for (int x = 0; x < width && byte < lineBytes; ++x) {
+    int ones = 0, taken = 0;
+    for (; taken < group && bit >= 0; ++taken, --bit) ones += (line[byte] >> bit) & 1;
+    if (bit < 0) {
+      ++byte;
+      bit = 7;
+    }
+    if (ones * 2 <= taken) row[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+  }
+}
+
+}  // namespace
+
+Handle loadPCX(std::string_view path) {
+  const std::uint8_t invert = endsWithPch(path) ? 0xFF : 0x00;
+  ImportFile file;
+  if (!file.open(path)) return kNoHandle;
+  std::uint8_t header[kHeaderBytes] = {};
+  if (!file.readExact(header) || header[0] != 0x0A) return kNoHandle;
+  auto word = [&](int at) { return static_cast<int>(header[at] | header[at + 1] << 8); };
+  const int bitsPerPixel = header[3], planes = header[65], lineBytes = word(66);
+  if (planes > 1) {
+    showPictureBox(kPcxMultiPlaneText);
+    return kNoHandle;
+  }
+  const int width = static_cast<std::int16_t>(word(8)) - static_cast<std::int16_t>(word(4)) + 1;
+  const int height = static_cast<std::int16_t>(word(10)) - static_cast<std::int16_t>(word(6)) + 1;
+  // A picture without pixels, or lines too short for them, is not a picture.
+  if (width <= 0 || height <= 0 || bitsPerPixel < 1 || bitsPerPixel > 8 || lineBytes == 0) return kNoHandle;
+  const int rowBytes = bitmapRowBytes(width);
+  if (static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height) > kImportMaxRowBytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, kPcxTooLargeFormat, width, height);
+    showPictureBox(text);
+    return kNoHandle;
+  }
+  if (bitsPerPixel == 1 && lineBytes < rowBytes) return kNoHandle;
+  std::uint8_t* bits = nullptr;
+  const Handle bitmap = newLockedBitmap(width, height, &bits);
+  if (bitmap == kNoHandle) return kNoHandle;
+  file.seek(kDataStart);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
+  RunDecoder decoder{file, invert, bitsPerPixel == 1};
+  // Bits of the last byte beyond the width stay white.
+  const std::uint8_t padding = static_cast<std::uint8_t>(0xFF >> (width % 8 == 0 ? 8 : width % 8));
+  for (int y = 0; y < height; ++y) {
+    std::fill(line.begin(), line.end(), 0xFF);
+    const bool whole = decoder.decodeLine(line.data(), lineBytes);
+    std::uint8_t* row = bits + static_cast<std::size_t>(y) * rowBytes;
+    if (bitsPerPixel == 1) {
+      std::copy_n(line.begin(), rowBytes, row);
+      row[rowBytes - 1] |= padding;
+    } else {
+      if ((y + 1) % kLinesPerStep == 0) stepWaitCursor();
+      if (const int group = lineBytes / rowBytes; group > 0) reduceLine(line.data(), lineBytes, row, width, group);
+    }
+    if (!whole) break;
+  }
+  globalUnlock(bitmap);
+  return bitmap;
+}
