@@ -192,8 +192,12 @@ void showSettingTexts() {
         if (s.settingTexts[i][k] == '.') s.settingTexts[i][k] = ',';
     putTextString(s.settingTexts[i], 43, 9 + i, s.colours.normal);
   }
-  putTextString(messageLine(msg::kMenuTexts, 7 + s.unitsFlag), 49, 11, s.colours.normal);
-  putTextString(messageLine(msg::kMenuTexts, 7 + s.unitsFlag), 49, 12, s.colours.normal);
+  // The unit name in a field as wide as the longer name, so that "cm" does not stand over "inches".
+  const int width = static_cast<int>(std::max(std::strlen(messageLine(msg::kMenuTexts, 7)),
+                                              std::strlen(messageLine(msg::kMenuTexts, 8))));
+  const char* unit = messageLine(msg::kMenuTexts, 7 + s.unitsFlag);
+  putTextField(49, 11, width, s.colours.normal, unit, textDisplayType());
+  putTextField(49, 12, width, s.colours.normal, unit, textDisplayType());
 }
 
 void showSettingsWindow(int show) {
