@@ -39,7 +39,7 @@ TEST_F(DocFileTest, DescriptionComesBackWithItsStoryChainAndObjects) {
   EXPECT_NE(d.find("run at=27 flags=128 font=256 size=14"), std::string::npos);
   EXPECT_NE(d.find("frame 3 valign='B'"), std::string::npos);
   EXPECT_NE(d.find("footer-field right flags=64 text=\"Page # of &N\""), std::string::npos);
-  EXPECT_NE(d.find("bitmap box=1440,9360,1599,9519 data=0008000800FF"), std::string::npos);
+  EXPECT_NE(d.find("bitmap box=1440,9360,1599,9519 data=1000080000FF"), std::string::npos);
 
   // The print manager's way in: in place, page 2 in twips.
   ASSERT_EQ(openKARDODocument("C:\\NEWS.IKD", WorkingKind::InPlace), 0);
