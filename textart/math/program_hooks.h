@@ -18,8 +18,9 @@ struct TextArtHooks {
   void (*moveTo)(int x, int y) = nullptr;
   void (*lineTo)(int x, int y) = nullptr;
   void (*setClip)(int left, int top, int right, int bottom) = nullptr;
-  // Moves the contents of the rectangle by `amount` pixels in `direction` (1 up, 2 down, 4 left,
-  // 5 right: the way the picture moves) and fills the uncovered band.
+  // Moves the contents of the rectangle by `amount` pixels and fills the uncovered band; `direction` is
+  // the video driver's scroll code as the view scrolling passes it (2 when the view scrolls down the
+  // page, 1 up, 5 left, 4 right).
   void (*scrollRect)(int top, int left, int bottom, int right, int direction, int amount) = nullptr;
   void (*hidePointer)() = nullptr;
   void (*showPointer)() = nullptr;
