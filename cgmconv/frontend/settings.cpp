@@ -411,8 +411,14 @@ int runSettingsStep() {
     s.settingsFile = nullptr;
     return 0;
   }
-  std::fclose(s.settingsFile);
+  // A settings file that could not be written whole is not handed to the converter.
+  const bool written = !std::ferror(s.settingsFile);
+  const bool closed = std::fclose(s.settingsFile) == 0;
   s.settingsFile = nullptr;
+  if (!written || !closed) {
+    showMessageAndWait(msg::kSettingsNotCreated, temporaryFolder().c_str());
+    return 0;
+  }
   for (;;) {
     const int choice = runChoiceMenu(2);
     if (choice == 0) return 0;

@@ -202,6 +202,56 @@ TEST_F(Front, MessageFileMissingOrDamaged) {
   }
 }
 
+// The real converter of the program folder: a drawing from plotutils converts with edited settings into
+// a TIFF picture that libtiff reads; a file that is not a CGM drawing is reported as such.
+TEST_F(Front, RealConverterWithEditedSettingsAndAFileThatIsNoDrawing) {
+  const fs::path converter = fs::path(hosttest::programDir()) / "mfconv";
+  if (!fs::exists(converter) || !fs::exists("/usr/bin/graph") || !fs::exists("/usr/bin/tiffinfo"))
+    GTEST_SKIP() << "needs mfconv in the program folder, graph and tiffinfo";
+  fs::remove(kit_ / "mfconv");
+  fs::copy_file(converter, kit_ / "mfconv");
+  fs::remove(work_.path / "DRAW" / "A.CGM");
+  fs::remove(work_.path / "DRAW" / "B.CGM");
+  hosttest::writeFile(work_.path / "points.txt", "0 0\n1 1\n2 0\n");
+  hosttest::Run graph;
+  graph.program = "/usr/bin/graph";
+  graph.arguments = {"-T", "cgm", "points.txt"};
+  graph.folder = work_.path;
+  graph.environment = {"CGM_MAX_VERSION=1"};
+  ASSERT_EQ(graph().code, 0);
+  fs::rename(work_.path / "stdout.txt", work_.path / "DRAW" / "LINE.CGM");
+  writeFile(work_.path / "DRAW" / "BAD.CGM", "this is no drawing");
+
+  const std::string toOutput = "key Backspace\nkey Backspace\nkey Backspace\ntype \"C:\\OUT\"\nkey Enter\n";
+  const std::string script = kToMenu +
+                             "key Enter\n"
+                             "key Backspace\nkey Backspace\nkey Backspace\ntype \"C:\\DRAW\"\nkey Enter\n"
+                             "key Down\nkey Enter\n"            // LINE.CGM
+                             "key Down\nkey Enter\n"            // preset 2, half page
+                             "key Down\nkey Enter\n"            // change the settings
+                             "key F10\nkey F10\n"               // values and options as they are
+                             "key Down\nkey Enter\n" +          // convert without saving
+                             toOutput +
+                             "textdump converted.txt\n"
+                             "key Enter\nkey Enter\nkey Enter\n"  // BAD.CGM
+                             "key Enter\nkey Enter\nkey Enter\n"  // preset 1 as it is, C:\OUT\ again
+                             + answer("Enter", "textdump bad.txt\n") + "key Esc\nexpect-exit 0\n";
+  const hosttest::Result result = run(script);
+  ASSERT_EQ(result.code, 0) << result.err << result.out;
+  EXPECT_NE(dump("converted.txt").find("Convert a CGM drawing"), std::string::npos) << dump("converted.txt") << result.out;
+  ASSERT_TRUE(fs::exists(work_.path / "OUT" / "LINE.TIF")) << result.out;
+  hosttest::Run info;
+  info.program = "/usr/bin/tiffinfo";
+  info.arguments = {"OUT/LINE.TIF"};
+  info.folder = work_.path;
+  const hosttest::Result read = info();
+  EXPECT_EQ(read.code, 0) << read.err;
+  EXPECT_NE(read.out.find("Image Width: 2250 Image Length: 1500"), std::string::npos) << read.out;
+  EXPECT_EQ(read.err, "");
+  EXPECT_NE(dump("bad.txt").find("The file is not a CGM drawing."), std::string::npos) << dump("bad.txt") << result.out;
+  EXPECT_TRUE(leftInTemp().empty());
+}
+
 TEST_F(Front, EscapeAtTheStartPromptEndsAtOnce) {
   const hosttest::Result result = run("key x\nidle 1\ntextdump start.txt\nidle 1\nkey Esc\nexpect-exit 0\n");
   ASSERT_EQ(result.code, 0) << result.err;
