@@ -49,7 +49,9 @@ bool nextPartition() {
   if (word & 0x8000) {
     if (n & 1) gElement.pad = !gElement.pad;
   } else {
+    // The last partition is followed by the padding byte when the whole parameter list is odd.
     gElement.partition = false;
+    if (n & 1) gElement.pad = !gElement.pad;
     if (gElement.pad) ++n;
     gElement.pad = false;
   }

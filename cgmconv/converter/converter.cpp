@@ -56,8 +56,20 @@ SplitPath splitPath(const std::string& path) {
   return split;
 }
 
-// The DOS path of a path from the command line; "" when it lies outside the drives.
-std::string dosPathFor(const std::string& path) { return dos::dosPathOf(path); }
+// The DOS path of a path from the command line; "" when it lies outside the drives. A name that does
+// not exist yet takes its DOS form in the folder's DOS path ("out.tiff" becomes "OUT.TIF").
+std::string dosPathFor(const std::string& path) {
+  const std::string existing = dos::dosPathOf(path);
+  if (!existing.empty()) return existing;
+  const std::filesystem::path host(path);
+  const std::string name = dos::dosNameOf(host.filename().string());
+  if (name.empty()) return "";
+  const std::filesystem::path parent = host.parent_path();
+  std::string folder = dos::dosPathOf(parent.empty() ? std::string(".") : parent.string());
+  if (folder.empty()) return "";
+  if (folder.back() != '\\') folder += '\\';
+  return folder + name;
+}
 
 bool hostFileExists(const std::string& path) {
   std::error_code error;
