@@ -35,6 +35,8 @@ struct Wrapper {
   FontResolution resolution;  // the dpi the context's xres and yres were made for
   FontContext context{};
   int selectedSize = 0;       // the point size widths are measured at, as the last ifSet gave it
+  IfTextArtSettings textArt;
+  scaler::Fixed2 textArtShear = kUpright;  // what ifSetRotation stores in the text-art build
 };
 
 Wrapper w;
@@ -45,8 +47,12 @@ void fail(const char* format, int rc) {
   ifFatalExit();
 }
 
-// raw x size x 1440 / 250 / 2540, each division truncating (toward zero for pair values).
-int twipsOf(std::int64_t raw, int size) { return static_cast<int>(raw * size * 1440 / 250 / 2540); }
+// raw x size x 1440 / 250 / 2540, each division truncating (toward zero for pair values); in the text-art
+// build at the set size, size x width percentage / 100.
+int twipsOf(std::int64_t raw, int size) {
+  const int percent = w.textArt.on ? w.textArt.widthPercent : 100;
+  return static_cast<int>(raw * size * 1440 * percent / 100 / 250 / 2540);
+}
 
 }  // namespace
 
@@ -57,7 +63,16 @@ void ifSetSpot(int xnum, int xden, int ynum, int yden) {
   w.yden = yden != 0 ? yden : 1;
 }
 
-void ifSetRotation(std::int32_t rotateX, std::int32_t rotateY) { w.rotate = {rotateX, rotateY}; }
+void ifSetRotation(std::int32_t rotateX, std::int32_t rotateY) {
+  if (w.textArt.on) {
+    w.textArtShear = {rotateX, rotateY};
+    return;
+  }
+  w.rotate = {rotateX, rotateY};
+}
+
+void ifSetTextArt(const IfTextArtSettings& settings) { w.textArt = settings; }
+const IfTextArtSettings& ifTextArt() { return w.textArt; }
 
 void ifSetMemSizes(std::uint32_t raster, std::uint32_t work, std::uint32_t cache) {
   w.pools.rasterSize = raster;
@@ -147,7 +162,7 @@ int ifSet(int id, int size, std::uint16_t flags, int setSize, FontResolution res
 
   fc.font_id = kIfFontIdBase + static_cast<std::uint32_t>(ifTypefaceOf(id));
   int point = size * 8;
-  int set = setSize;
+  int set = w.textArt.on ? setSize * w.textArt.widthPercent / 100 : setSize;
   if (id >= kFirstScalableId && (flags & (kStyleSubscript | kStyleSuperscript))) {
     point = size * 16 / 3;
     set = set * 2 / 3;
@@ -161,8 +176,9 @@ int ifSet(int id, int size, std::uint16_t flags, int setSize, FontResolution res
   if (resolution.x != w.resolution.x) fc.xres = ifDotsPerMeter(resolution.x);
   if (resolution.y != w.resolution.y) fc.yres = ifDotsPerMeter(resolution.y);
   w.resolution = resolution;
-  fc.shear = (flags & kStyleItalicFace) ? kItalicShear : kUpright;
-  fc.rotate = w.rotate;
+  const scaler::Fixed2 upright = w.textArt.on ? w.textArtShear : kUpright;
+  fc.shear = (flags & kStyleItalicFace) ? kItalicShear : upright;
+  fc.rotate = w.textArt.on ? w.textArt.rotate : w.rotate;
   fc.xbold = fc.ybold = (flags & kStyleBoldFace) ? kBoldWeight : 0;
   if (int rc = scaler::CGIFfont(fc)) {
     if (w.debug) _ifDumpFC(1);
@@ -215,7 +231,10 @@ int ifKernPair(int first, int second, int size) {
   return twipsOf(value, size);
 }
 
-void ifDrawChar(int c, int x, int y, std::uint16_t colour) {
+void ifDrawChar(int c, int x, int y, std::uint16_t colour) { ifDrawChar(c, x, y, colour, nullptr, nullptr); }
+
+void ifDrawChar(int c, int x, int y, std::uint16_t colour, IfImageCallback imageCallback,
+                IfReleaseCallback releaseCallback) {
   const std::uint8_t* glyph = nullptr;
   if (int rc = scaler::CGIFchar(static_cast<std::uint16_t>(c & 0xFF), &glyph, 0)) {
     debugPrintf("ifDrawChar: EXCEPTION - CGIFchar(%d) failed, rc = %d", c, rc);
@@ -229,6 +248,9 @@ void ifDrawChar(int c, int x, int y, std::uint16_t colour) {
   const int px = (16 * x + h) >> 4;
   const int py = (16 * y - v + 8) >> 4;
   programServices().putMonoImage(px, py, image, 0x8001, colour);
+  const void* second = imageCallback ? imageCallback(image) : nullptr;
+  if (second) programServices().putMonoImage(px, py, second, 0, colour);
+  if (releaseCallback) releaseCallback(second);
 }
 
 void _ifDumpFC(int on) {

@@ -73,6 +73,23 @@ int ifKernPair(int first, int second, int size);
 // Draws character c with its pen at (x, y) in device pixels, y the baseline.
 void ifDrawChar(int c, int x, int y, std::uint16_t colour);
 
+// The text-art editor's build. While `on`, every ifSet hands the scaler the set size x widthPercent / 100
+// and the glyph rotation `rotate` (cosine, sine), ifSetRotation stores the shear vector (sine, cosine of
+// the slant) that upright text uses, and widths and pair values are those of the set size.
+struct IfTextArtSettings {
+  bool on = false;
+  int widthPercent = 100;
+  scaler::Fixed2 rotate{0x10000, 0};
+};
+void ifSetTextArt(const IfTextArtSettings& settings);
+const IfTextArtSettings& ifTextArt();
+// The image callback gets the glyph image (width word, height word, rows) after it was drawn with mode
+// 8001h and may return a second image, drawn at the same place with mode 0; the release callback then
+// gets that image. Either may be null.
+using IfImageCallback = const void* (*)(const void* image);
+using IfReleaseCallback = void (*)(const void* image);
+void ifDrawChar(int c, int x, int y, std::uint16_t colour, IfImageCallback image, IfReleaseCallback release);
+
 bool ifDebugEnabled();
 void _ifDumpFC(int on);
 [[noreturn]] void ifFatalExit();
