@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     dos::closeFile(probe);
     if (memoryInUse() != baseline) {
       std::fprintf(stderr, "import_fuzz: blocks left by %s after run %ld (seed %u)\n", s.name, runs, seed);
+      std::ofstream(folder + "/../ik-import-fuzz-leak", std::ios::binary) << file;
       return 1;
     }
     ++runs;

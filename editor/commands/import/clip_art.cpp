@@ -127,7 +127,7 @@ Handle loadClipArt(std::string_view path) {
   const Handle names = globalAlloc(0, length);
   auto* bytes = names != kNoHandle ? static_cast<std::uint8_t*>(globalLock(names)) : nullptr;
   if (bytes == nullptr || !file.readExact({bytes, length})) {
-    if (names != kNoHandle) globalFree(names);
+    if (names != kNoHandle) globalUnlockFree(names);
     return kNoHandle;
   }
   file.close();

@@ -224,7 +224,7 @@ std::int16_t decodeGIF(std::string_view path, int mode, void* output) {
       decodeImage(file, codeSize, line, out);
       if (out.writeFailed) result = kGifWriteFailed;
     }
-    if (lineBlock != kNoHandle) globalFree(lineBlock);
+    if (lineBlock != kNoHandle) globalUnlockFree(lineBlock);
   }
   if (out.file >= 0) dos::closeFile(out.file);
   return result;
