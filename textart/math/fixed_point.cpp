@@ -209,11 +209,12 @@ std::uint16_t intSqrt(std::uint32_t n) {
   std::uint64_t x = n;
   for (std::uint32_t c = n; c != 0; c >>= 2) x >>= 1;
   if (x == 0) x = 1;
+  // The first Newton step lands at or above the root; the steps then fall until they stop falling.
   std::uint64_t y = (n / x + x) / 2;
-  while (y < x) {
+  do {
     x = y;
     y = (n / x + x) / 2;
-  }
+  } while (y < x);
   return static_cast<std::uint16_t>(x);
 }
 

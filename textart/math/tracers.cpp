@@ -1,5 +1,6 @@
 #include "textart/math/tracers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -194,15 +195,23 @@ void traceEllipse() {
   const double b2 = static_cast<double>(b * b);
   arc.sineTable = lockSineTable();
   std::int64_t y = b;
+  std::int64_t lastX = 0;
   for (std::int64_t x = 0; x <= a; ++x) {
     std::int64_t next = a == 0 ? b : rootOf(static_cast<double>(b * b) - static_cast<double>(x * x) * b2 / a2);
     if (x > 0 && b > 0 && x * b * b >= next * a * a) break;
     y = next;
+    lastX = x;
     plotQuadrantPoints(static_cast<int>(x), static_cast<int>(y));
   }
+  // Region 2 steps one row at a time; where the curve is flatter than that (the tips of a thin ellipse)
+  // the columns between two samples are delivered on the lower row, so the outline has no gaps.
   for (; y >= 0; --y) {
     std::int64_t x = b == 0 ? a : rootOf(static_cast<double>(a * a) - static_cast<double>(y * y) * a2 / b2);
+    for (std::int64_t between = lastX + 1; between < x; ++between) {
+      plotQuadrantPoints(static_cast<int>(between), static_cast<int>(y));
+    }
     plotQuadrantPoints(static_cast<int>(x), static_cast<int>(y));
+    lastX = std::max(lastX, x);
   }
   unlockSineTable();
 }
