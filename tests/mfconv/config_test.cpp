@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "cgmconv/converter/config.h"
 #include "cgmconv/converter/grey.h"
@@ -90,18 +91,19 @@ TEST(ConfigFile, LightenAffectsOnlyLaterGreyLevels) {
   EXPECT_EQ(gConfig.hatchMap[0], -19);  // solid grey lightness[1] = 18, stored as -18 - 1
 }
 
+// The converter's default settings and every preset the front end offers are settings it accepts.
 TEST(ConfigFile, ShippedSettingsParse) {
-  const std::filesystem::path folder = std::filesystem::path(IK_SOURCE_DIR) / "data" / "mfconv";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".CFG") continue;
-    std::ifstream in(entry.path());
+  const std::filesystem::path data = std::filesystem::path(IK_SOURCE_DIR) / "data";
+  std::vector<std::filesystem::path> files = {data / "mfconv" / "MFCONV.CFG"};
+  for (const auto& entry : std::filesystem::directory_iterator(data / "mfshell" / "presets"))
+    if (entry.path().extension() == ".CFG") files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 7u);  // mfconv.cfg and the six presets
+  for (const auto& file : files) {
+    std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(parse(text.str()), 0u) << entry.path();
-    ++files;
+    EXPECT_EQ(parse(text.str()), 0u) << file;
   }
-  EXPECT_EQ(files, 7);  // mfconv.cfg and the six presets of the front end
 }
 
 }  // namespace
