@@ -162,7 +162,7 @@ void readCharsetList() {
   }
 }
 
-// A 16.16 real times a base, or a whole VDC value, by the specification mode.
+// A 16.16 real times a base (scaled mode), or a whole VDC value (absolute mode), as the size mode says.
 std::int32_t readSize(int mode, std::int32_t base, bool halveAbsolute) {
   if (mode == 1) {
     if (!has(4)) return -1;
