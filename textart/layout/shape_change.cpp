@@ -17,6 +17,7 @@ constexpr int kTemplateSize = 90;
 constexpr int kCancelKey = 27;
 constexpr int kApplyWithoutLayout = 2;
 constexpr int kOptionDialog = 0;
+constexpr int kInch = 1440;
 
 int applyShapeOption(int type, int mode) {
   const auto hook = layoutHooks().applyShapeOption;
@@ -73,13 +74,14 @@ int changeObjectShape(int type) {
   EffectObjectRef shape(bytes.data());
   const BoxRect oldScreenRect = screenRectOf(shape.bounds());
 
-  const BoxRect box = shape.box();
-  BoxRect viewBox{lfTwipsToViewX(box.left), lfTwipsToViewY(box.top), lfTwipsToViewX(box.right),
-                  lfTwipsToViewY(box.bottom)};
+  // A straight line's box may have no width or no height; the new shape gets an inch there, and keeps it.
+  BoxRect box = shape.box();
   if (shape.shapeType() == kShapeLine) {
-    if (box.right == box.left) viewBox.right = static_cast<std::int16_t>(viewBox.right + lfTwipsToViewX(1440));
-    if (box.bottom == box.top) viewBox.bottom = static_cast<std::int16_t>(viewBox.bottom + lfTwipsToViewY(1440));
+    if (box.right == box.left) box.right = static_cast<std::int16_t>(box.right + kInch);
+    if (box.bottom == box.top) box.bottom = static_cast<std::int16_t>(box.bottom + kInch);
   }
+  const BoxRect viewBox{lfTwipsToViewX(box.left), lfTwipsToViewY(box.top), lfTwipsToViewX(box.right),
+                        lfTwipsToViewY(box.bottom)};
 
   if (type == shape.shapeType()) {
     applyShapeOption(type, kOptionDialog);
