@@ -19,6 +19,9 @@ constexpr std::uint16_t kEscCharacter = 0x1B;
 constexpr std::uint16_t kF1Key = 0x3B00;
 
 PageLoopState state;
+// Whether the text frames have been marked for setting again with this record's driver: once per record
+// is enough, since nothing between its pages changes the widths they are set with.
+bool framesMarked = false;
 int allLinesPrintedDefault() { return 1; }
 AllLinesPrinted allLinesPrinted = allLinesPrintedDefault;
 
@@ -101,7 +104,10 @@ int printPageCopy(int pageNumber) {
   debugPrintf("processObjects: back from readKARDOPage, returnCode = %d", read);
   if (read != 0) return read;
   clearObjectMarks();
-  if (record[job::kRecordFlags] & job::kUseRecordDriver) markFramesUncomposed();
+  if ((record[job::kRecordFlags] & job::kUseRecordDriver) != 0 && !framesMarked) {
+    markFramesUncomposed();
+    framesMarked = true;
+  }
   if (record[job::kManualFeed] != 0 && printerType() != kPrinterDcx &&
       job::wordAt({record, job::kRecordSize}, job::kOutputPort) != job::kPortFile)
     prtShowErrorMessage(303);
@@ -137,6 +143,7 @@ int listedPageCount(const std::uint8_t* record) {
 int processObjects(const std::uint8_t* record) {
   state.pageIndex = 0;
   state.record = record;
+  framesMarked = false;
   clearStatusLines();
   // A copy count of 0 (the low byte of 256 typed) prints one copy rather than none.
   const int copies = record[job::kCopies] == 0 ? 1 : record[job::kCopies];

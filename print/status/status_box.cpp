@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cgmconv/textwindow/text_window.h"
 #include "foundation/debug/debug.h"
@@ -41,6 +42,26 @@ std::uint8_t attribute = 0x17;
 int busyPosition = -1;
 Handle savedBackground = 0;
 
+// The text each console status line shows, so that a line whose text has not changed is not written
+// again (the page loop shows the same text for every object).
+constexpr int kConsoleLines = 8;
+std::string shownText[kConsoleLines];
+bool shownKnown[kConsoleLines] = {};
+
+void forgetShownLines() {
+  for (bool& known : shownKnown) known = false;
+}
+
+// True when line `line` already shows `text` (nullptr: blank); else remembers it as shown.
+bool lineShows(int line, const char* text) {
+  if (line < 0 || line >= kConsoleLines) return false;
+  const std::string_view wanted = text != nullptr ? text : "";
+  if (shownKnown[line] && shownText[line] == wanted) return true;
+  shownText[line] = wanted;
+  shownKnown[line] = true;
+  return false;
+}
+
 void ensureConsoleWindow() {
   if (consoleWindowReady) return;
   initTextScreen();
@@ -48,6 +69,7 @@ void ensureConsoleWindow() {
   if (mode != 8) attribute = static_cast<std::uint8_t>((attribute & 0x0F) | 0x10);
   setTextWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
   clearTextWindowAttr(attribute);
+  forgetShownLines();
   consoleWindowReady = true;
 }
 
@@ -59,13 +81,15 @@ void drawBusyFrame() {
 
 void consoleLine(int line, const char* text) {
   ensureConsoleWindow();
-  const int row = line + 1;
-  int column = kLineColumn;
-  if (text != nullptr) {
-    putTextString(text, column, row, attribute);
-    column += static_cast<int>(std::strlen(text));
+  if (!lineShows(line, text)) {
+    const int row = line + 1;
+    int column = kLineColumn;
+    if (text != nullptr) {
+      putTextString(text, column, row, attribute);
+      column += static_cast<int>(std::strlen(text));
+    }
+    for (; column <= kLastColumn; ++column) putTextChar(' ', column, row, attribute);
   }
-  for (; column <= kLastColumn; ++column) putTextChar(' ', column, row, attribute);
   setTextCursorPos(kBusyFirstCell + (busyPosition < 0 ? 0 : busyPosition), kBusyRow);
   textscreen::flush();
 }
@@ -200,6 +224,7 @@ void stepBusyIndicator() {
 void closeStatusBox() {
   if (consoleMode()) {
     if (consoleWindowReady) clearTextWindowAttr(attribute);
+    forgetShownLines();
     textscreen::flush();
     consoleWindowReady = false;
     return;
@@ -255,7 +280,12 @@ void prtShowErrorMessage(int id, const char* argument) {
 void prtOutOfMemory() { prtShowMessage("Out of memory"); }
 
 int prtAskPrinterRetry() {
-  if (consoleMode()) return showQuestionBox("The printer is not responding.", nullptr);
+  if (consoleMode()) {
+    // The box may cover the status lines: they are all written again afterwards.
+    const int answer = showQuestionBox("The printer is not responding.", nullptr);
+    forgetShownLines();
+    return answer;
+  }
   const int id = printerType() == kPrinterPcl ? 501 : 502;
   const int focus = id == 501 ? 4 : 3;
   bios::beep();
