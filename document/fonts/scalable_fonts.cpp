@@ -162,7 +162,7 @@ int ifSet(int id, int size, std::uint16_t flags, int setSize, FontResolution res
 
   fc.font_id = kIfFontIdBase + static_cast<std::uint32_t>(ifTypefaceOf(id));
   int point = size * 8;
-  int set = w.textArt.on ? setSize * w.textArt.widthPercent / 100 : setSize;
+  int set = w.textArt.on ? std::max(1, setSize * w.textArt.widthPercent / 100) : setSize;
   if (id >= kFirstScalableId && (flags & (kStyleSubscript | kStyleSuperscript))) {
     point = size * 16 / 3;
     set = set * 2 / 3;

@@ -259,4 +259,22 @@ TEST_F(GlyphDrawing, SpacesUnplacedAndTinyEntriesDrawNothing) {
   EXPECT_EQ(gCalls[0].pointSize, 144 * 8);
 }
 
+TEST_F(GlyphDrawing, ValuesTheScalerCannotTakeFromAFileStopNothing) {
+  // A quarter-turn slant, no set width and a size of 0 would each make the scaler refuse the font,
+  // which stops the program.
+  const Handle object = makeObject(kShapeLine, {1440, 2880, 9000, 2880}, "AB", 12);
+  edit(object, [](EffectObjectRef r) {
+    r.setSlant(90);
+    r.setCharWidth(0);
+    LockedPlacements entries(r.characters());
+    CharPlacement p = entries.get(0);
+    p.size = 0;
+    entries.set(0, p);
+  });
+  EXPECT_NO_THROW(layoutEffectObject(object));
+  LockedObject locked(object);
+  EXPECT_NO_THROW(drawEffectObject(locked.record()));
+  EXPECT_EQ(gCalls.size(), 2u);  // the B; the A of size 0 is not drawn
+}
+
 }  // namespace

@@ -43,7 +43,6 @@ void applyTextArtSettings(int angle, int widthPercent) {
 
 PackedPoint toScreen(int x, int y) { return pageToScreenPoint(twipsToViewPoint(packPoint(x, y))); }
 
-int drawnSize(int size) { return std::min(size, kMaxCharSize); }
 
 bool isDrawn(const CharPlacement& p) { return p.x != kNotPlaced && p.size >= kMinDrawnSize; }
 
@@ -76,6 +75,18 @@ void setGlyphWidthPercent(int percent) {
 
 int currentEmTwips(int) { return fontCurrentSetSize() / 8 * 20; }
 
+void setGlyphSlant(int slant) {
+  SineLock sine;
+  const Fixed cosine = tableCos(slant, sine.table);
+  if (cosine <= 0) {
+    ifSetRotation(0, kFixedOne);
+    return;
+  }
+  ifSetRotation(tableSin(slant, sine.table), cosine);
+}
+
+int scalerSize(int size) { return std::clamp(size, 1, kMaxCharSize); }
+
 int selectGlyphFont(std::int32_t font, int size, std::uint16_t flags, const ShadowSpec& shadow,
                     const PatternSet& patterns, int angle, int slant, int widthPercent, bool shadowPass) {
   GlyphStyleCache& c = g.cache;
@@ -85,10 +96,7 @@ int selectGlyphFont(std::int32_t font, int size, std::uint16_t flags, const Shad
     return 0;
   }
   setGlyphRotation(angle);
-  {
-    SineLock sine;
-    ifSetRotation(tableSin(slant, sine.table), tableCos(slant, sine.table));
-  }
+  setGlyphSlant(slant);
   setGlyphWidthPercent(widthPercent);
   int selected = size;
   if (shadowPass) {
@@ -276,7 +284,7 @@ int drawEffectObject(EffectObjectRef object) {
       if (type == kShapeUpperArc || type == kShapeLowerArc) {
         // Arc placements are character centres: move each to the left end of its baseline.
         const CharPlacement first = entries.get(0);
-        selectGlyphFont(font, drawnSize(first.size), flags, shadow, patterns, first.angle, slant, width, false);
+        selectGlyphFont(font, scalerSize(first.size), flags, shadow, patterns, first.angle, slant, width, false);
         SineLock sine;
         for (int i = 0; i < count; ++i) {
           CharPlacement p = entries.get(i);
@@ -299,7 +307,7 @@ int drawEffectObject(EffectObjectRef object) {
         for (int i = 0; i < count; ++i) {
           const CharPlacement p = entries.get(i);
           if (!isDrawn(p)) continue;
-          selectGlyphFont(font, drawnSize(p.size), flags, shadow, patterns, p.angle, slant, width, shadowPass);
+          selectGlyphFont(font, scalerSize(p.size), flags, shadow, patterns, p.angle, slant, width, shadowPass);
           const PackedPoint at = toScreen(p.x, p.y);
           if (shadowPass) {
             drawShadowGlyph(pointX(at), pointY(at), p.character, shadow, -p.angle);

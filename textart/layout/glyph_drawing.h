@@ -52,6 +52,11 @@ int getGlyphRotation();
 void setGlyphWidthPercent(int percent);
 // The current font's set size in twips.
 int currentEmTwips(int character);
+// Hands the scaler the shear of a slant (sine, cosine); a slant of a quarter turn or more, which the
+// scaler cannot shear, is drawn upright.
+void setGlyphSlant(int slant);
+// A placement's size as the scaler takes it: 1..144 points.
+int scalerSize(int size);
 
 // Copies a placement array into another of the same size; the second form also turns every placed entry
 // by the object angle about the centre of the object box and takes the angle off every entry's angle.

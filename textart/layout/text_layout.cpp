@@ -66,15 +66,12 @@ void selectMeasuringFont(const CharPlacement& entry, std::int32_t font, int slan
                          int widthPercent) {
   glyphStyleCache().font = -99;
   setGlyphRotation(entry.angle);
-  if (slant != 0) {
-    SineLock sine;
-    ifSetRotation(tableSin(slant, sine.table), tableCos(slant, sine.table));
-  }
+  if (slant != 0) setGlyphSlant(slant);
   setGlyphWidthPercent(widthPercent);
   // The widths follow the width percentage, so the layer measures afresh at every selection.
   fontClear();
   FontMetrics metrics;
-  fontSelect(static_cast<std::int16_t>(font), entry.size, flags, &metrics);
+  fontSelect(static_cast<std::int16_t>(font), scalerSize(entry.size), flags, &metrics);
 }
 
 int kernPairAt(const PlacementText& text, int position) {
