@@ -152,6 +152,14 @@ TEST_F(LayoutSession, UprightArcCharactersAreSpacedByTheWidthOfM) {
   }
 }
 
+TEST_F(LayoutSession, AFullTurnAroundALargePageIsLongerThan32767Twips) {
+  const Handle object = makeObject(kShapeLowerArc, {0, 0, 16000, 16000}, "ONCE ROUND", 30, 'C');
+  edit(object, [](EffectObjectRef r) { r.setArcSweep(360); });
+  layoutEffectObject(object);
+  EXPECT_TRUE(gMessages.empty());
+  for (const CharPlacement& p : placements(object)) EXPECT_NE(p.x, kNotPlaced);
+}
+
 TEST_F(LayoutSession, ArcTextsTooLongOrTooLargeAreNotPlaced) {
   const Handle longText = makeObject(kShapeLowerArc, kBox, std::string(79, 'W'), kSize, 'C');
   layoutEffectObject(longText);

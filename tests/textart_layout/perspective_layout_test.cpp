@@ -148,4 +148,13 @@ TEST_F(Perspective, EdgesAQuarterTurnApartLayNothingOut) {
   for (const CharPlacement& p : placements(object)) EXPECT_EQ(p.x, kNotPlaced);
 }
 
+TEST_F(Perspective, SizesAbove144LeftByTheLoopUnplaceEverything) {
+  // The letters the loop never reaches keep the size they were made with.
+  const Handle object = makeObject(kShapePerspective, {0, 0, 2000, 600}, "A TEXT MUCH LONGER THAN ITS BOX", 150);
+  edit(object, [](EffectObjectRef r) { r.setPerspectiveSize(10); });
+  layoutEffectObject(object);
+  EXPECT_EQ(gMessages, std::vector<int>{kMessageCannotLayOut});
+  for (const CharPlacement& p : placements(object)) EXPECT_EQ(p.x, kNotPlaced);
+}
+
 }  // namespace
