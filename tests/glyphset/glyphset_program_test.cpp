@@ -15,6 +15,7 @@
 #include "document/printer/printer_driver.h"
 #include "tests/glyphset/soft_font_builder.h"
 #include "tests/host/host_process.h"
+#include "tests/support/tmux_session.h"
 #include "tests/printer_driver/driver_fixture.h"
 
 namespace {
@@ -90,48 +91,15 @@ TEST(GlyphsetHeadless, ScreensAndFilesUnderTheHost) {
   expectExtendedDriver(work.path, "HPHOST");
 }
 
-// Runs a command (no shell) and gives its standard output, through a file: the tmux server the first
-// command starts keeps a pipe open.
-std::string command(std::vector<std::string> arguments, const fs::path& output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return {};
-  waitpid(pid, nullptr, 0);
-  return hosttest::readFile(output);
-}
-
-class GlyphsetTerminal : public ::testing::Test {
+class GlyphsetTerminal : public ::testing::Test, protected tmuxtest::Session {
  protected:
-  void SetUp() override { socket_ = "glyphset-" + std::to_string(getpid()); }
+  void SetUp() override {
+    socket_ = "glyphset-" + std::to_string(getpid());
+    tmuxOutput_ = work_.path / "tmux-output.txt";
+    waitTries_ = 300;
+  }
   void TearDown() override { tmux({"kill-server"}); }
 
-  std::string tmux(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    return command(arguments, work_.path / "tmux-output.txt");
-  }
-  std::string pane(bool colours = false) {
-    return colours ? tmux({"capture-pane", "-p", "-e", "-t", "t"}) : tmux({"capture-pane", "-p", "-t", "t"});
-  }
-  bool waitFor(const std::string& text) {
-    for (int i = 0; i < 300; ++i) {
-      if (pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  void send(std::vector<std::string> keys) {
-    keys.insert(keys.begin(), {"send-keys", "-t", "t"});
-    tmux(keys);
-  }
-
-  std::string socket_;
   hosttest::TempFolder work_;
 };
 
@@ -139,8 +107,7 @@ TEST_F(GlyphsetTerminal, AddsAFontInMonochrome) {
   prepareFolder(work_.path);
   const std::string program = "cd " + work_.path.string() + " && TERM=screen " + hosttest::programDir() +
                               "/glyphset -b; echo exit=$? > " + (work_.path / "exit.txt").string() + "; sleep 60";
-  tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", program});
-  tmux({"set", "-sg", "escape-time", "0"});
+  startSession(program);
   ASSERT_TRUE(waitFor("GLYPHSET  UTILITY")) << pane();
   send({"x"});
   ASSERT_TRUE(waitFor("Select PRD File")) << pane();

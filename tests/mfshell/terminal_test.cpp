@@ -3,9 +3,6 @@
 // monochrome attributes of "-b" against the background, and one conversion pass whose converter runs
 // on the plain terminal and whose exit code is reported in the redrawn screen.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,30 +11,17 @@
 #include <vector>
 
 #include "tests/host/host_process.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(std::vector<std::string> arguments, const fs::path& outputFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return {};
-  waitpid(pid, nullptr, 0);
-  return hosttest::readFile(outputFile);
-}
-
-class FrontTerminal : public ::testing::Test {
+class FrontTerminal : public ::testing::Test, protected tmuxtest::Session {
  protected:
   void SetUp() override {
     socket_ = "mfshell-" + std::to_string(getpid());
+    tmuxOutput_ = work_.path / "tmux-output.txt";
     kit_ = work_.path / "KIT";
     fs::create_directories(kit_);
     fs::create_directories(work_.path / "DRAW");
@@ -49,37 +33,20 @@ class FrontTerminal : public ::testing::Test {
   }
   void TearDown() override { tmux({"kill-server"}); }
 
-  std::string tmux(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    return run(arguments, work_.path / "tmux-output.txt");
-  }
   void keys(std::vector<std::string> names) {
-    names.insert(names.begin(), {"send-keys", "-t", "t"});
-    tmux(names);
+    send(std::move(names));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
   void text(const std::string& literal) { keys({"-l", literal}); }
-  std::string pane(bool colours = false) {
-    return colours ? tmux({"capture-pane", "-p", "-e", "-t", "t"}) : tmux({"capture-pane", "-p", "-t", "t"});
-  }
-  bool waitFor(const std::string& wanted) {
-    for (int i = 0; i < 250; ++i) {
-      if (pane().find(wanted) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
 
   hosttest::TempFolder work_;
   fs::path kit_;
-  std::string socket_;
 };
 
 TEST_F(FrontTerminal, MonochromeWindowsAndAConversionPass) {
   const std::string command = "cd " + work_.path.string() + " && TERM=screen " + (kit_ / "mfshell").string() +
                               " -B; echo mfshell ended $?; sleep 60";
-  tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", command});
-  tmux({"set", "-sg", "escape-time", "0"});
+  startSession(command);
   ASSERT_TRUE(waitFor("CGM to TIFF Conversion Program")) << pane();
   // The background keeps its blue; the windows take no colour of the colour display (cyan title, red
   // notice).

@@ -8,6 +8,7 @@
 
 #include "tests/host/host_process.h"
 #include "tests/print/prt_fixture.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -101,40 +102,16 @@ TEST_F(StatusScreen, GraphicBoxAndStopQuestionAfterAHandOff) {
   EXPECT_TRUE(exists("DOC.IKD"));
 }
 
-// Runs a command (no shell) with its standard output in a file: the tmux server that the first command
-// starts keeps the descriptor open, so a pipe would never end.
-std::string command(std::vector<std::string> arguments, const std::string& outputFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return {};
-  waitpid(pid, nullptr, 0);
-  return hosttest::readFile(outputFile);
-}
-
-class TerminalStatusScreen : public StatusScreen {
+class TerminalStatusScreen : public StatusScreen, protected tmuxtest::Session {
  protected:
+  void SetUp() override {
+    StatusScreen::SetUp();
+    socket_ = "ikprt-" + std::to_string(getpid());
+    tmuxOutput_ = path("tmux-output.txt");
+  }
   void TearDown() override {
     tmux({"kill-server"});
     StatusScreen::TearDown();
-  }
-  std::string tmux(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"tmux", "-L", "ikprt-" + std::to_string(getpid()), "-f", "/dev/null"});
-    return command(arguments, path("tmux-output.txt"));
-  }
-  std::string pane() { return tmux({"capture-pane", "-p", "-t", "t"}); }
-  bool waitFor(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      if (pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
   }
 };
 
@@ -144,8 +121,7 @@ TEST_F(TerminalStatusScreen, BoxTextsAndTheEscQuestion) {
   writeFile("LPT.OUT", {});
   const std::string start = "cd " + dir_ + " && IK_DRIVE_C=" + dir_ + " IK_LPT1=" + path("LPT.OUT") +
                             " TERM=screen " + std::string(IK_PROGRAM_DIR) + "/IK.PRT 'JOB.T$$'; echo ended $?; sleep 60";
-  tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", start});
-  tmux({"set", "-sg", "escape-time", "0"});
+  startSession(start);
   ASSERT_TRUE(waitFor("Insert the next sheet into the printer.")) << pane();
   const std::string box = pane();
   EXPECT_NE(box.find("Type any key to continue..."), std::string::npos) << box;

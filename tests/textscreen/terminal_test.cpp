@@ -3,11 +3,8 @@
 // flag, and that the terminal is put back after a normal end and after SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,53 +14,29 @@
 #include <vector>
 
 #include "tests/host/host_process.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a command (no shell) and gives its standard output. The output goes through a file, not a pipe:
-// the tmux server that the first command starts keeps the descriptor open.
-std::string run(std::vector<std::string> arguments, const fs::path& outputFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return {};
-  waitpid(pid, nullptr, 0);
-  return hosttest::readFile(outputFile);
-}
-
-class TerminalSession : public ::testing::Test {
+class TerminalSession : public ::testing::Test, protected tmuxtest::Session {
  protected:
   void SetUp() override {
     socket_ = "iktext-" + std::to_string(getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    tmuxOutput_ = work_.path / "tmux-output.txt";
   }
   void TearDown() override { tmux({"kill-server"}); }
-
-  std::string tmux(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    return run(arguments, work_.path / "tmux-output.txt");
-  }
 
   // Starts iktext in the session; when it ends, the shell writes the terminal modes to a file.
   void start(const std::string& argument = "") {
     const std::string command = "TERM=screen " + hosttest::programDir() + "/iktext " + argument + "; stty -a > " +
                                 (work_.path / "stty.txt").string() + "; sleep 60";
-    tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", command});
-    tmux({"set", "-sg", "escape-time", "0"});
+    startSession(command);
     ASSERT_TRUE(waitFor("Text screen test")) << pane();
   }
 
-  std::string pane(bool colours = false) {
-    return colours ? tmux({"capture-pane", "-p", "-e", "-t", "t"}) : tmux({"capture-pane", "-p", "-t", "t"});
-  }
   std::string line(int row) {
     const std::string text = pane();
     std::size_t begin = 0;
@@ -71,14 +44,6 @@ class TerminalSession : public ::testing::Test {
     return text.substr(begin, text.find('\n', begin) - begin);
   }
 
-  // Waits (a few seconds at most) until the pane shows `text`.
-  bool waitFor(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      if (pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
   bool waitForFile(const fs::path& path) {
     for (int i = 0; i < 250; ++i) {
       if (fs::exists(path) && fs::file_size(path) > 0) return true;
@@ -86,7 +51,6 @@ class TerminalSession : public ::testing::Test {
     }
     return false;
   }
-  void send(const std::string& key) { tmux({"send-keys", "-t", "t", key}); }
 
   // The terminal modes after iktext ended: canonical input and echo are back.
   void expectTerminalPutBack() {
@@ -101,7 +65,6 @@ class TerminalSession : public ::testing::Test {
     EXPECT_EQ(pane().find("Text screen test"), std::string::npos);  // back on the normal screen
   }
 
-  std::string socket_;
   hosttest::TempFolder work_;
 };
 
@@ -119,10 +82,10 @@ TEST_F(TerminalSession, DrawsTheBoxAndDecodesFunctionKeys) {
       {"Enter", "key 0D00"}, {"Tab", "key 0900"}, {"BSpace", "key 0800"},
   };
   for (const auto& [name, shown] : keys) {
-    send(name);
+    send({name});
     EXPECT_TRUE(waitFor(shown)) << name << "\n" << pane();
   }
-  send("Escape");
+  send({"Escape"});
   expectTerminalPutBack();
 }
 
@@ -133,10 +96,10 @@ TEST_F(TerminalSession, KeyWordsOfTheBios) {
       {"Enter", "word 1C0D"}, {"M-x", "word 2D00"}, {"é", "word 0082"},
   };
   for (const auto& [name, shown] : keys) {
-    send(name);
+    send({name});
     EXPECT_TRUE(waitFor(shown)) << name << "\n" << pane();
   }
-  send("Escape");
+  send({"Escape"});
   expectTerminalPutBack();
 }
 
@@ -146,39 +109,39 @@ TEST_F(TerminalSession, ColoursShadowAndPopUp) {
   EXPECT_NE(coloured.find("\x1b[30m\x1b[46m╔"), std::string::npos);  // 30h: black on cyan
   EXPECT_NE(coloured.find("\x1b[90m\x1b[40m  "), std::string::npos);  // the shadow: 08h, dark grey on black
   EXPECT_NE(coloured.find("\x1b[37m\x1b[44m"), std::string::npos);    // the background: 17h
-  send("F2");
+  send({"F2"});
   ASSERT_TRUE(waitFor("Pop-up window"));
   EXPECT_NE(line(8).find("┌──"), std::string::npos);
-  send("x");
+  send({"x"});
   ASSERT_TRUE(waitFor("key 003C"));
   EXPECT_EQ(pane().find("Pop-up window"), std::string::npos);
   EXPECT_NE(line(9).find("F2 pop-up   F3 edit"), std::string::npos);  // what the pop-up covered is back
-  send("Escape");
+  send({"Escape"});
   expectTerminalPutBack();
 }
 
 TEST_F(TerminalSession, CtrlCOnlySetsTheBreakFlag) {
   start();
-  send("C-c");
-  send("z");
+  send({"C-c"});
+  send({"z"});
   ASSERT_TRUE(waitFor("key 7A00"));
   EXPECT_TRUE(waitFor("break flag FFFF"));
-  send("Escape");
+  send({"Escape"});
   expectTerminalPutBack();
 }
 
 TEST_F(TerminalSession, EditAndPickList) {
   start();
-  send("F3");
-  for (const char* key : {"BSpace", "BSpace", "BSpace", "Home", "IC", "X", "Enter"}) send(key);
+  send({"F3"});
+  for (const char* key : {"BSpace", "BSpace", "BSpace", "Home", "IC", "X", "Enter"}) send({key});
   EXPECT_TRUE(waitFor("Text: [Xedit   ] ended by 0D")) << pane();
-  send("F4");
+  send({"F4"});
   ASSERT_TRUE(waitFor("Apple"));
-  send("Down");
-  send("Down");
-  send("Enter");
+  send({"Down"});
+  send({"Down"});
+  send({"Enter"});
   EXPECT_TRUE(waitFor("Picked 3")) << pane();
-  send("Escape");
+  send({"Escape"});
   expectTerminalPutBack();
 }
 
