@@ -68,6 +68,13 @@ std::string joined(const std::string& folder, std::string_view name) {
 
 bool driveFailed() { return operationStatus == kStatusDriveNotReady; }
 
+// The next event of the queue, polling the keyboard and the mouse until there is one.
+EventRecord nextEvent(int mouse) {
+  EventRecord event;
+  while (!getEvent(&event)) pollInput(mouse);
+  return event;
+}
+
 struct Selector {
   bool openMode = true;
   int kind = kSaveAnyFile;
@@ -449,11 +456,7 @@ struct Selector {
     invertRegion(regions, region);
     const int mouse = isMousePresent();
     for (;;) {
-      EventRecord event;
-      if (!getEvent(&event)) {
-        pollInput(mouse);
-        continue;
-      }
+      const EventRecord event = nextEvent(mouse);
       if (event.type == kEventButtonDown) {
         invertRegion(regions, region);
         putBackEvent(&event);
@@ -478,11 +481,7 @@ struct Selector {
   Ending runChoice() {
     const int mouse = isMousePresent();
     for (;;) {
-      EventRecord event;
-      if (!getEvent(&event)) {
-        pollInput(mouse);
-        continue;
-      }
+      const EventRecord event = nextEvent(mouse);
       if (event.type == kEventButtonDown) {
         putBackEvent(&event);
         focus = 0;
@@ -503,11 +502,7 @@ struct Selector {
   Ending waitForEvents() {
     const int mouse = isMousePresent();
     for (;;) {
-      EventRecord event;
-      if (!getEvent(&event)) {
-        pollInput(mouse);
-        continue;
-      }
+      const EventRecord event = nextEvent(mouse);
       if (event.type == kEventKey) {
         switch (event.code) {
           case kKeyEsc: return pressCancel();
