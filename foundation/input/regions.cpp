@@ -34,16 +34,6 @@ class LockedList {
   std::uint8_t* bytes_;
 };
 
-// A copy of region n, or false when the list cannot be locked or has no such region.
-bool copyRegion(Handle list, int n, HitRegion& region) {
-  LockedList locked(list);
-  if (!locked.locked()) return false;
-  const HitRegion* found = locked.region(n);
-  if (!found) return false;
-  region = *found;
-  return true;
-}
-
 void setEnabled(Handle list, int n, bool enabled) {
   LockedList locked(list);
   if (!locked.locked()) return;
@@ -53,6 +43,15 @@ void setEnabled(Handle list, int n, bool enabled) {
 }
 
 }  // namespace
+
+bool copyRegion(Handle list, int n, HitRegion& region) {
+  LockedList locked(list);
+  if (!locked.locked()) return false;
+  const HitRegion* found = locked.region(n);
+  if (!found) return false;
+  region = *found;
+  return true;
+}
 
 Handle createRegionList(int count) {
   const Handle list = globalAlloc(0, kListHead + static_cast<std::uint32_t>(count) * kRegionBytes);

@@ -20,6 +20,7 @@ void disableRegion(Handle list, int n);
 // 0 when none does.
 int hitRegion(Handle list, std::uint32_t point);
 HitRegion* regionAddress(void* lockedList, int n);  // null for a number outside 1..count
+bool copyRegion(Handle list, int n, HitRegion& region);  // false: no lock, or no region n
 void clickRegion(Handle list, int n);  // queues a button-down event of code 1 just inside the region
 void invertRegion(Handle list, int n);
 void invertRegionImage(Handle list, int n);

@@ -42,15 +42,6 @@ void putRenderedText(int x, int y, const char* text, std::uint16_t mode) {
   videoPutBitImage(x, y, state->textBuffer, mode);
 }
 
-bool copyRegion(Handle list, int n, HitRegion& out) {
-  void* locked = globalLock(list);
-  if (!locked) return false;
-  const HitRegion* region = regionAddress(locked, n);
-  if (region) out = *region;
-  globalUnlock(list);
-  return region != nullptr;
-}
-
 int upper(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
 
 int wrap(int n, int count) {

@@ -47,15 +47,6 @@ void drawArrow(Point point) {
   }
 }
 
-bool copyRegion(Handle list, int n, HitRegion& out) {
-  void* locked = globalLock(list);
-  if (!locked) return false;
-  const HitRegion* region = regionAddress(locked, n);
-  if (region) out = *region;
-  globalUnlock(list);
-  return region != nullptr;
-}
-
 }  // namespace
 
 void drawScrollBar(int x1, int y1, int x2, int y2, std::uint16_t frameColour) {
