@@ -46,6 +46,19 @@ int addLabelObject(int x, int y, const char* text);
 // 1 when the text frame's story holds text, 0 when it does not or the frame or story is unknown.
 int frameHasText(std::uint16_t frameId);
 
+// ---- Page numbers -----------------------------------------------------------------------------------------
+
+// The document's page-number font, style and point size; zeros when its header cannot be locked.
+struct PageNumberFont {
+  int font = 0, size = 0;
+  std::uint16_t style = 0;
+};
+PageNumberFont pageNumberFont();
+// The current page's number, measured into box (twips) as measurePageNumber does, and (x, y), the top
+// left of the page-number object `record`, moved to centre the text in the object's box in each
+// direction where the box is the larger.
+const char* measureCentredPageNumber(const std::uint8_t* record, std::int16_t* box, int& x, int& y);
+
 // ---- Units and rows ---------------------------------------------------------------------------------------
 
 constexpr int twipsToDots(int value, int dpi) {

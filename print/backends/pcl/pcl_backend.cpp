@@ -381,18 +381,11 @@ int drawPageTextHP(Handle object) {
   FontMetrics metrics{};
   int rc = 0;
   if (record[kObjType] == static_cast<std::uint8_t>(ObjectType::PageNumber)) {
-    if (const auto* header = static_cast<const std::uint8_t*>(globalLock(getDocHeader()))) {
-      font = u16At(header, kHdrPageNumberFont);
-      style = u16At(header, kHdrPageNumberFlags);
-      size = pageNumberPointSize(header);
-      globalUnlock(getDocHeader());
-    }
-    const DocumentState& state = documentState();
-    text = measurePageNumber(box, state.firstPageNumber + state.currentPage - 1);
-    const int objectWidth = i16At(record, kObjBox + 4) - x + 1, textWidth = box[2] - box[0] + 1;
-    const int objectHeight = i16At(record, kObjBox + 6) - y + 1, textHeight = box[3] - box[1] + 1;
-    if (objectWidth > textWidth) x += (objectWidth - textWidth) / 2;
-    if (objectHeight > textHeight) y += (objectHeight - textHeight) / 2;
+    const PageNumberFont number = pageNumberFont();
+    font = number.font;
+    size = number.size;
+    style = number.style;
+    text = measureCentredPageNumber(record, box, x, y);
     rc = selectFontHP(font, size, style, &metrics);
   } else {
     text = measureHeaderFooter(box, object);

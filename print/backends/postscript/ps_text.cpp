@@ -199,21 +199,14 @@ int drawPageTextPS(Handle object) {
   int x = i16At(record, kObjBox), y = i16At(record, kObjBox + 2);
   FontMetrics metrics{};
   if (rc == 0 && record[kObjType] == static_cast<std::uint8_t>(ObjectType::PageNumber)) {
-    if (const auto* header = static_cast<const std::uint8_t*>(globalLock(getDocHeader()))) {
-      font = u16At(header, kHdrPageNumberFont);
-      style = u16At(header, kHdrPageNumberFlags);
-      size = pageNumberPointSize(header);
-      globalUnlock(getDocHeader());
-    }
+    const PageNumberFont number = pageNumberFont();
+    font = number.font;
+    size = number.size;
+    style = number.style;
     putU16(record, kObjFill, static_cast<std::uint16_t>(font));
     putU16(record, kObjFill + 2, static_cast<std::uint16_t>(size));
     putU16(record, kObjFill + 4, style);
-    const DocumentState& state = documentState();
-    text = measurePageNumber(box, state.firstPageNumber + state.currentPage - 1);
-    const int objectWidth = i16At(record, kObjBox + 4) - x + 1, textWidth = box[2] - box[0] + 1;
-    const int objectHeight = i16At(record, kObjBox + 6) - y + 1, textHeight = box[3] - box[1] + 1;
-    if (objectWidth > textWidth) x += (objectWidth - textWidth) / 2;
-    if (objectHeight > textHeight) y += (objectHeight - textHeight) / 2;
+    text = measureCentredPageNumber(record, box, x, y);
     rc = selectFontPS(font, size, style, &metrics);
   } else if (rc == 0) {
     text = measureHeaderFooter(box, object);
