@@ -184,18 +184,32 @@ std::uint8_t interleavedByte(int x, int k) {
   return value;
 }
 
-// The eight bytes of rows in[0..7] (leftmost dot in the high bit) turned into the eight column bytes
-// of their dots (top row in the high bit).
-void transposeBits(const std::uint8_t* in, std::uint8_t* out) {
-  std::uint64_t x = 0;
-  for (int i = 0; i < 8; ++i) x |= static_cast<std::uint64_t>(in[i]) << (56 - 8 * i);
+// The 8 x 8 dots of x (row i in byte 7 - i, leftmost dot in the high bit) turned into their columns
+// (column j in byte 7 - j, top row in the high bit).
+std::uint64_t transposeBits(std::uint64_t x) {
   std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
   x ^= t ^ (t << 7);
   t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
   x ^= t ^ (t << 14);
   t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
   x ^= t ^ (t << 28);
-  for (int j = 0; j < 8; ++j) out[j] = static_cast<std::uint8_t>(x >> (56 - 8 * j));
+  return x;
+}
+
+// Eight words of eight band bytes (word i: row i, read from memory, so byte j is band byte column j)
+// turned into the dots of each byte column as transposeBits takes them (word j: column j, row 0 in
+// the high byte).
+void transposeBytes(std::uint64_t (&words)[8]) {
+  static_assert(std::endian::native == std::endian::little);
+  const auto swap = [&words](int a, int b, int shift, std::uint64_t mask) {
+    const std::uint64_t t = ((words[a] >> shift) ^ words[b]) & mask;
+    words[b] ^= t;
+    words[a] ^= t << shift;
+  };
+  for (int r = 0; r < 8; r += 2) swap(r, r + 1, 8, 0x00FF00FF00FF00FFull);
+  for (int r : {0, 1, 4, 5}) swap(r, r + 2, 16, 0x0000FFFF0000FFFFull);
+  for (int r = 0; r < 4; ++r) swap(r, r + 4, 32, 0x00000000FFFFFFFFull);
+  for (std::uint64_t& w : words) w = __builtin_bswap64(w);
 }
 
 // Column mode with 8 dots to the byte: eight rows at a time, a band byte column at a time. Rows
@@ -211,31 +225,67 @@ void buildColumnBytes() {
   const int lastByte = s.rowBytes - 1;
   const std::uint8_t lastMask = static_cast<std::uint8_t>(~s.lastByteMask);
   const bool whiteIsFill = table[0xFF] == ((s.passFlags & kInvertAgain) != 0 ? 0xFF : 0x00);
+  const int firstB = leftDot / 8, lastB = rightDot / 8;
+  // Rows beyond the pass read from a white row, so the loops below need no test.
+  static const std::array<std::uint8_t, kBandBytes> white = [] {
+    std::array<std::uint8_t, kBandBytes> row{};
+    row.fill(0xFF);
+    return row;
+  }();
   for (std::size_t k = 0; k < bpc; ++k) {
     const int firstRow = s.row + 8 * static_cast<int>(k);
-    // Rows beyond the pass read from a white row, so the loop below needs no test.
-    static const std::array<std::uint8_t, kBandBytes> white = [] {
-      std::array<std::uint8_t, kBandBytes> row{};
-      row.fill(0xFF);
-      return row;
-    }();
     const std::uint8_t* rows[8];
     for (int i = 0; i < 8; ++i)
       rows[i] = firstRow + i < passEnd ? s.band + static_cast<std::size_t>(firstRow + i) * s.rowBytes : white.data();
-    for (int b = leftDot / 8; b <= rightDot / 8; ++b) {
-      std::uint8_t in[8];
-      for (int i = 0; i < 8; ++i) in[i] = rows[i][b];
-      if (b == lastByte)
-        for (std::uint8_t& v : in) v |= lastMask;
-      std::uint64_t word = 0;
-      std::memcpy(&word, in, 8);
-      if (word == ~0ull && whiteIsFill) continue;  // white dots: the buffer holds them already
-      std::uint8_t columns[8];
-      transposeBits(in, columns);
+    // The column bytes of band byte column b, whose dots are `dots` (see transposeBits).
+    const auto put = [&](int b, std::uint64_t dots) {
+      if (dots == ~0ull && whiteIsFill) return;  // white dots: the buffer holds them already
+      const std::uint64_t columns = transposeBits(dots);
       const int from = std::max(8 * b, leftDot);
       const int to = std::min(8 * b + 7, rightDot);
       std::size_t index = static_cast<std::size_t>(from) * bpc + k;
-      for (int x = from; x <= to && index < size; ++x, index += bpc) buffer[index] = table[columns[x - 8 * b]];
+      for (int x = from; x <= to && index < size; ++x, index += bpc)
+        buffer[index] = table[static_cast<std::uint8_t>(columns >> (56 - 8 * (x - 8 * b)))];
+    };
+    const auto dotsAt = [&](int b) {
+      std::uint64_t dots = 0;
+      for (int i = 0; i < 8; ++i) dots |= static_cast<std::uint64_t>(rows[i][b]) << (56 - 8 * i);
+      return dots;
+    };
+    int b = firstB;
+    // Eight byte columns at a time while they lie before the row's last byte (whose spare dots are
+    // read as white through its mask); a block white in all eight rows is passed over at once.
+    for (; whiteIsFill && b + 8 <= std::min(lastB + 1, lastByte); b += 8) {
+      std::uint64_t words[8];
+      std::uint64_t all = ~0ull;
+      for (int i = 0; i < 8; ++i) {
+        std::memcpy(&words[i], rows[i] + b, 8);
+        all &= words[i];
+      }
+      if (all == ~0ull) continue;
+      transposeBytes(words);
+      for (int j = 0; j < 8; ++j) {
+        const int x = 8 * (b + j);
+        const std::size_t index = static_cast<std::size_t>(x) * bpc + k;
+        if (x < leftDot || x + 7 > rightDot || index + 7 * bpc >= size) {
+          put(b + j, words[j]);
+          continue;
+        }
+        if (words[j] == ~0ull) continue;  // white dots: the buffer holds them already
+        std::uint8_t columns[8];
+        const std::uint64_t transposed = __builtin_bswap64(transposeBits(words[j]));
+        std::memcpy(columns, &transposed, 8);
+        std::uint8_t* out = buffer + index;
+        for (const std::uint8_t column : columns) {
+          *out = table[column];
+          out += bpc;
+        }
+      }
+    }
+    for (; b <= lastB; ++b) {
+      std::uint64_t dots = dotsAt(b);
+      if (b == lastByte) dots |= lastMask * 0x0101010101010101ull;
+      put(b, dots);
     }
   }
 }
