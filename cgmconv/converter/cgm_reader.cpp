@@ -222,6 +222,25 @@ void skipToNextPicture() {
   returnToPictureBody();
 }
 
+// Steps from the current element through the following ones, handing each to `handle`, up to the
+// delimiter element `id` (class 0). False when the source ends first (a fatal run) or `handle` gives
+// false.
+template <class Handler>
+bool scanToDelimiter(int id, Handler handle) {
+  skipElement();
+  readElementHeader();
+  for (;;) {
+    if (sourceEnded()) {
+      gRun.fatal = true;
+      return false;
+    }
+    if (gElement.elementClass == 0 && gElement.id == id) return true;
+    if (!handle()) return false;
+    skipElement();
+    readElementHeader();
+  }
+}
+
 void prescanPicture() {
   gRun.firstBody = false;
   gMetafile.maxColourIndex = 255;
@@ -239,47 +258,34 @@ void prescanPicture() {
   gPicture.markerSizeMode = 0;
   gPicture.edgeWidthMode = 0;
 
-  skipElement();
-  readElementHeader();
-  for (;;) {
-    if (sourceEnded()) {
+  // The colour table (class 5, element 34) up to the picture's body.
+  const bool reachedBody = scanToDelimiter(4, [] {
+    if (gElement.elementClass != 5 || gElement.id != 34) return true;
+    if (gElement.remaining < 2) {
+      warn(kShortParameters);
       gRun.fatal = true;
-      return;
+      return false;
     }
-    if (gElement.elementClass == 0 && gElement.id == 4) break;
-    if (gElement.elementClass == 5 && gElement.id == 34) {
-      if (gElement.remaining < 2) {
-        warn(kShortParameters);
-        gRun.fatal = true;
-        return;
-      }
-      int index = static_cast<std::uint16_t>(readInt16());
-      while (index <= 255 && gElement.remaining >= 6) {
-        const int grey = readDirectColour();
-        if (grey >= 0) gColourTable[index] = static_cast<std::uint8_t>(grey);
-        ++index;
-      }
+    int index = static_cast<std::uint16_t>(readInt16());
+    while (index <= 255 && gElement.remaining >= 6) {
+      const int grey = readDirectColour();
+      if (grey >= 0) gColourTable[index] = static_cast<std::uint8_t>(grey);
+      ++index;
     }
-    skipElement();
-    readElementHeader();
-  }
+    return true;
+  });
+  if (!reachedBody) return;
 
+  // The background colour (class 2, element 7) in the body, up to the picture's end.
   markPictureBody();
-  skipElement();
-  readElementHeader();
-  for (;;) {
-    if (sourceEnded()) {
-      gRun.fatal = true;
-      return;
-    }
-    if (gElement.elementClass == 0 && gElement.id == 5) break;
+  const bool reachedEnd = scanToDelimiter(5, [] {
     if (gElement.elementClass == 2 && gElement.id == 7) {
       const int grey = readDirectColour();
       if (grey >= 0) gPicture.backgroundGrey = grey;
     }
-    skipElement();
-    readElementHeader();
-  }
+    return true;
+  });
+  if (!reachedEnd) return;
   returnToPictureBody();
   setupPictureGeometry();
   doDelimiterElement();
