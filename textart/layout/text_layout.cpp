@@ -11,7 +11,7 @@
 #include "textart/layout/arc_layout.h"
 #include "textart/layout/glyph_drawing.h"
 #include "textart/layout/layout_hooks.h"
-#include "textart/layout/perspective_layout.h"
+#include "textart/layout/trapezoid_layout.h"
 #include "textart/layout/polygon_shape.h"
 
 namespace {

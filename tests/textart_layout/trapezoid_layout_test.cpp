@@ -6,7 +6,7 @@
 
 #include "document/fonts/font_layer.h"
 #include "tests/textart_layout/layout_session.h"
-#include "textart/layout/perspective_layout.h"
+#include "textart/layout/trapezoid_layout.h"
 
 namespace {
 

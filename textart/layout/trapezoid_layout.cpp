@@ -1,4 +1,4 @@
-#include "textart/layout/perspective_layout.h"
+#include "textart/layout/trapezoid_layout.h"
 
 #include <algorithm>
 #include <cstdint>
