@@ -1,4 +1,5 @@
 // The printer-resident font in force and the driver codes that start and end it.
+#include <cstddef>
 #include <cstdint>
 
 #include "document/printer/printer_driver.h"
@@ -58,6 +59,13 @@ DriverVariant variantOf(bool bold, bool italic) {
   return italic ? DriverVariant::Italic : DriverVariant::Plain;
 }
 
+// The driver's begin code of bold or italic; one that carries a modifier is noted in the debug log.
+int sendStyleBegin(const DriverCodes& driver, std::size_t code, const char* name) {
+  const DriverCodeRef ref = driver.codes().code(code);
+  if (ref.mod != 0) debugPrintf("sendStartCodes: EXCEPTION - %s.mod = %d", name, ref.mod);
+  return driver.send(ref);
+}
+
 }  // namespace
 
 int sendStartCodes() {
@@ -78,16 +86,9 @@ int sendStartCodes() {
     if (const int rc2 = driver.send(driver.codes().code(kCodeScalableSuffix)); rc2 != 0) return rc2;
   }
   if (variantSent) return 0;
-  if (bold) {
-    const DriverCodeRef ref = driver.codes().code(kCodeBoldBegin);
-    if (ref.mod != 0) debugPrintf("sendStartCodes: EXCEPTION - boldBegin.mod = %d", ref.mod);
-    if (const int rc = driver.send(ref); rc != 0) return rc;
-  }
-  if (italic) {
-    const DriverCodeRef ref = driver.codes().code(kCodeItalicBegin);
-    if (ref.mod != 0) debugPrintf("sendStartCodes: EXCEPTION - italicBegin.mod = %d", ref.mod);
-    if (const int rc = driver.send(ref); rc != 0) return rc;
-  }
+  if (bold)
+    if (const int rc = sendStyleBegin(driver, kCodeBoldBegin, "boldBegin"); rc != 0) return rc;
+  if (italic) return sendStyleBegin(driver, kCodeItalicBegin, "italicBegin");
   return 0;
 }
 
