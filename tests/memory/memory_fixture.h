@@ -16,47 +16,9 @@
 #include "foundation/debug/debug.h"
 #include "foundation/memory/memory_manager.h"
 #include "platform/memory/machine_memory.h"
+#include "tests/support/machine_presets.h"
 
 namespace memtest {
-
-// Machines the tests run on.
-inline memory::MachineMemory conOnly(std::uint32_t conKB = 256) {
-  memory::MachineMemory m = memory::machineMemoryFromEnvironment();
-  m.conventionalKB = conKB;
-  m.emsKB = 0;
-  m.xmsDriver = false;
-  m.extendedKB = 0;
-  m.vdiskKB = 0;
-  m.diskFree = 0;  // no swap file
-  return m;
-}
-
-inline memory::MachineMemory withEms(std::uint32_t conKB, std::uint32_t emsKB) {
-  memory::MachineMemory m = conOnly(conKB);
-  m.emsKB = emsKB;
-  return m;
-}
-
-inline memory::MachineMemory withXms(std::uint32_t conKB, std::uint32_t extKB) {
-  memory::MachineMemory m = conOnly(conKB);
-  m.xmsDriver = true;
-  m.xmsGrantsHma = true;
-  m.extendedKB = extKB;
-  return m;
-}
-
-inline memory::MachineMemory withBiosExtended(std::uint32_t conKB, std::uint32_t extKB, std::uint32_t vdiskKB) {
-  memory::MachineMemory m = conOnly(conKB);
-  m.extendedKB = extKB;
-  m.vdiskKB = vdiskKB;
-  return m;
-}
-
-inline memory::MachineMemory withSwap(std::uint32_t conKB, std::int64_t diskFree) {
-  memory::MachineMemory m = conOnly(conKB);
-  m.diskFree = diskFree;
-  return m;
-}
 
 inline std::vector<int> fatalCodes;
 inline void recordFatal(int code) { fatalCodes.push_back(code); }

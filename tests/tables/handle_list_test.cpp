@@ -71,7 +71,7 @@ TEST_F(HandleListTest, WalkReachesEveryBlockWhenTheCallbackFreesIt) {
 }
 
 TEST_F(HandleListTest, RefusalsLeaveTheListAsItWas) {
-  start(iktest::smallMachine(64));
+  start(memtest::conOnly(64));
   Handle list = kNoHandle;
   const Handle a = appendHandleList(&list, 8);
   EXPECT_EQ(appendHandleList(&list, 1), kNoHandle);  // no room for the link word

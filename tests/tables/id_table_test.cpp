@@ -82,7 +82,7 @@ TEST_F(IdTableTest, RefusalsStoreNothing) {
   globalFree(full);
 
   // A full table whose growth fails.
-  start(iktest::smallMachine(64));
+  start(memtest::conOnly(64));
   const Handle table = createIdTable(4);
   for (std::uint16_t n = 1; n <= 4; ++n) addIdEntry(table, 10 * n, 0);
   const auto before = slotsOf(table);

@@ -9,20 +9,9 @@
 
 #include "foundation/memory/memory_manager.h"
 #include "platform/memory/machine_memory.h"
+#include "tests/support/machine_presets.h"
 
 namespace iktest {
-
-// Conventional memory only, `conKB` of it: allocations run out soon.
-inline memory::MachineMemory smallMachine(std::uint32_t conKB) {
-  memory::MachineMemory m = memory::machineMemoryFromEnvironment();
-  m.conventionalKB = conKB;
-  m.emsKB = 0;
-  m.xmsDriver = false;
-  m.extendedKB = 0;
-  m.vdiskKB = 0;
-  m.diskFree = 0;
-  return m;
-}
 
 class MemorySession : public ::testing::Test {
  protected:
