@@ -21,6 +21,7 @@
 #include "foundation/services/program_services.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
+#include "tests/support/fuzz_run.h"
 
 namespace {
 
@@ -90,12 +91,6 @@ std::vector<Seed> seeds() {
   };
 }
 
-std::uint32_t memoryInUse() {
-  std::uint32_t used = 0;
-  for (const auto& pool : globalControlBlock().pools) used += pool.used;
-  return used;
-}
-
 void freeObject(Handle object) {
   const auto* record = static_cast<const std::uint8_t*>(globalLock(object));
   const Handle data = doc::u16At(record, kObjData);
@@ -124,15 +119,7 @@ void runReader(int reader, const std::string& path, Handle story) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
-  char pattern[] = "/tmp/ik-import-fuzz-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  setenv("TMP", folder.c_str(), 1);
-  const char* switches[] = {"IK.LYT"};
-  globalParseSwitches(1, switches);
-  globalInit();
-  globalSetFailureHandler(noFailureHandler);
-  dos::mapDrive(2, folder);
-  dos::setCurrentDrive(2);
+  const std::string folder = fuzztest::startMachine("import-fuzz");
   ProgramServices services;
   services.showErrorMessage = quietMessage;
   services.reportInsufficientMemory = quietMemory;
@@ -148,31 +135,18 @@ int main(int argc, char** argv) {
   while (std::chrono::steady_clock::now() < end) {
     const Seed& s = all[random() % all.size()];
     std::string file = s.bytes;
-    const int edits = static_cast<int>(random() % 8);
-    for (int e = 0; e < edits && !file.empty(); ++e) {
-      const std::size_t at = random() % file.size();
-      switch (random() % 4) {
-        case 0: file[at] = static_cast<char>(random()); break;
-        case 1: file[at] = static_cast<char>(file[at] ^ (1 << random() % 8)); break;
-        case 2:
-          for (std::size_t i = at; i < std::min(file.size(), at + 4); ++i) file[i] = static_cast<char>(0xFF - random() % 3);
-          break;
-        default: file.resize(at); break;
-      }
-    }
+    fuzztest::mutate(file, static_cast<int>(random() % 8), random, 0);
     std::ofstream(folder + "/" + s.name, std::ios::binary) << file;
     // The story is made before the baseline, and freed with everything it got after the run.
-    const std::uint32_t baseline = memoryInUse();
+    const std::uint32_t baseline = fuzztest::memoryInUse();
     const std::uint16_t id = createStory(20, 0, 0);
     runReader(s.reader, std::string("C:\\") + s.name, getStoryRecord(id));
     freeStories();
-    int probe = -1;
-    if (dos::openFile(std::string("C:\\") + s.name, dos::OpenMode::Read, probe) != dos::kNoError || probe != 5) {
+    if (!fuzztest::noFileLeftOpen(std::string("C:\\") + s.name)) {
       std::fprintf(stderr, "import_fuzz: a file left open by %s after run %ld (seed %u)\n", s.name, runs, seed);
       return 1;
     }
-    dos::closeFile(probe);
-    if (memoryInUse() != baseline) {
+    if (fuzztest::memoryInUse() != baseline) {
       std::fprintf(stderr, "import_fuzz: blocks left by %s after run %ld (seed %u)\n", s.name, runs, seed);
       std::ofstream(folder + "/../ik-import-fuzz-leak", std::ios::binary) << file;
       return 1;

@@ -14,6 +14,7 @@
 #include "foundation/memory/memory_manager.h"
 #include "platform/dos/files.h"
 #include "tests/pictures/tiff_fixtures.h"
+#include "tests/support/fuzz_run.h"
 
 
 namespace {
@@ -39,26 +40,12 @@ std::vector<std::string> seedFiles() {
   };
 }
 
-std::uint32_t memoryInUse() {
-  std::uint32_t used = 0;
-  for (const auto& pool : globalControlBlock().pools) used += pool.used;
-  return used;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
-  char pattern[] = "/tmp/ik-tiff-fuzz-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  setenv("TMP", folder.c_str(), 1);
-  const char* switches[] = {"IK.LYT"};
-  globalParseSwitches(1, switches);
-  globalInit();
-  globalSetFailureHandler(noFailureHandler);
-  dos::mapDrive(2, folder);
-  dos::setCurrentDrive(2);
+  const std::string folder = fuzztest::startMachine("tiff-fuzz");
   ProgramServices services;
   services.showErrorMessage = quietMessage;
   setProgramServices(services);
@@ -67,22 +54,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> seeds = seedFiles();
   std::mt19937 random(seed);
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  const std::uint32_t baseline = memoryInUse();
+  const std::uint32_t baseline = fuzztest::memoryInUse();
   long runs = 0;
   while (std::chrono::steady_clock::now() < end) {
     std::string file = seeds[random() % seeds.size()];
-    const int edits = 1 + static_cast<int>(random() % 8);
-    for (int e = 0; e < edits; ++e) {
-      const std::size_t at = random() % file.size();
-      switch (random() % 4) {
-        case 0: file[at] = static_cast<char>(random()); break;                  // one byte
-        case 1: file[at] = static_cast<char>(file[at] ^ (1 << random() % 8)); break;  // one bit
-        case 2:                                                                   // a large number
-          for (std::size_t i = at; i < std::min(file.size(), at + 4); ++i) file[i] = static_cast<char>(0xFF - random() % 3);
-          break;
-        default: file.resize(at + 1); break;                                      // cut short
-      }
-    }
+    fuzztest::mutate(file, 1 + static_cast<int>(random() % 8), random, 1);
     pictest::writeFile(folder + "/FUZZ.TIF", file);
     if (const Handle object = LoadTIF("C:\\FUZZ.TIF"); object != kNoHandle) {
       const auto* record = static_cast<const std::uint8_t*>(globalLock(object));
@@ -98,14 +74,11 @@ int main(int argc, char** argv) {
       for (int row = 0; row < context.full.height && row < 40; ++row) tiffReadRows(kTiffFullImage, row, 1, rows);
       tiffClose();
     }
-    // Every file the reader opened is closed again: a leaked handle would soon use up the 20 DOS allows.
-    int probe = -1;
-    if (dos::openFile("C:\\FUZZ.TIF", dos::OpenMode::Read, probe) != dos::kNoError || probe != 5) {
+    if (!fuzztest::noFileLeftOpen("C:\\FUZZ.TIF")) {
       std::fprintf(stderr, "tiff_fuzz: a file handle left open after run %ld (seed %u)\n", runs, seed);
       return 1;
     }
-    dos::closeFile(probe);
-    if (memoryInUse() != baseline) {
+    if (fuzztest::memoryInUse() != baseline) {
       std::fprintf(stderr, "tiff_fuzz: blocks left after run %ld (seed %u)\n", runs, seed);
       pictest::writeFile(folder + "/../ik-tiff-fuzz-leak.tif", file);
       return 1;
