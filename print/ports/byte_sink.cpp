@@ -15,7 +15,10 @@
 
 namespace {
 
+// What the buffer holds before it goes to the device. A printer gets 4 KB at a time, so that one that
+// does not respond is found (and the user asked) after a few KB; a file takes larger writes.
 constexpr std::size_t kBufferSize = 4096;
+constexpr std::size_t kFileBufferSize = 16384;
 constexpr int kFilePort = 4;
 constexpr int kFirstSerialPort = 8;
 constexpr int kLastSerialPort = 11;
@@ -41,6 +44,7 @@ SinkPrompts prompts;
 
 bool isSerial(int port) { return port >= kFirstSerialPort && port <= kLastSerialPort; }
 bool isParallel(int port) { return port >= 0 && port <= 3; }
+std::size_t bufferSize() { return sink.port == kFilePort ? kFileBufferSize : kBufferSize; }
 
 int defaultAskRetry() { return 27; }
 void defaultShowMessage(const char* text) { std::fprintf(stderr, "%s\n", text); }
@@ -151,7 +155,7 @@ int initPort(int port, int speedIndex, int parityIndex, int handshake, int dataB
   sink.port = port;
   sink.byteCount = 0;
   sink.buffer.clear();
-  sink.buffer.reserve(kBufferSize);
+  sink.buffer.reserve(bufferSize());
   if (isSerial(port)) {
     debugPrintf("initPort: port is serial");
     serial::LineSettings settings;
@@ -213,7 +217,7 @@ int sendByte(std::uint8_t b) {
     return 0;
   }
   sink.buffer.push_back(b);
-  return sink.buffer.size() >= kBufferSize ? flushBuffer() : 0;
+  return sink.buffer.size() >= bufferSize() ? flushBuffer() : 0;
 }
 
 int sendString(const char* text) {
@@ -231,12 +235,13 @@ int sendBytes(std::size_t count, const std::uint8_t* data) {
   // The file and the printer take whole runs into the buffer, as sendByte would one at a time.
   for (std::size_t i = 0; i < count;) {
     if (sink.abort || (sink.port == kFilePort && sink.fileFailed)) return 1;
-    const std::size_t room = kBufferSize > sink.buffer.size() ? kBufferSize - sink.buffer.size() : 1;
+    const std::size_t size = bufferSize();
+    const std::size_t room = size > sink.buffer.size() ? size - sink.buffer.size() : 1;
     const std::size_t n = std::min(count - i, room);
     sink.buffer.insert(sink.buffer.end(), data + i, data + i + n);
     sink.byteCount += static_cast<std::uint32_t>(n);
     i += n;
-    if (sink.buffer.size() >= kBufferSize)
+    if (sink.buffer.size() >= size)
       if (const int rc = flushBuffer(); rc != 0) return rc;
   }
   return 0;

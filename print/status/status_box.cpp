@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "cgmconv/textwindow/text_window.h"
 #include "foundation/debug/debug.h"
@@ -42,24 +41,14 @@ std::uint8_t attribute = 0x17;
 int busyPosition = -1;
 Handle savedBackground = 0;
 
-// The text each console status line shows, so that a line whose text has not changed is not written
-// again (the page loop shows the same text for every object).
+// The characters each console status line shows from its first column, so that only the cells that
+// change are written again (the page loop shows much the same text for every object and band).
 constexpr int kConsoleLines = 8;
-std::string shownText[kConsoleLines];
+std::string shownCells[kConsoleLines];
 bool shownKnown[kConsoleLines] = {};
 
 void forgetShownLines() {
   for (bool& known : shownKnown) known = false;
-}
-
-// True when line `line` already shows `text` (nullptr: blank); else remembers it as shown.
-bool lineShows(int line, const char* text) {
-  if (line < 0 || line >= kConsoleLines) return false;
-  const std::string_view wanted = text != nullptr ? text : "";
-  if (shownKnown[line] && shownText[line] == wanted) return true;
-  shownText[line] = wanted;
-  shownKnown[line] = true;
-  return false;
 }
 
 void ensureConsoleWindow() {
@@ -81,14 +70,23 @@ void drawBusyFrame() {
 
 void consoleLine(int line, const char* text) {
   ensureConsoleWindow();
-  if (!lineShows(line, text)) {
-    const int row = line + 1;
-    int column = kLineColumn;
-    if (text != nullptr) {
-      putTextString(text, column, row, attribute);
-      column += static_cast<int>(std::strlen(text));
-    }
-    for (; column <= kLastColumn; ++column) putTextChar(' ', column, row, attribute);
+  const int row = line + 1;
+  // The text, then blanks through the last column.
+  std::string cells = text != nullptr ? text : "";
+  if (static_cast<int>(cells.size()) < kLastColumn - kLineColumn + 1) cells.resize(kLastColumn - kLineColumn + 1, ' ');
+  if (line < 0 || line >= kConsoleLines) {
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      putTextChar(static_cast<std::uint8_t>(cells[i]), kLineColumn + static_cast<int>(i), row, attribute);
+  } else {
+    std::string& shown = shownCells[line];
+    const bool known = shownKnown[line];
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      if (!known || i >= shown.size() || shown[i] != cells[i])
+        putTextChar(static_cast<std::uint8_t>(cells[i]), kLineColumn + static_cast<int>(i), row, attribute);
+    // Cells past a shorter text keep what a longer one left there.
+    if (known && shown.size() > cells.size()) cells += shown.substr(cells.size());
+    shown = std::move(cells);
+    shownKnown[line] = true;
   }
   setTextCursorPos(kBusyFirstCell + (busyPosition < 0 ? 0 : busyPosition), kBusyRow);
   textscreen::flush();
