@@ -33,12 +33,7 @@ std::string programFolderOf(const char* argv0) {
   if (backslash != std::string::npos) return path.substr(0, backslash + 1);
   const std::size_t colon = path.find(':');
   if (colon != std::string::npos) return path.substr(0, colon + 1);
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  std::string folder = dos::dosPathOf(exe.parent_path().string());
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  return folder;
+  return dos::launchFolder();
 }
 
 bool monochromeArgument(int argc, char** argv) {

@@ -363,4 +363,10 @@ std::string dosPathOf(std::string_view hostPath) {
   return dos.size() > kMaxPathLength ? std::string() : dos;
 }
 
+std::string launchFolder() {
+  std::string folder = dosPathOf(programFolder());
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 }  // namespace dos

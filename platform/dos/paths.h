@@ -84,6 +84,9 @@ std::string hostPathOf(std::string_view dosPath);
 // outside every mapped drive or a name on the way cannot be written in DOS. A value that is already a
 // DOS path with a drive ("T:\", as the machine host sets TMP) comes back in its canonical form.
 std::string dosPathOf(std::string_view hostPath);
+// The running program's folder as a DOS path ending in a backslash; "" when it cannot be found or lies
+// outside every mapped drive.
+std::string launchFolder();
 
 // Name rules.
 // True when `name` is a DOS file name as it stands: 1..8 DOS characters, optionally "." and 1..3 more,

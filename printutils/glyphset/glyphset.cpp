@@ -38,15 +38,7 @@ std::uint32_t currentTicks() {
 
 // The folder of the running program as a DOS path ending in a backslash; empty when it cannot be found.
 std::string programFolder(const char* argv0) {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-  if (!error) {
-    std::string folder = dos::dosPathOf(exe.parent_path().string());
-    if (!folder.empty()) {
-      if (folder.back() != '\\') folder += '\\';
-      return folder;
-    }
-  }
+  if (std::string folder = dos::launchFolder(); !folder.empty()) return folder;
   const std::string_view path = argv0 ? argv0 : "";
   if (const std::size_t slash = path.rfind('\\'); slash != std::string_view::npos) return std::string(path.substr(0, slash + 1));
   if (const std::size_t colon = path.rfind(':'); colon != std::string_view::npos) return std::string(path.substr(0, colon + 1));

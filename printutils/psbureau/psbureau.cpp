@@ -137,12 +137,7 @@ std::string bureauLaunchFolder(const char* argv0) {
   const std::string_view path = argv0 ? argv0 : "";
   const std::size_t backslash = path.rfind('\\');
   if (backslash != std::string_view::npos) return std::string(path.substr(0, backslash + 1));
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  std::string folder = dos::dosPathOf(exe.parent_path().string());
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  return folder;
+  return dos::launchFolder();
 }
 
 int psbureauMain(int argc, char** argv) {

@@ -162,6 +162,7 @@ TEST_F(DosTree, DrivesComeFromTheEnvironment) {
   unsetenv("IK_DRIVE_P");
   dos::initDrives();
   EXPECT_EQ(dos::driveRoot('P' - 'A'), std::filesystem::canonical("/proc/self/exe").parent_path().string());
+  EXPECT_EQ(dos::launchFolder(), "P:\\");  // the program's own folder is the root of P:
   setenv("IK_DRIVE_P", "", 1);
   dos::initDrives();
 
