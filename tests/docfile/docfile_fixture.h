@@ -20,19 +20,12 @@
 #include "platform/memory/machine_memory.h"
 #include "tools/ikdoc/description.h"
 #include "tools/ikdoc/document_image.h"
+#include "tests/support/host_files.h"
 
 namespace doctest {
 
-inline std::string readHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-inline void writeHost(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+inline std::string readHost(const std::string& path) { return testfiles::readFile(path); }
+inline void writeHost(const std::string& path, const std::string& bytes) { testfiles::writeFile(path, bytes); }
 
 inline std::string fixture(const std::string& name) {
   return readHost(std::string(IK_SOURCE_DIR) + "/tests/fixtures/documents/" + name);

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/host_files.h"
+
 extern char** environ;
 
 namespace hosttest {
@@ -26,16 +28,8 @@ inline std::string programDir() {
   return dir ? dir : IK_PROGRAM_DIR;
 }
 
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // A folder of its own for each test, removed at the end.
 struct TempFolder {

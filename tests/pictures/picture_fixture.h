@@ -22,6 +22,7 @@
 #include "platform/dos/critical.h"
 #include "platform/dos/paths.h"
 #include "platform/memory/machine_memory.h"
+#include "tests/support/host_files.h"
 
 extern char** environ;
 
@@ -78,16 +79,8 @@ inline Picture fromHandle(Handle handle) {
   return p;
 }
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 inline std::string toPbm(const Picture& p) {
   std::string out = "P4\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n";
