@@ -64,6 +64,7 @@ struct PassState {
   bool phaseB = false;
   int head = 0;
   std::array<std::uint8_t, 256> transformed{};  // transformPassByte of every value
+  bool transformIsXor = false;                   // transformed[v] is v ^ transformed[0] for every v
   int spacingA = -1;
   int spacingB = -1;
 };
@@ -226,6 +227,9 @@ void buildColumnBytes() {
   const std::uint8_t lastMask = static_cast<std::uint8_t>(~s.lastByteMask);
   const bool whiteIsFill = table[0xFF] == ((s.passFlags & kInvertAgain) != 0 ? 0xFF : 0x00);
   const int firstB = leftDot / 8, lastB = rightDot / 8;
+  // With a transform that is an exclusive or, eight column bytes are turned at once.
+  const bool xorForm = s.transformIsXor;
+  const std::uint64_t xorWord = table[0] * 0x0101010101010101ull;
   // Rows beyond the pass read from a white row, so the loops below need no test.
   static const std::array<std::uint8_t, kBandBytes> white = [] {
     std::array<std::uint8_t, kBandBytes> row{};
@@ -272,14 +276,14 @@ void buildColumnBytes() {
           continue;
         }
         if (words[j] == ~0ull) continue;  // white dots: the buffer holds them already
-        std::uint8_t columns[8];
-        const std::uint64_t transposed = __builtin_bswap64(transposeBits(words[j]));
-        std::memcpy(columns, &transposed, 8);
         std::uint8_t* out = buffer + index;
-        for (const std::uint8_t column : columns) {
-          *out = table[column];
-          out += bpc;
+        const std::uint64_t columns = transposeBits(words[j]);
+        if (xorForm) {
+          const std::uint64_t sent = columns ^ xorWord;
+          for (int c = 0; c < 8; ++c) out[c * bpc] = static_cast<std::uint8_t>(sent >> (56 - 8 * c));
+          continue;
         }
+        for (int c = 0; c < 8; ++c) out[c * bpc] = table[static_cast<std::uint8_t>(columns >> (56 - 8 * c))];
       }
     }
     for (; b <= lastB; ++b) {
@@ -399,6 +403,9 @@ int setupPasses(int width, int rows) {
     return kPassBadDriver;
   }
   for (int v = 0; v < 256; ++v) s.transformed[static_cast<std::size_t>(v)] = transformPassByte(static_cast<std::uint8_t>(v));
+  s.transformIsXor = true;
+  for (int v = 0; v < 256; ++v)
+    if (s.transformed[static_cast<std::size_t>(v)] != (s.transformed[0] ^ v)) s.transformIsXor = false;
   s.phaseB = false;
   s.head = 0;
   advanceFraction(-1, -1);
