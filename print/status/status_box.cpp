@@ -1,5 +1,6 @@
 #include "print/status/status_box.h"
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +42,13 @@ std::uint8_t attribute = 0x17;
 int busyPosition = -1;
 Handle savedBackground = 0;
 
-// The characters each console status line shows from its first column, so that only the cells that
-// change are written again (the page loop shows much the same text for every object and band).
+// The characters each console status line shows from its first column through the last, so that only
+// the cells that change are written again (the page loop shows much the same text for every object and
+// band). Text beyond the last column falls outside the window and is never shown.
 constexpr int kConsoleLines = 8;
-std::string shownCells[kConsoleLines];
+constexpr int kLineCells = kLastColumn - kLineColumn + 1;
+using LineCells = std::array<char, kLineCells>;
+LineCells shownCells[kConsoleLines];
 bool shownKnown[kConsoleLines] = {};
 
 void forgetShownLines() {
@@ -72,20 +76,18 @@ void consoleLine(int line, const char* text) {
   ensureConsoleWindow();
   const int row = line + 1;
   // The text, then blanks through the last column.
-  std::string cells = text != nullptr ? text : "";
-  if (static_cast<int>(cells.size()) < kLastColumn - kLineColumn + 1) cells.resize(kLastColumn - kLineColumn + 1, ' ');
-  if (line < 0 || line >= kConsoleLines) {
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      putTextChar(static_cast<std::uint8_t>(cells[i]), kLineColumn + static_cast<int>(i), row, attribute);
-  } else {
-    std::string& shown = shownCells[line];
-    const bool known = shownKnown[line];
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      if (!known || i >= shown.size() || shown[i] != cells[i])
-        putTextChar(static_cast<std::uint8_t>(cells[i]), kLineColumn + static_cast<int>(i), row, attribute);
-    // Cells past a shorter text keep what a longer one left there.
-    if (known && shown.size() > cells.size()) cells += shown.substr(cells.size());
-    shown = std::move(cells);
+  LineCells cells;
+  cells.fill(' ');
+  for (int i = 0; text != nullptr && text[i] != 0 && i < kLineCells; ++i) cells[static_cast<std::size_t>(i)] = text[i];
+  const bool remembered = line >= 0 && line < kConsoleLines;
+  const bool known = remembered && shownKnown[line];
+  for (int i = 0; i < kLineCells; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!known || shownCells[line][at] != cells[at])
+      putTextChar(static_cast<std::uint8_t>(cells[at]), kLineColumn + i, row, attribute);
+  }
+  if (remembered) {
+    shownCells[line] = cells;
     shownKnown[line] = true;
   }
   setTextCursorPos(kBusyFirstCell + (busyPosition < 0 ? 0 : busyPosition), kBusyRow);
