@@ -79,10 +79,13 @@ bool tooHigh(Handle handle, const LockedObject& object, int top, int bottom) {
   return true;
 }
 
-// Rows top..bottom touch the band.
-bool overlapsBand(int top, int bottom) {
+// True when rows top..bottom miss the band: the object has nothing to draw in it, and its progress
+// reads 0.
+bool missesBand(int top, int bottom) {
   const RasterBandState& s = rasterBandState();
-  return rowInBand(top) || rowInBand(bottom) || (top < s.bandTop && bottom > s.bandBottom);
+  if (rowInBand(top) || rowInBand(bottom) || (top < s.bandTop && bottom > s.bandBottom)) return false;
+  setObjectPercent(0, 0);
+  return true;
 }
 
 // Done once the last row is drawn: it lies in (or, left behind, above) the band.
@@ -142,10 +145,7 @@ int drawLineRASTER(Handle handle) {
     setObjectPercent(100, 100);
     return 0;
   }
-  if (!overlapsBand(top, bottom)) {
-    setObjectPercent(0, 0);
-    return 0;
-  }
+  if (missesBand(top, bottom)) return 0;
   rasterSetColour(object.bytes()[kObjColour]);
   patternOff();
   int x1 = box.x1, x2 = box.x2, y1 = band(box.y1), y2 = band(box.y2);
@@ -172,10 +172,7 @@ int drawRectRASTER(Handle handle) {
   const int top = box.y1 - wy;
   const int bottom = box.y2 + wy;
   if (tooHigh(handle, object, top, bottom)) return 0;
-  if (!overlapsBand(top, bottom)) {
-    setObjectPercent(0, 0);
-    return 0;
-  }
+  if (missesBand(top, bottom)) return 0;
   rasterSetColour(object.bytes()[kObjColour]);
   patternOff();
   int x1 = box.x1, x2 = box.x2, y1 = band(top), y2 = band(bottom);
@@ -211,10 +208,7 @@ int drawRRectRASTER(Handle handle) {
   const RasterBandState& s = rasterBandState();
   const Box box = boxOf(object);
   if (tooHigh(handle, object, box.y1, box.y2)) return 0;
-  if (!overlapsBand(box.y1, box.y2)) {
-    setObjectPercent(0, 0);
-    return 0;
-  }
+  if (missesBand(box.y1, box.y2)) return 0;
   const int rx = twipsToDots(kCornerTwips, s.xdpi);
   const int ry = twipsToDots(kCornerTwips, s.ydpi);
   const int X1 = box.x1, X2 = box.x2, Y1 = band(box.y1), Y2 = band(box.y2);
@@ -254,10 +248,7 @@ int drawEllipseRASTER(Handle handle) {
   const RasterBandState& s = rasterBandState();
   const Box box = boxOf(object);
   if (tooHigh(handle, object, box.y1, box.y2)) return 0;
-  if (!overlapsBand(box.y1, box.y2)) {
-    setObjectPercent(0, 0);
-    return 0;
-  }
+  if (missesBand(box.y1, box.y2)) return 0;
   if (object.bytes()[kObjFill] != 0) {
     rasterSetColour(0);
     scaledPattern(object);
@@ -280,10 +271,7 @@ static void bandRowsOf(int y1, int height, int& first, int& last) {
 }
 
 static int drawBitmapInBand(int x1, int y1, int x2, int y2, Handle bitmap, std::uint16_t flags) {
-  if (!overlapsBand(y1, y2)) {
-    setObjectPercent(0, 0);
-    return 0;
-  }
+  if (missesBand(y1, y2)) return 0;
   const int height = y2 - y1 + 1;
   int first = 0, last = 0;
   bandRowsOf(y1, height, first, last);
@@ -311,10 +299,7 @@ int drawPictureRASTER(Handle handle) {
   const RasterBandState& s = rasterBandState();
   const Box box = boxOf(object);
   if (tooHigh(handle, object, box.y1, box.y2)) return 0;
-  if (!overlapsBand(box.y1, box.y2)) {
-    setObjectPercent(0, 0);
-    return 0;
-  }
+  if (missesBand(box.y1, box.y2)) return 0;
   const ClipAndTolerance restore;
   setScaleTolerance(kPictureTolerance, kPictureTolerance);
   const std::uint16_t kind = object.uword(kObjPictureKind);
