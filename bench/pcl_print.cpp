@@ -4,9 +4,6 @@
 // Both are whole program runs (started without a shell); the ratio of their times per page is printed
 // at the end.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "print/job/job_file.h"
+#include "tests/support/run_in_folder.h"
 
 namespace {
 
@@ -27,27 +25,7 @@ std::string gProgramDir;
 double gPclSeconds = 0;
 double gGhostscriptSeconds = 0;
 
-int runProgram(std::vector<std::string> args) {
-  std::vector<std::string> env = {"IK_DRIVE_C=" + gFolder, "PATH=/usr/bin:/bin", "HOME=" + gFolder};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, gFolder.c_str());
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
+int runProgram(std::vector<std::string> args) { return runInFolder(gFolder, std::move(args)); }
 
 // A page of text in a frame of the one story, a patterned rectangle, a box, a line, an ellipse and a
 // rounded rectangle.

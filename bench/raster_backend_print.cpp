@@ -7,9 +7,6 @@
 // over the pages after the first (the time of a run less the time of the one-page run, which is mostly
 // the program's start-up).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +19,7 @@
 #include <vector>
 
 #include "print/job/job_file.h"
+#include "tests/support/run_in_folder.h"
 
 namespace {
 
@@ -32,25 +30,7 @@ std::string gProgramDir;
 std::map<std::string, double> gSecondsPerRun;
 
 int runProgram(std::vector<std::string> args, const std::string& output = "/dev/null") {
-  std::vector<std::string> env = {"IK_DRIVE_C=" + gFolder, "PATH=/usr/bin:/bin", "HOME=" + gFolder};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, gFolder.c_str());
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  return runInFolder(gFolder, std::move(args), {}, output);
 }
 
 // Every page: a text frame of the one story, a patterned rectangle, a box, a line, a filled ellipse, a

@@ -1,7 +1,6 @@
 // A folder that stands for drive C: and runs of the print manager program on job files in it.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "print/job/job_file.h"
+#include "tests/support/run_in_folder.h"
 
 extern char** environ;
 
@@ -50,26 +50,7 @@ class PrintFolder : public ::testing::Test {
 
   // Runs a program of the program folder in the folder, with C: there; the exit code.
   int run(std::vector<std::string> args, std::vector<std::string> extraEnv = {}) {
-    std::vector<std::string> env = {"IK_DRIVE_C=" + dir_, "PATH=/usr/bin:/bin", "HOME=" + dir_};
-    for (auto& e : extraEnv) env.push_back(e);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    return runInFolder(dir_, std::move(args), std::move(extraEnv));
   }
 
   int runPrintManager(const std::string& jobName, std::vector<std::string> extraEnv = {}) {
