@@ -19,6 +19,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/stream.h"
+#include "platform/dos/user_files.h"
 
 namespace mfconv {
 
@@ -322,7 +323,7 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
   if (written) written = std::fclose(gOutput) == 0;
   else std::fclose(gOutput);
   gOutput = nullptr;
-  if (written && dos::replaceFile(run.temporary, outputDos) == dos::kNoError) run.temporary.clear();
+  if (written && dos::installUserFile(run.temporary, outputDos) == dos::kNoError) run.temporary.clear();
   else if (gRun.pictureFinished || gWriteFailed) gWriteFailed = true;
 
   if (gRun.fatal) std::printf("\n   Fatal Parser Error");

@@ -11,6 +11,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/stream.h"
+#include "platform/dos/user_files.h"
 
 namespace {
 
@@ -384,7 +385,7 @@ int savePresetFromSettings() {
       dos::writeFile(handle, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), written);
   dos::closeFile(handle);
   if (writeError != dos::kNoError || written != bytes.size() ||
-      dos::replaceFile(copyPath, s.programFolder + s.presetName) != dos::kNoError) {
+      dos::installUserFile(copyPath, s.programFolder + s.presetName, dos::kUserFileInProgramFolder) != dos::kNoError) {
     dos::deleteFile(copyPath);
     return 0;
   }

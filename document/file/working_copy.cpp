@@ -15,6 +15,7 @@
 #include "platform/dos/critical.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/user_files.h"
 
 namespace {
 
@@ -220,7 +221,6 @@ int copyDocumentFile(const char* src, const char* dst, bool convertOldHeader) {
   if (convertOldHeader && buffer.size < kOldHeaderSize) return 3;  // the old header must come in one piece
   docfile::DosFile in;
   if (!docfile::openDos(in, src, dos::OpenMode::Read)) return 5;
-  dos::deleteFile(dst);
   std::uint32_t remaining = 0;
   if (!fileLength(in.handle, remaining)) return 1;
   const std::uint32_t space = diskFreeBytes(dst);
@@ -382,7 +382,7 @@ int commitDocument() {
   }
   showBusyStep();
   // One rename puts the new file in the old one's place: the title file is whole at every moment.
-  if (const dos::DosError e = dos::replaceFile(state.workingPath, state.titlePath); e != dos::kNoError) {
+  if (const dos::DosError e = dos::installUserFile(state.workingPath, state.titlePath); e != dos::kNoError) {
     const bool denied = e == dos::kAccessDenied || (e == dos::kFailOnCriticalError && dos::extendedError() == dos::kWriteProtected);
     commitError = denied ? kCommitAccessDenied : kCommitRenameFailed;
     return 1;

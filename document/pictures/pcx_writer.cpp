@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/files.h"
+#include "platform/dos/user_files.h"
 
 namespace {
 
@@ -203,15 +204,12 @@ std::uint16_t pcxClose() {
     dos::deleteFile(state.temporaryPath);
     return error;
   }
-  // The finished file replaces an earlier one of the same name only now. Should the rename fail after
-  // that, the picture stays under its temporary name.
-  std::uint8_t attributes = 0;
-  if (dos::getAttributes(state.path, attributes) == dos::kNoError) error = dos::deleteFile(state.path);
-  if (error != 0) {
+  // The finished file takes the place of an earlier one of the same name in one step, only now.
+  if (const dos::DosError e = dos::installUserFile(state.temporaryPath, state.path); e != dos::kNoError) {
     dos::deleteFile(state.temporaryPath);
-    return error;
+    return e;
   }
-  return dos::renameFile(state.temporaryPath, state.path);
+  return 0;
 }
 
 void dcxSetFolder(std::string_view folder) {

@@ -11,6 +11,7 @@
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
 #include "platform/dos/files.h"
+#include "platform/dos/paths.h"
 
 namespace {
 
@@ -130,11 +131,6 @@ void putRow(std::span<char> buffer, int width, int row, std::string_view text) {
   std::copy_n(text.begin(), std::min<std::size_t>(text.size(), width), buffer.begin() + start);
 }
 
-bool isPlainFileName(std::string_view name) {
-  if (name.empty() || name.size() > 12 || name.front() == '.') return false;
-  return name.find_first_of(":\\/") == std::string_view::npos && name.find("..") == std::string_view::npos;
-}
-
 std::string iniText(std::uint16_t offset, std::uint16_t size) {
   const Handle ini = getUserIni();
   if (ini == 0) return {};
@@ -199,6 +195,11 @@ DriverDocument driverDocumentFromHeader(std::span<const std::uint8_t> header) {
   return document;
 }
 
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 12 || name.front() == '.') return false;
+  return name.find_first_of(":\\/") == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
 // ---- Loading --------------------------------------------------------------------------------------------
 
 Handle loadDriverFile(std::string_view path) {
@@ -232,7 +233,10 @@ Handle loadDriver(std::string_view name) {
     loaded.error = DriverError::CannotOpen;
     return 0;
   }
-  return loadDriverFile(driverFolder() + std::string(name));
+  const Handle handle = loadDriverFile(driverFolder() + std::string(name));
+  if (handle != 0 || loaded.error != DriverError::CannotOpen) return handle;
+  const std::string programFolder = dos::launchFolder();
+  return programFolder.empty() || programFolder == driverFolder() ? 0 : loadDriverFile(programFolder + std::string(name));
 }
 
 const char* getIniDriverName() { return copyName(iniText(kIniDriverFile, 13)); }

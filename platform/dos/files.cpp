@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "platform/dos/entries.h"
@@ -114,7 +115,29 @@ std::uint8_t attributesOf(const struct stat& st) {
   return attributes;
 }
 
+// The write limit of IK_FAIL_WRITES_AFTER (see files.h): writes to files still allowed, -1 for no limit.
+long& writesLeft() {
+  static long left = [] {
+    const char* value = std::getenv("IK_FAIL_WRITES_AFTER");
+    char* end = nullptr;
+    const long n = value != nullptr ? std::strtol(value, &end, 10) : -1;
+    return value != nullptr && end != value && *end == 0 && n >= 0 ? n : -1;
+  }();
+  return left;
+}
+
 }  // namespace
+
+DosError adoptDescriptor(int fd, int drive, bool canRead, bool canWrite, int& handle) {
+  const int slot = freeHandle();
+  if (slot < 0) {
+    close(fd);
+    return kTooManyOpenFiles;
+  }
+  handles()[slot] = {fd, drive, canRead, canWrite};
+  handle = slot;
+  return kNoError;
+}
 
 DosError openFile(std::string_view dosPath, OpenMode mode, int& handle) {
   const bool canRead = mode != OpenMode::Write;
@@ -187,6 +210,8 @@ DosError writeFile(int handle, std::span<const std::uint8_t> data, std::size_t& 
   return guarded([&] {
     int err = 0;
     if (injected(err)) return hostFailure(err, slot->drive, HostCall::Write, true);
+    if (handle >= kFirstFileHandle && writesLeft() == 0) return succeeded();  // as a full disk: nothing taken
+    if (handle >= kFirstFileHandle && writesLeft() > 0) --writesLeft();
     if (data.empty()) {
       const off_t position = lseek(slot->fd, 0, SEEK_CUR);
       if (position < 0 || ftruncate(slot->fd, position) != 0)

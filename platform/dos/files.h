@@ -46,7 +46,9 @@ DosError createUniqueFile(std::string_view folder, std::string_view extension, i
 // Reads up to buffer.size() bytes; `count` 0 at the end of the file.
 DosError readFile(int handle, std::span<std::uint8_t> buffer, std::size_t& count);
 // Writes data; a full disk gives a `count` below data.size() and no error, as on DOS. Writing 0 bytes
-// sets the file's length to the current position.
+// sets the file's length to the current position. For tests of what a full disk does to a program, the
+// environment variable IK_FAIL_WRITES_AFTER=N lets the first N writes to files of the process pass and
+// makes every later one take nothing, as a full disk would (the standard handles are not counted).
 DosError writeFile(int handle, std::span<const std::uint8_t> data, std::size_t& count);
 DosError seekFile(int handle, std::int32_t offset, SeekOrigin origin, std::uint32_t& position);
 DosError closeFile(int handle);

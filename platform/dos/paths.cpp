@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include "platform/dos/entries.h"
 #include "platform/dos/service.h"
@@ -103,15 +104,6 @@ std::vector<std::string> namesOf(std::string_view canonicalPath) {
   return names;
 }
 
-std::string programFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return {};
-  std::string path(buffer, static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string defaultFolder(int drive) {
   if (drive == kDriveC) {
     char buffer[PATH_MAX];
@@ -128,6 +120,15 @@ std::string defaultFolder(int drive) {
 std::string variableOf(int drive) { return "IK_DRIVE_" + letterOf(drive); }
 
 }  // namespace
+
+std::string programFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  std::string path(buffer, static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool dosCharacter(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -163,6 +164,28 @@ std::string dosNameOf(std::string_view name) {
   result += '.';
   for (char c : extension.substr(0, 3)) result += upperChar(c);
   return result;
+}
+
+void mapRunTemporaryDrive() {
+  if (std::getenv(variableOf(kDriveT).c_str()) != nullptr) return;
+  for (const char* name : {"TMP", "TMPDIR"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] == '/' && mapDrive(kDriveT, value)) return;
+  }
+  static std::string privateFolder;
+  if (privateFolder.empty()) {
+    char pattern[] = "/tmp/ik-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      mapDrive(kDriveT, "");
+      return;
+    }
+    privateFolder = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(privateFolder, ignored);
+    });
+  }
+  mapDrive(kDriveT, privateFolder);
 }
 
 void initDrives() {

@@ -40,6 +40,11 @@ void initDrives();
 // folder does not exist or is not a folder (the drive is then unmapped). Its current folder is the root.
 bool mapDrive(int drive, std::string_view hostFolder, bool readOnly = false);
 
+// For a program started directly rather than by the machine host (IK_DRIVE_T not set): maps T: to the
+// host folder TMP names, else TMPDIR's, else to a private folder (mode 0700) made for the run and removed
+// with what it holds when the program exits. Never a shared folder such as /tmp by default.
+void mapRunTemporaryDrive();
+
 bool driveMapped(int drive);
 bool driveReadOnly(int drive);
 // The host folder of a mapped drive, fully resolved (no links); "" when unmapped.

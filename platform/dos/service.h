@@ -43,6 +43,13 @@ void recordExtendedError(DosError error);
 // Asks the installed handler about `error`; Abort ends the program here.
 CriticalAnswer answerCriticalError(const CriticalError& error);
 
+// The host folder of the running executable; "" when it cannot be found.
+std::string programFolder();
+
+// Takes an open host descriptor into a new DOS handle (kTooManyOpenFiles when none is free; the
+// descriptor is then closed).
+DosError adoptDescriptor(int fd, int drive, bool canRead, bool canWrite, int& handle);
+
 // Letters, digits and the marks DOS accepts in a name (ASCII only: host names are not CP437).
 bool dosCharacter(char c);
 

@@ -1,15 +1,13 @@
 #include "platform/host/screen_image.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/charset/cp437.h"
+#include "platform/dos/user_files.h"
 #include "platform/video/driver.h"
 
 namespace host {
@@ -120,28 +118,7 @@ bool writePng(const std::string& path, const RgbImage& image, std::string& error
     return false;
   }
 
-  return writeFileReplacing(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), size), error);
-}
-
-bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  fchmod(fd, 0644);  // mkstemp makes the file private; a screenshot or dump is an ordinary file
-  bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  int failure = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    failure = errno;
-  }
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  if (written) failure = errno;
-  unlink(temporary.c_str());
-  error = "cannot write " + path + ": " + std::strerror(failure);
-  return false;
+  return dos::writeHostFileWhole(path, std::span(bytes.data(), size), error);
 }
 
 std::string textDump(const MachineSegment& m) {

@@ -14,6 +14,7 @@
 #include "platform/bios/bios.h"
 #include "platform/bios/keys.h"
 #include "platform/charset/cp437.h"
+#include "platform/dos/user_files.h"
 #include "platform/host/exit_codes.h"
 #include "platform/host/machine.h"
 #include "platform/host/screen_image.h"
@@ -339,7 +340,8 @@ void runOutputPart(MachineSegment& m, const ScriptStep& step, const ScriptPart& 
       if (!writePng(outputPath(a, p.text), renderScreen(m), error)) endProgram(a, kExitScriptError, line + error);
       return;
     case PartKind::TextDump:
-      if (!writeFileReplacing(outputPath(a, p.text), textDump(m), error))
+      if (const std::string text = textDump(m);
+          !dos::writeHostFileWhole(outputPath(a, p.text), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error))
         endProgram(a, kExitScriptError, line + error);
       return;
     case PartKind::ExpectText: {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // Exit codes.
 inline constexpr int kPrtExitDone = 0;
@@ -31,6 +32,8 @@ int prtMain(int argc, const char* const* argv);
 int processFTR(const std::uint8_t* record, int k);
 // The job path of the run, as status words are written to it.
 void setJobPath(const char* path);
+// The documents of every record of the job image: no output of the job may be written over them.
+void setJobDocuments(std::span<const std::uint8_t> image);
 
 // Port 7: the document's story texts into a text file (CR LF lines): 0, or 1 on failure.
 int dumpStories(const char* fileName);

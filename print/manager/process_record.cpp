@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "document/model/doc_header.h"
 #include "document/model/document.h"
@@ -12,6 +13,7 @@
 #include "document/printer/printer_driver.h"
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
+#include "platform/dos/user_files.h"
 #include "print/dispatch/dispatch.h"
 #include "print/fax/fax_board.h"
 #include "print/job/job_file.h"
@@ -26,6 +28,7 @@ constexpr int kMessageDocumentUnreadable = 101;
 constexpr int kMessageDriverUnreadable = 102;
 
 std::string jobPath;
+std::vector<std::string> jobDocuments;  // of every record of the job
 
 std::span<const std::uint8_t> recordBytes(const std::uint8_t* record) { return {record, job::kRecordSize}; }
 
@@ -39,23 +42,43 @@ int printerTypeOfFlags(std::uint16_t flags) {
 }
 
 // The driver of the record: the document's, or the record's when the document names none or the record
-// asks for its own; the one named in the settings when that cannot be loaded.
-Handle chooseDriver(const std::uint8_t* record, const std::uint8_t* header) {
+// asks for its own; the one named in the settings when that cannot be loaded. `name` is the name used. A
+// name with a drive or a folder is refused outright (0): a document or a job names only a driver file,
+// which is looked up in the driver folder and the program folder.
+Handle chooseDriver(const std::uint8_t* record, const std::uint8_t* header, std::string& name) {
   const auto bytes = recordBytes(record);
   const std::string docDriver(reinterpret_cast<const char*>(header + kHdrDriverName),
                               strnlen(reinterpret_cast<const char*>(header + kHdrDriverName), kHdrDriverNameSize));
-  Handle driver = 0;
   if (docDriver.empty() || (record[job::kRecordFlags] & job::kUseRecordDriver)) {
-    const std::string name = job::textAt(bytes, job::kDriverName, job::kDriverNameSize);
+    name = job::textAt(bytes, job::kDriverName, job::kDriverNameSize);
     debugPrintf("processFTR: remapped driver - name = \"%s\"", name.c_str());
-    if (!name.empty()) driver = loadDriver(name);
   } else {
+    name = docDriver;
     debugPrintf("processFTR: no driver remap - name = \"%s\"", docDriver.c_str());
-    driver = loadDriverFile(docDriver);
-    if (driver == 0) driver = loadDriver(docDriver);
   }
+  if (!name.empty() && !isPlainFileName(name)) return 0;
+  Handle driver = name.empty() ? 0 : loadDriver(name);
   if (driver == 0) driver = loadIniDriver();
   return driver;
+}
+
+// A print output never replaces the job file or a document of the job, nor a file that is not a user
+// file (platform/dos/user_files.h: a link, an executable, a file of the program folder).
+bool outputRefused(const std::string& output) {
+  if (dos::checkUserFile(output, dos::kUserFileDevice) != dos::kNoError) return true;
+  if (dos::sameFile(output, jobPath)) return true;
+  for (const std::string& document : jobDocuments)
+    if (dos::sameFile(output, document)) return true;
+  return false;
+}
+
+// The record's output file is refused: the port's message, and the record fails.
+bool refuseOutput(int port, const std::string& output) {
+  if (port != job::kPortFile && port != job::kPortDcx && port != job::kPortStoryText) return false;
+  if (!outputRefused(output)) return false;
+  debugPrintf("processFTR: EXCEPTION - output \"%s\" refused", output.c_str());
+  prtShowMessage(port == job::kPortDcx ? "The DCX file cannot be created." : "Unable to create output file");
+  return true;
 }
 
 void sendDebugBanner(const char* printerName) {
@@ -90,20 +113,35 @@ int printThroughPort(const std::uint8_t* record, const char* printerName) {
   int rc = initObdisp();
   if (rc == 0) rc = processObjects(record);
   if (rc == 0) rc = callEndDocument();
+  if (rc != 0) abandonFileOutput();
   const int closed = endComm();
   return rc != 0 ? rc : closed;
 }
 
 // Port 6 with no fax-image flag: a copy of the document file itself (extension IKD) goes to the fax
-// software's folder and is submitted there.
+// software's folder and is submitted there. Only a document is sent (it must open as one), and the copy
+// is written whole beside its name, never over the job's own files.
 int sendDocumentAsFax(const std::uint8_t* record, const char* faxFolder) {
   const auto bytes = recordBytes(record);
   const std::string document = job::textAt(bytes, job::kDocumentPath, job::kPathSize);
+  if (openKARDODocument(document.c_str(), WorkingKind::InPlace) != 0) {
+    prtShowErrorMessage(kMessageDocumentUnreadable, document.c_str());
+    return 1;
+  }
+  closeDocument();
   std::string name = document.substr(document.find_last_of("\\/:") + 1);
   name = name.substr(0, name.find('.')) + ".IKD";
   const std::string target = std::string(faxFolder) + name;
   showPrintStatus(3, "Making copy of file...");
-  if (copyDocumentFile(document.c_str(), target.c_str()) != 0) {
+  int handle = -1;
+  std::string copy;
+  bool copied = !outputRefused(target) && dos::createUniqueFile(faxFolder, "$$$", handle, copy) == dos::kNoError;
+  if (copied) {
+    dos::closeFile(handle);
+    copied = copyDocumentFile(document.c_str(), copy.c_str()) == 0 && dos::installUserFile(copy, target) == dos::kNoError;
+    if (!copied) dos::deleteFile(copy);
+  }
+  if (!copied) {
     showFaxError(kFaxUnreadableFile);
     return kFaxUnreadableFile;
   }
@@ -133,6 +171,13 @@ int finishRecord(const std::uint8_t* record, int k, int result) {
 
 void setJobPath(const char* path) { jobPath = path != nullptr ? path : ""; }
 
+void setJobDocuments(std::span<const std::uint8_t> image) {
+  jobDocuments.clear();
+  const int count = job::wordAt(image, job::kRecordCount);
+  for (int k = 1; k <= count; ++k)
+    jobDocuments.push_back(job::textAt(job::jobRecord(image, k), job::kDocumentPath, job::kPathSize));
+}
+
 int processFTR(const std::uint8_t* record, int k) {
   const auto bytes = recordBytes(record);
   pageLoop().record = record;
@@ -156,20 +201,20 @@ int processFTR(const std::uint8_t* record, int k) {
     job::writeRecordStatus(jobPath.c_str(), k, job::RecordStatus::Failed);
     return rc;
   }
-  if (port == job::kPortStoryText) {
-    const std::string output = job::textAt(bytes, job::kOutputName, job::kPathSize);
-    return finishRecord(record, k, dumpStories(output.c_str()));
-  }
+  const std::string output = job::textAt(bytes, job::kOutputName, job::kPathSize);
+  if (refuseOutput(port, output)) return finishRecord(record, k, 1);
+  if (port == job::kPortStoryText) return finishRecord(record, k, dumpStories(output.c_str()));
   setPrinterType(port == job::kPortDcx || port == job::kPortFax ? kPrinterDcx : kPrinterRaster);
   const Handle header = getDocHeader();
   const auto* h = static_cast<const std::uint8_t*>(globalLock(header));
   if (h == nullptr) return finishRecord(record, k, 4);
   pageLoop().landscape = doc::u16At(h, kHdrOrientation) != 0;
   debugPrintf(pageLoop().landscape ? "processFTR: document is landscape" : "processFTR: document is portrait");
-  const Handle driver = chooseDriver(record, h);
+  std::string driverName;
+  const Handle driver = chooseDriver(record, h, driverName);
   globalUnlock(header);
   if (driver == 0 || lockDriver() == nullptr) {
-    prtShowErrorMessage(kMessageDriverUnreadable, job::textAt(bytes, job::kDriverName, job::kDriverNameSize).c_str());
+    prtShowErrorMessage(kMessageDriverUnreadable, driverName.c_str());
     return finishRecord(record, k, 1);
   }
   std::string printerName = getDocDriverName() != nullptr ? getDocDriverName() : "";

@@ -125,6 +125,7 @@ int prtMain(int argc, const char* const* argv) {
   installCriticalErrorHandler();
   std::signal(SIGPIPE, SIG_IGN);
   dos::initDrives();
+  dos::mapRunTemporaryDrive();
   globalParseSwitches(argc, argv);
   globalInit();
   globalSetFailureHandler(dumpUsageOnFailure);
@@ -175,6 +176,7 @@ int prtMain(int argc, const char* const* argv) {
   const bool deleteWhenDone = bytes[job::kDeleteWhenDone] != 0;
   const int count = job::wordAt(bytes, job::kRecordCount);
   setJobPath(path.c_str());
+  setJobDocuments(bytes);
 
   job::writeJobStatus(path.c_str(), job::JobStatus::Printing);
   setPrinterType(kPrinterRaster);

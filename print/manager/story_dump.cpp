@@ -11,6 +11,7 @@
 #include "document/stories/story_records.h"
 #include "foundation/tables/id_table.h"
 #include "platform/dos/files.h"
+#include "platform/dos/user_files.h"
 #include "print/manager/print_manager.h"
 
 namespace {
@@ -75,15 +76,19 @@ bool writeStory(TextOut& out, Handle story, int number) {
 }  // namespace
 
 int dumpStories(const char* fileName) {
-  int file = -1;
-  if (fileName == nullptr || dos::createFile(fileName, 0, file) != dos::kNoError) return 1;
-  TextOut out(file);
+  // Written whole: a failed dump leaves an earlier file of that name as it was.
+  dos::UserFile file;
+  if (fileName == nullptr || dos::createUserFile(fileName, file, dos::kUserFileDevice) != dos::kNoError) return 1;
+  TextOut out(file.handle);
   const Handle table = documentState().storyTable;
   bool ok = true;
   int number = 1;
   for (Handle story = table != 0 ? firstIdEntry(table) : 0; ok && story != 0; story = nextIdEntry(table), ++number)
     ok = writeStory(out, story, number);
   ok = out.flush() && ok;
-  dos::closeFile(file);
-  return ok ? 0 : 1;
+  if (!ok) {
+    dos::abandonUserFile(file);
+    return 1;
+  }
+  return dos::finishUserFile(file) == dos::kNoError ? 0 : 1;
 }

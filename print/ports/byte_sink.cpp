@@ -10,6 +10,7 @@
 
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
+#include "platform/dos/user_files.h"
 #include "platform/serial/serial.h"
 #include "print/ports/parallel_port.h"
 
@@ -32,7 +33,7 @@ struct Sink {
   bool abort = false;
   // Port 4.
   std::string fileName;
-  int file = -1;
+  dos::UserFile file;
   bool fileFailed = false;
   // Ports 0-3.
   ParallelPort parallel;
@@ -51,18 +52,17 @@ void defaultShowMessage(const char* text) { std::fprintf(stderr, "%s\n", text); 
 
 void showMessage(const char* text) { (prompts.showMessage ? prompts.showMessage : defaultShowMessage)(text); }
 
-// Port 4: the buffer to the file. A failure closes and removes the partial file.
+// Port 4: the buffer to the file. A failure removes the partial file; an earlier output stays as it was.
 int flushFile() {
-  if (sink.fileFailed || sink.file < 0) return 1;
+  if (sink.fileFailed || sink.file.handle < 0) return 1;
   if (sink.buffer.empty()) return 0;
   std::size_t written = 0;
-  const bool ok = dos::writeFile(sink.file, sink.buffer, written) == dos::kNoError && written == sink.buffer.size();
+  const bool ok =
+      dos::writeFile(sink.file.handle, sink.buffer, written) == dos::kNoError && written == sink.buffer.size();
   sink.buffer.clear();
   if (ok) return 0;
   showMessage("Disk full on output file");
-  dos::closeFile(sink.file);
-  sink.file = -1;
-  dos::deleteFile(sink.fileName);
+  dos::abandonUserFile(sink.file);
   sink.fileFailed = true;
   return 1;
 }
@@ -181,9 +181,8 @@ int initPort(int port, int speedIndex, int parityIndex, int handshake, int dataB
     sink.fileName = fileName != nullptr ? fileName : "";
     debugPrintf("initPort: filename = \"%s\"", sink.fileName.c_str());
     sink.fileFailed = false;
-    // Created or truncated in place: an existing entry is never deleted first.
-    if (dos::createFile(sink.fileName, 0, sink.file) != dos::kNoError) {
-      sink.file = -1;
+    // Written beside the output name and put in its place at endComm; a device or FIFO is written directly.
+    if (dos::createUserFile(sink.fileName, sink.file, dos::kUserFileDevice) != dos::kNoError) {
       sink.fileFailed = true;
       showMessage("Unable to create output file");
       return 1;
@@ -199,12 +198,22 @@ int endComm() {
     endSerialComm();
   }
   if (isParallel(sink.port) && !closeParallel(sink.parallel)) result = 1;
-  if (sink.port == kFilePort && sink.file >= 0) {
-    dos::closeFile(sink.file);
-    sink.file = -1;
+  if (sink.port == kFilePort && sink.file.handle >= 0) {
+    if (result != 0) {
+      dos::abandonUserFile(sink.file);
+    } else if (dos::finishUserFile(sink.file) != dos::kNoError) {
+      showMessage("Unable to create output file");
+      result = 1;
+    }
   }
   sink.port = -1;
   return result;
+}
+
+void abandonFileOutput() {
+  if (sink.port != kFilePort || sink.file.handle < 0) return;
+  sink.buffer.clear();
+  dos::abandonUserFile(sink.file);
 }
 
 int sendByte(std::uint8_t b) {

@@ -2,7 +2,8 @@
 //
 //   port 0-3   LPT1-4: the host path of IK_LPT1 .. IK_LPT4 (default /dev/lp0 .. /dev/lp3); a value
 //              "cups:QUEUE" hands the bytes raw to that print queue through lp, started without a shell
-//   port 4     the file named in the record (a DOS path), created or truncated, never deleted first
+//   port 4     the file named in the record (a DOS path), written whole as a user file (platform/dos
+//              user_files.h); a device or FIFO of that name is written directly
 //   port 5-7   DCX file, fax board, story text: written by their own code; the sink drops the bytes
 //   port 8-11  COM1-4 through platform/serial, with the record's line settings
 //
@@ -11,7 +12,8 @@
 //     again after the user's Retry, never dropped.
 //  2. Once the user cancels the printer prompt every later send of the run fails at once, until a later
 //     prompt is answered OK.
-//  3. The output file of port 4 is either written whole or, after a write failure, removed.
+//  3. The output file of port 4 takes its name only once it is whole: after a write failure, or when the
+//     record fails, the partial file is removed and an earlier file of that name stays as it was.
 // Output is gathered in a buffer and handed to the device when it is full and at endComm; a device
 // failure found then is reported for the byte being sent.
 #pragma once
@@ -38,6 +40,9 @@ int initPort(int port, int speedIndex, int parityIndex, int handshake, int dataB
              const char* fileName);
 // Hands the buffered bytes to the port and closes it: 0, or 1 when the last bytes could not be sent.
 int endComm();
+// The record failed before endComm: the port-4 output written so far is removed, so that an earlier file of
+// that name stays as it was.
+void abandonFileOutput();
 
 int sendByte(std::uint8_t b);
 int sendString(const char* text);

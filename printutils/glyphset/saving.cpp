@@ -4,6 +4,7 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/user_files.h"
 #include "printutils/glyphset/glyphset.h"
 #include "printutils/glyphset/screen_boxes.h"
 
@@ -81,7 +82,7 @@ bool writeWholeFile(std::string_view dosPath, std::span<const std::uint8_t> byte
   std::size_t written = 0;
   const bool complete = dos::writeFile(handle, bytes, written) == dos::kNoError && written == bytes.size();
   const bool closed = dos::closeFile(handle) == dos::kNoError;
-  if (complete && closed && dos::replaceFile(temporary, dosPath) == dos::kNoError) return true;
+  if (complete && closed && dos::installUserFile(temporary, dosPath, dos::kUserFileInProgramFolder) == dos::kNoError) return true;
   dos::deleteFile(temporary);
   return false;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/user_files.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ struct Run {
 
     dos::closeFile(output);
     output = -1;
-    if (dos::replaceFile(tempPath, outputPath) != dos::kNoError)
+    if (dos::installUserFile(tempPath, outputPath) != dos::kNoError)
       return fail(kBureauOutputNotCreated, "psbureau: unable to open file \"%s\"\n", outputArg);
     tempPath.clear();
     return kBureauConverted;

@@ -122,7 +122,7 @@ inline std::vector<std::uint8_t> randomBand(int width, int rows, std::mt19937& r
   return band;
 }
 
-// The drivers loaded on drive P:, the pass set-up and the byte sink writing P:\OUT.PRN.
+// The drivers loaded on drive P:, the pass set-up and the byte sink writing P:\OUT\OUT.PRN.
 class PassSession : public iktest::DriverSession {
  protected:
   void SetUp() override {
@@ -147,12 +147,13 @@ class PassSession : public iktest::DriverSession {
     ASSERT_NE(load(driver), kNoHandle) << driverErrorText(lastDriverError());
     ASSERT_EQ(setDriverPointersFor(resolution, 0), 0);
     ASSERT_EQ(setupPasses(width, rows), 0);
-    initPort(4, 0, 0, 0, 0, 0, "P:\\OUT.PRN");
+    std::filesystem::create_directory(folder + "/OUT");  // an output never replaces a file of P:'s root
+    initPort(4, 0, 0, 0, 0, 0, "P:\\OUT\\OUT.PRN");
   }
 
   Bytes output() {
     endComm();
-    return readBytes(folder + "/OUT.PRN");
+    return readBytes(folder + "/OUT/OUT.PRN");
   }
 };
 

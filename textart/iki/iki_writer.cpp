@@ -4,6 +4,7 @@
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
 #include "platform/dos/stream.h"
+#include "platform/dos/user_files.h"
 #include "print/packbits/packbits.h"
 #include "textart/iki/iki_file.h"
 
@@ -179,7 +180,7 @@ int ikiWrite(const char* path, int width, int height, int xres, int yres, IkiNot
 
   std::FILE* file = out.file;
   out.file = nullptr;
-  if (std::fclose(file) != 0 || dos::replaceFile(out.tempPath, target) != dos::kNoError) {
+  if (std::fclose(file) != 0 || dos::installUserFile(out.tempPath, target) != dos::kNoError) {
     debugPrintf("ikiWrite: EXCEPTION - unable to open file \"%s\"", target.c_str());
     return out.abort(1);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/user_files.h"
 #include "tools/curcomp/cursor_source.h"
 
 namespace {
@@ -53,19 +54,8 @@ int compile(const std::string& sourcePath, const std::string& outputPath) {
     std::cerr << sourcePath << ": " << error << "\n";
     return 1;
   }
-  const std::string temporary = outputPath + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    if (!out.flush()) {
-      std::cerr << "curcomp: cannot write " << temporary << "\n";
-      std::remove(temporary.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(temporary.c_str(), outputPath.c_str()) != 0) {
-    std::cerr << "curcomp: cannot write " << outputPath << "\n";
-    std::remove(temporary.c_str());
+  if (!dos::writeHostFileWhole(outputPath, file, error)) {
+    std::cerr << "curcomp: " << error << "\n";
     return 1;
   }
   return 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/user_files.h"
 #include "print/job/job_file.h"
 
 namespace {
@@ -97,10 +98,10 @@ int build(int argc, char** argv) {
     spec.records.push_back(r);
   }
   const job::Bytes image = job::buildJobImage(spec);
-  std::ofstream stream(out, std::ios::binary | std::ios::trunc);
-  stream.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  if (!stream.flush()) {
-    std::cerr << "ikjob: " << out << " cannot be written\n";
+  // Written beside its name and renamed into place: a failed write leaves the old job file whole.
+  std::string error;
+  if (!dos::writeHostFileWhole(out, image, error)) {
+    std::cerr << "ikjob: " << error << "\n";
     return 1;
   }
   return 0;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/user_files.h"
+
 namespace {
 
 // A glyph in Hershey coordinates: x about 0, y downwards, capitals from -12 to the baseline at 9.
@@ -380,11 +382,10 @@ int main(int argc, char** argv) {
          "std::span<const std::uint8_t> strokeFontTriplexScript() { return kTriplexScript; }\n"
          "std::span<const std::uint8_t> strokeFontSimplex() { return kSimplex; }\n\n"
          "}  // namespace mfconv\n";
-  std::ofstream file(argv[2], std::ios::binary);
-  file << out.str();
-  file.close();
-  if (!file) {
-    std::fprintf(stderr, "strokefont: cannot write %s\n", argv[2]);
+  const std::string text = out.str();
+  std::string error;
+  if (!dos::writeHostFileWhole(argv[2], std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error)) {
+    std::fprintf(stderr, "strokefont: %s\n", error.c_str());
     return 1;
   }
   return 0;

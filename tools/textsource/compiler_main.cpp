@@ -1,11 +1,10 @@
 #include "tools/textsource/compiler_main.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
+#include "platform/dos/user_files.h"
 #include "tools/textsource/source_text.h"
 
 namespace textsource {
@@ -16,22 +15,6 @@ bool readWhole(const char* path, std::string& out) {
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
-}
-
-bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::remove(temporary.c_str());
-  return !error;
 }
 
 }  // namespace
@@ -53,8 +36,9 @@ int compilerMain(int argc, char** argv, const char* name, const CompileFn& compi
       std::cout << dump(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
       return 0;
     }
-    if (!writeWhole(argv[2], compile(text))) {
-      std::cerr << name << ": cannot write " << argv[2] << "\n";
+    std::string error;
+    if (!dos::writeHostFileWhole(argv[2], compile(text), error)) {
+      std::cerr << name << ": " << error << "\n";
       return 1;
     }
     return 0;

@@ -223,31 +223,50 @@ int sendTiffPicture(const LockedObject& o) {
   return rc;
 }
 
-// The PostScript section of an EPS file: after a DOS binary header, the part it names; else the file.
+// Where the PostScript section of an EPS file lies: after a DOS binary header, the part it names; else
+// the whole file. False when the file is not EPS: its section must begin with "%!" (after any control or
+// high bytes, which are never sent), so that a picture path naming any other file copies nothing of it.
+bool findEpsSection(int file, std::uint32_t& offset, std::uint32_t& length) {
+  std::uint8_t head[12] = {};
+  std::size_t got = 0;
+  offset = 0;
+  length = 0xFFFFFFFF;
+  if (dos::readFile(file, head, got) != dos::kNoError) return false;
+  if (got == sizeof head && head[0] == 0xC5 && head[1] == 0xD0 && head[2] == 0xD3 && head[3] == 0xC6) {
+    offset = doc::u32At(head, 4);
+    length = doc::u32At(head, 8);
+  }
+  std::uint32_t position = 0;
+  std::uint8_t start[64] = {};
+  if (dos::seekFile(file, static_cast<std::int32_t>(offset), dos::SeekOrigin::Start, position) != dos::kNoError ||
+      dos::readFile(file, start, got) != dos::kNoError)
+    return false;
+  std::size_t at = 0;
+  while (at < got && (start[at] < 0x20 || start[at] > 0x7E)) ++at;
+  if (at + 2 > got || start[at] != '%' || start[at + 1] != '!') return false;
+  return dos::seekFile(file, static_cast<std::int32_t>(offset), dos::SeekOrigin::Start, position) == dos::kNoError;
+}
+
+// An EPS picture: the epsdraw line, the PostScript section with only its text bytes, epsend.
 int sendEpsPicture(const LockedObject& o) {
+  const char* path = reinterpret_cast<const char*>(o.bytes + kObjPicturePath);
+  int file = -1;
+  if (dos::openFile(std::string_view(path, strnlen(path, 80)), dos::OpenMode::Read, file) != dos::kNoError) return 1;
+  std::uint32_t offset = 0, length = 0;
+  if (!findEpsSection(file, offset, length)) {
+    debugPrintf("sendEpsPicture: EXCEPTION - \"%.80s\" is not an EPS file", path);
+    dos::closeFile(file);
+    return 1;
+  }
   // An unclipped picture fills its own box; the stored uncropped box is only meaningful for a cropped
   // one (it may be empty or out of date otherwise).
   std::string full = o.box();
   if (o.bytes[kObjFlagsByte] & kObjCropped)
     full = std::to_string(o.word(kObjUncroppedBox)) + " " + std::to_string(o.word(kObjUncroppedBox + 2)) + " " +
            std::to_string(o.word(kObjUncroppedBox + 4)) + " " + std::to_string(o.word(kObjUncroppedBox + 6));
-  if (const int rc = ps::send(o.box() + " " + full + " " + std::to_string(o.turnCode()) + " epsdraw\r\n"); rc != 0)
-    return rc;
-  const char* path = reinterpret_cast<const char*>(o.bytes + kObjPicturePath);
-  int file = -1;
-  if (dos::openFile(std::string_view(path, strnlen(path, 80)), dos::OpenMode::Read, file) != dos::kNoError) return 1;
-  std::uint8_t head[12] = {};
-  std::size_t got = 0;
-  std::uint32_t offset = 0, length = 0xFFFFFFFF;
-  std::uint32_t position = 0;
-  if (dos::readFile(file, head, got) == dos::kNoError && got == sizeof head && head[0] == 0xC5 && head[1] == 0xD0 &&
-      head[2] == 0xD3 && head[3] == 0xC6) {
-    offset = doc::u32At(head, 4);
-    length = doc::u32At(head, 8);
-  }
-  if (dos::seekFile(file, static_cast<std::int32_t>(offset), dos::SeekOrigin::Start, position) != dos::kNoError) {
+  if (const int rc = ps::send(o.box() + " " + full + " " + std::to_string(o.turnCode()) + " epsdraw\r\n"); rc != 0) {
     dos::closeFile(file);
-    return 1;
+    return rc;
   }
   std::vector<std::uint8_t> buffer(16384), kept;
   kept.reserve(buffer.size());

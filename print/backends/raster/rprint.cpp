@@ -16,6 +16,7 @@
 #include "foundation/debug/debug.h"
 #include "foundation/services/program_services.h"
 #include "platform/dos/files.h"
+#include "platform/dos/user_files.h"
 #include "print/backends/raster/driver_pointers.h"
 #include "print/backends/raster/passes.h"
 #include "print/backends/raster/raster_text.h"
@@ -160,7 +161,7 @@ int deliverDcx() {
   }
   // One step: whoever looks at the output name finds the old file or the new one.
   const std::string output = recordText(job::kOutputName);
-  if (dos::replaceFile(name, output) != dos::kNoError) {
+  if (dos::installUserFile(name, output) != dos::kNoError) {
     prtShowMessage("The DCX file cannot take the output name; it is kept under its temporary name.");
     return 1;
   }
