@@ -82,7 +82,7 @@ TEST_F(Ports, DroppedPortsWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/OUT.PRN"));
 }
 
-TEST_F(Ports, FilePortTruncatesInPlace) {
+TEST_F(Ports, FilePortReplacesTheOldFileWhole) {
   const std::string file = dir_ + "/OUT.PRN";
   std::ofstream(file) << std::string(9000, 'x');
   ASSERT_EQ(initPort(4, 0, 0, 0, 0, 0, "C:\\OUT.PRN"), 0);
@@ -94,7 +94,8 @@ TEST_F(Ports, FilePortTruncatesInPlace) {
   EXPECT_EQ(sinkByteCount(), 10000u);
 }
 
-TEST_F(Ports, FileWriteFailureRemovesThePartialFile) {
+TEST_F(Ports, FileWriteFailureKeepsTheOldFileAndRemovesThePartialOne) {
+  std::ofstream(dir_ + "/OUT.PRN") << "old";
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);
@@ -110,7 +111,9 @@ TEST_F(Ports, FileWriteFailureRemovesThePartialFile) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/OUT.PRN"));
+  std::ifstream in(dir_ + "/OUT.PRN", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
 TEST_F(Ports, ParallelBytesReachAFifo) {
