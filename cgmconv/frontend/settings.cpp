@@ -377,19 +377,18 @@ int savePresetFromSettings() {
   const bool readWell = !std::ferror(from);
   std::fclose(from);
   if (!readWell) return 0;
-  int handle = -1;
-  std::string copyPath;
-  if (dos::createUniqueFile(s.programFolder, "$$$", handle, copyPath) != dos::kNoError) return 0;
+  // A preset is one of the files kept in the program folder.
+  dos::UserFile file;
+  if (dos::createUserFile(s.programFolder + s.presetName, file, dos::kUserFileInProgramFolder) != dos::kNoError)
+    return 0;
   std::size_t written = 0;
-  const dos::DosError writeError =
-      dos::writeFile(handle, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), written);
-  dos::closeFile(handle);
-  if (writeError != dos::kNoError || written != bytes.size() ||
-      dos::installUserFile(copyPath, s.programFolder + s.presetName, dos::kUserFileInProgramFolder) != dos::kNoError) {
-    dos::deleteFile(copyPath);
+  if (dos::writeFile(file.handle, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                     written) != dos::kNoError ||
+      written != bytes.size()) {
+    dos::abandonUserFile(file);
     return 0;
   }
-  return 1;
+  return dos::finishUserFile(file, dos::kUserFileInProgramFolder) == dos::kNoError ? 1 : 0;
 }
 
 void discardSettingsFile() {

@@ -34,6 +34,13 @@ bool inProgramFolder(const std::string& hostPath) {
   return folder == realFolder(programFolder()) || (driveMapped(kDriveP) && folder == driveRoot(kDriveP));
 }
 
+// 0666 less the umask (read by setting it and putting it back: the services are meant for one thread).
+mode_t newFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 std::string folderOfDosPath(const std::string& dosPath) { return dosPath.substr(0, dosPath.rfind('\\') + 1); }
 
 // The target resolved and checked; `device` says an existing device or FIFO is to be written directly.
@@ -71,9 +78,14 @@ DosError openDevice(const ResolvedPath& resolved, int& handle) {
 unsigned userFileMode(const std::string& hostPath) {
   struct stat st {};
   if (lstat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  return newFileMode();
+}
+
+DosError publishUniqueFile(std::string_view dosPath) {
+  const ResolvedPath resolved = resolvePath(dosPath);
+  if (resolved.error != kNoError) return resolved.error;
+  if (!resolved.exists || resolved.link) return kFileNotFound;
+  return chmod(resolved.hostPath.c_str(), newFileMode()) == 0 ? kNoError : kAccessDenied;
 }
 
 bool sameFile(std::string_view a, std::string_view b) {

@@ -45,6 +45,10 @@ void abandonUserFile(UserFile& file);
 // mode of 1, one rename. The temporary file stays when this fails.
 DosError installUserFile(std::string_view temporary, std::string_view target, unsigned flags = 0);
 
+// A complete file made under a unique name (createUniqueFile) and handed over under that name, as the
+// files given to the fax software are: it takes the mode of a new user file.
+DosError publishUniqueFile(std::string_view dosPath);
+
 // True when the two DOS paths name one existing file (the same host file, by any name or link).
 bool sameFile(std::string_view a, std::string_view b);
 

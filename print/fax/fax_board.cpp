@@ -7,6 +7,7 @@
 
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
+#include "platform/dos/user_files.h"
 #include "print/status/status_box.h"
 
 namespace {
@@ -101,6 +102,7 @@ int submitFaxFile(const char* path, const char* number) {
     dos::deleteFile(taskPath);
     return kFaxNoTaskFile;
   }
+  dos::publishUniqueFile(taskPath);  // the fax software may run as another user
   const int submitted = fax::casSubmitTask(taskPath.c_str());
   debugPrintf("submitFaxFile: task \"%s\" for \"%s\", rc = %d", taskPath.c_str(), path, submitted);
   return submitted;

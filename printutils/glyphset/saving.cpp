@@ -73,18 +73,16 @@ bool isValidNewNameText(std::string_view text) {
   });
 }
 
+// The driver and the batch file are the soft-font utility's own files of the program folder.
 bool writeWholeFile(std::string_view dosPath, std::span<const std::uint8_t> bytes) {
-  const std::size_t slash = dosPath.find_last_of("\\:");
-  const std::string folder(slash == std::string_view::npos ? std::string_view{} : dosPath.substr(0, slash + 1));
-  int handle = -1;
-  std::string temporary;
-  if (dos::createUniqueFile(folder, "$$$", handle, temporary) != dos::kNoError) return false;
+  dos::UserFile file;
+  if (dos::createUserFile(dosPath, file, dos::kUserFileInProgramFolder) != dos::kNoError) return false;
   std::size_t written = 0;
-  const bool complete = dos::writeFile(handle, bytes, written) == dos::kNoError && written == bytes.size();
-  const bool closed = dos::closeFile(handle) == dos::kNoError;
-  if (complete && closed && dos::installUserFile(temporary, dosPath, dos::kUserFileInProgramFolder) == dos::kNoError) return true;
-  dos::deleteFile(temporary);
-  return false;
+  if (dos::writeFile(file.handle, bytes, written) != dos::kNoError || written != bytes.size()) {
+    dos::abandonUserFile(file);
+    return false;
+  }
+  return dos::finishUserFile(file, dos::kUserFileInProgramFolder) == dos::kNoError;
 }
 
 bool saveNewDriverFile() {

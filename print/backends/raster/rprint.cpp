@@ -149,6 +149,7 @@ int deliverDcx() {
   }
   const std::string name = finished;
   if (outputPort() == job::kPortFax) {
+    dos::publishUniqueFile(name);
     clearStatusLines();
     const std::string line = "Sending file \"" + name + "\" as a fax...";
     showPrintStatus(3, line.c_str());
