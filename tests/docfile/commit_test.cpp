@@ -1,6 +1,7 @@
 // The commit under a failure injected at each host call it makes: the title file is always the old
 // document or the new one whole, no stray working file stays behind, and a commit tried again succeeds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -109,6 +110,29 @@ TEST_F(DocFileTest, RewritingAStoredPageRebuildsTheFileWithThatPageFirst) {
   ASSERT_EQ(commitDocument(), 0);
   build(dump("DOC.IKD"), "AGAIN.IKD");
   EXPECT_EQ(dump("AGAIN.IKD"), dump("DOC.IKD"));
+}
+
+}  // namespace
+}  // namespace doctest
+
+namespace doctest {
+namespace {
+
+unsigned hostMode(const std::string& hostPath) {
+  struct stat st {};
+  return stat(hostPath.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+}
+
+// A saved document keeps the mode it had; the working copies it is edited in are private.
+TEST_F(DocFileTest, CommitKeepsTheDocumentsModeAndWorkingCopiesArePrivate) {
+  build(fixture("newsletter.txt"), "DOC.IKD");
+  chmod(host("DOC.IKD").c_str(), 0640);
+  openAndEdit();
+  EXPECT_EQ(hostMode(dos::hostPathOf(documentState().workingPath)), 0600u);
+  ASSERT_EQ(commitDocument(), 0);
+  EXPECT_EQ(hostMode(host("DOC.IKD")), 0640u);
+  EXPECT_EQ(hostMode(dos::hostPathOf(documentState().workingPath)), 0600u);
+  deleteWorkingFile();
 }
 
 }  // namespace

@@ -169,9 +169,16 @@ TEST_F(HostileJobs, FailedWritesLeaveTheOldOutputWhole) {
 
 }  // namespace
 
-// A print file is a user file: new under umask 022 it is 0644, a replaced 0640 file stays 0640.
-TEST_F(HostileJobs, PrintFilesTakeTheUmaskAndKeepTheModeTheyHad) {
+// Print files and documents are user files: new under umask 022 they are 0644, a replaced 0640 file
+// stays 0640.
+TEST_F(HostileJobs, UserFilesTakeTheUmaskAndKeepTheModeTheyHad) {
+  const mode_t documentMask = umask(022);
   makeDocument("DOC.IKD", kOnePage);
+  EXPECT_EQ(fs::status(path("DOC.IKD")).permissions(), fs::perms(0644));
+  fs::permissions(path("DOC.IKD"), fs::perms(0640));
+  makeDocument("DOC.IKD", kOnePage);
+  umask(documentMask);
+  EXPECT_EQ(fs::status(path("DOC.IKD")).permissions(), fs::perms(0640));
   job::JobSpec spec;
   spec.deleteWhenDone = false;
   spec.records = {onPort(job::kPortFile, "NEW.PS"), onPort(job::kPortStoryText, "OLD.TXT")};
