@@ -196,7 +196,7 @@ std::FILE* createTemporaryOutput(const std::string& outputDos, std::string& temp
   const std::size_t cut = outputDos.find_last_of('\\');
   const std::string folder = cut == std::string::npos ? "" : outputDos.substr(0, cut + 1);
   int handle = -1;
-  if (dos::checkUserFile(outputDos) != dos::kNoError ||
+  if (dos::checkUserFile(outputDos) == dos::kAccessDenied ||
       dos::createUniqueFile(folder, "$$$", handle, temporaryDos) != dos::kNoError)
     return nullptr;
   dos::closeFile(handle);

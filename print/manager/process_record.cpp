@@ -65,7 +65,7 @@ Handle chooseDriver(const std::uint8_t* record, const std::uint8_t* header, std:
 // A print output never replaces the job file or a document of the job, nor a file that is not a user
 // file (platform/dos/user_files.h: a link, an executable, a file of the program folder).
 bool outputRefused(const std::string& output) {
-  if (dos::checkUserFile(output, dos::kUserFileDevice) != dos::kNoError) return true;
+  if (dos::checkUserFile(output, dos::kUserFileDevice) == dos::kAccessDenied) return true;
   if (dos::sameFile(output, jobPath)) return true;
   for (const std::string& document : jobDocuments)
     if (dos::sameFile(output, document)) return true;

@@ -108,7 +108,7 @@ struct Run {
       return fail(kBureauInputNotOpened, "psbureau: unable to open file \"%s\"\n", inputArg);
     }
     outputPath = dosArgument(outputArg.c_str());
-    if (!outputPlaceWritable() || dos::checkUserFile(outputPath) != dos::kNoError ||
+    if (!outputPlaceWritable() || dos::checkUserFile(outputPath) == dos::kAccessDenied ||
         dos::createUniqueFile(folderOf(outputPath), "$$$", output, tempPath) != dos::kNoError) {
       output = -1;
       tempPath.clear();

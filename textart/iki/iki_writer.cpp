@@ -101,7 +101,8 @@ int ikiWrite(const char* path, int width, int height, int xres, int yres, IkiNot
 
   PendingFile out;
   int handle = -1;
-  if (target.empty() || dos::checkUserFile(target) != dos::kNoError || dos::createUniqueFile(folderOf(target), "$$$", handle, out.tempPath) != dos::kNoError) {
+  if (target.empty() || dos::checkUserFile(target) == dos::kAccessDenied ||
+      dos::createUniqueFile(folderOf(target), "$$$", handle, out.tempPath) != dos::kNoError) {
     debugPrintf("ikiWrite: EXCEPTION - unable to open file \"%s\"", target.c_str());
     return 1;
   }
