@@ -3,6 +3,7 @@
 // inputs. The program runs from a private program folder (P:), linked from the build's.
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 
 #include "tests/print/prt_fixture.h"
@@ -33,7 +34,8 @@ class HostileJobs : public PrintFolder {
     fs::permissions(program / "mfconv", fs::perms(0755));
   }
 
-  // Every file under the folder (the debug log and the job file aside): its bytes, mode or link target.
+  // Every file under the folder (the debug log and the job file aside): a checksum of its bytes, its
+  // mode, or its link target.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
@@ -43,7 +45,7 @@ class HostileJobs : public PrintFolder {
       lstat(entry.path().c_str(), &st);
       std::string state = std::to_string(st.st_mode) + ":";
       if (entry.is_symlink()) state += fs::read_symlink(entry.path()).string();
-      else if (entry.is_regular_file()) state += readText(name);
+      else if (entry.is_regular_file()) state += std::to_string(std::hash<std::string>{}(readText(name)));
       files[name] = state;
     }
     return files;
