@@ -130,8 +130,13 @@ TEST_F(Shell, ToolsNameTheValueTheyRefuse) {
     args.push_back(news);
     return args;
   };
+  fs::copy_file(away("NEWS.IKD"), other("NEWS.IKD"));
   runTable({
       {"ikjob", job({"--port", "99"}), 2, "--port 99: a port is 0 to 11", {}},
+      {"ikjob", job({"--port", "4", "--copies", "300"}), 2, "--copies 300: the number of copies is 0 to 255", {}},
+      // A document in a second outside folder: the print manager maps only the job file's folder.
+      {"ikjob", {"build", "--out", away("J2.T$$"), "--driver", "POSTSCRP.PRD", "--port", "4", other("NEWS.IKD")}, 2,
+       "the print manager could not reach it", {}},
       {"ikjob", job({"--port", "4", "--pages", "1-40"}), 2, "--pages 1-40: \"" + news + "\" has 2 pages", {}},
       {"ikjob", job({"--port", "4", "--pages", "x"}), 2, "--pages x: give a page number", {}},
       {"ikjob", {"dump", news}, 1, "is neither a job file nor a resume record", {}},

@@ -102,7 +102,9 @@ std::string recordPath(const std::string& argument, const ReachableDrives& drive
     return {};
   }
   if (!drives.reach(path.dosPath)) {
-    refuse("\"" + argument + "\": the print manager could not reach it (outside the drives and the job file's folder)");
+    refuse("\"" + argument +
+           "\": the print manager could not reach it: it must lie on a drive (C: is the current folder) or in the "
+           "job file's folder, on a path of DOS names");
     return {};
   }
   return path.dosPath;
