@@ -2,6 +2,7 @@
 #include "cgmconv/converter/converter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -57,19 +58,12 @@ SplitPath splitPath(const std::string& path) {
   return split;
 }
 
-// The DOS path of a path from the command line; "" when it lies outside the drives. A name that does
-// not exist yet takes its DOS form in the folder's DOS path ("out.tiff" becomes "OUT.TIF").
+// The DOS path of a path from the command line, a host path's folder mapped to a drive of its own when
+// no drive holds it; "" after printing why a path is refused (a name that does not fit 8.3, no folder).
 std::string dosPathFor(const std::string& path) {
-  const std::string existing = dos::dosPathOf(path);
-  if (!existing.empty()) return existing;
-  const std::filesystem::path host(path);
-  const std::string name = dos::dosNameOf(host.filename().string());
-  if (name.empty()) return "";
-  const std::filesystem::path parent = host.parent_path();
-  std::string folder = dos::dosPathOf(parent.empty() ? std::string(".") : parent.string());
-  if (folder.empty()) return "";
-  if (folder.back() != '\\') folder += '\\';
-  return folder + name;
+  const dos::ArgumentPath argument = dos::fileArgument(path);
+  if (!argument.problem.empty()) std::printf(" %s\n", argument.problem.c_str());
+  return argument.dosPath;
 }
 
 bool hostFileExists(const std::string& path) {
@@ -77,13 +71,27 @@ bool hostFileExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-// "/" names the configuration file; on this system a leading "/" is also an absolute path, so the
-// first argument is a source file rather than the switch when fewer than three arguments are given and
-// it names an existing file (as given or with ".cgm").
+bool hasConfigExtension(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".CFG";
+}
+
+// "/" names the configuration file; on this system a leading "/" is also an absolute path. The first
+// argument is the switch with three arguments, when it ends in ".CFG", or when it names no existing
+// source file (as given or with ".cgm"); otherwise it is the source.
 bool isConfigSwitch(const std::vector<std::string>& args) {
   if (args.empty() || args[0].empty() || args[0][0] != '/') return false;
-  if (args.size() >= 3) return true;
+  if (args.size() >= 3 || hasConfigExtension(args[0])) return true;
   return !hostFileExists(args[0]) && !hostFileExists(args[0] + ".cgm");
+}
+
+// The configuration path of the switch: the text after the "/", or the argument as a whole when that is
+// an absolute host path of an existing file and the text after the "/" is not.
+std::string configPathOf(const std::string& argument) {
+  const std::string rest = argument.substr(1);
+  return !hostFileExists(rest) && hostFileExists(argument) ? argument : rest;
 }
 
 void resetRun() {
@@ -247,7 +255,7 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
   std::string outputPath;
   if (args.size() >= 2) {
     outputPath = args[1];
-    if (splitPath(outputPath).extension.empty()) outputPath += ".tiff";
+    if (splitPath(outputPath).extension.empty()) outputPath += ".tif";
   } else {
     outputPath = source.folder + source.name + ".tif";
   }
@@ -316,11 +324,9 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
   }
   std::printf("\n");
 
-  // A picture that did not reach its last band leaves no TIFF: the metafile ended too early.
-  if (!gRun.pictureFinished && !gWriteFailed) {
-    if (!(gRun.statusWord & kOutOfSequence)) warn(kOutOfSequence);
-    gRun.fatal = true;
-  }
+  // A picture that did not reach its last band leaves no TIFF: the metafile ended too early, a fatal
+  // run that needs no warning of its own (exit code 128).
+  if (!gRun.pictureFinished && !gWriteFailed) gRun.fatal = true;
   bool written = gRun.pictureFinished && !gWriteFailed;
   if (written) written = std::fclose(gOutput) == 0;
   else std::fclose(gOutput);
@@ -384,7 +390,7 @@ int mfconvMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string configPath = "mfconv.cfg";
   if (isConfigSwitch(args)) {
-    configPath = args[0].substr(1);
+    configPath = configPathOf(args[0]);
     args.erase(args.begin());
   }
   const std::string configDos = dosPathFor(configPath);

@@ -112,10 +112,12 @@ int runOutputStep() {
       if (!editFolder(s.outputFolder, msg::kOutputFolderPrompt)) return 0;
     if (s.outputName.empty()) s.outputName = s.sourceName.substr(0, s.sourceName.size() - 3) + "TIF";
     if (s.outputName.find('.') == std::string::npos) s.outputName += ".TIF";
-    // A name typed behind the folder takes its DOS form; one DOS refuses asks for the folder again.
-    s.outputName = dos::dosNameOf(s.outputName);
+    // A name typed behind the folder takes its DOS form; one that does not fit is named in a message,
+    // never cut, and the folder is asked for again.
+    const std::string typed = s.outputName;
+    s.outputName = dos::dosNameOf(typed);
     if (!s.outputName.empty()) return 1;
-    showMessageAndWait(msg::kOutputFolderMissing, "");
+    showMessageAndWait(msg::kNameDoesNotFit, typed.c_str());
     if (!editFolder(s.outputFolder, msg::kOutputFolderPrompt)) return 0;
   }
 }
@@ -157,8 +159,8 @@ void reportConverterResult(int code) {
     showMessageAndWait(msg::kUnknownCode, std::to_string(n).c_str());
     return;
   }
-  const std::string first = std::string("  ") + messageLine(msg::kConverterResults, 17 + failure) +
-                            messageLine(msg::kConverterResults, 0);
+  // Line 0 is the reason for code 128 alone: joined to every first line as well, it could hold no text.
+  const std::string first = std::string("  ") + messageLine(msg::kConverterResults, 17 + failure);
   const std::string second =
       std::string(messageLine(msg::kConverterResults, n)) + messageLine(msg::kConverterResults, 19);
   showStatusBox(first.c_str(), second.c_str(), 1);

@@ -67,6 +67,10 @@ void showTitleScreen() {
 
 void startFrontEnd(int argc, char** argv) {
   FrontEndState& s = gFrontEnd;
+  if (const std::string problem = textscreen::screenProblem(); !problem.empty()) {
+    std::fprintf(stderr, "mfshell: %s\n", problem.c_str());
+    std::exit(1);
+  }
   dos::initDrives();
   installBreakHandler(&s.breakFlag);
   s.monochrome = getDisplayType() == kDisplayMono || monochromeArgument(argc, argv);

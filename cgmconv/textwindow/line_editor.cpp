@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "cgmconv/textwindow/text_window.h"
+#include "platform/bios/bios.h"
 
 namespace {
 
@@ -36,8 +37,11 @@ void typeCharacter(LineEdit& e, char c, const EditRules& rules) {
   }
   const bool onCharacter = e.position < e.length;
   if (rules.shortening) {
-    if (e.position >= last) return;
-    if ((e.insert || !onCharacter) && e.length >= last) return;
+    // A character with no room is refused with the bell, so that a name is never cut in silence.
+    if (e.position >= last || ((e.insert || !onCharacter) && e.length >= last)) {
+      bios::beep();
+      return;
+    }
   }
   if (!e.insert && onCharacter) {
     e.text[e.position] = c;

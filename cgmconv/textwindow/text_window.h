@@ -95,7 +95,8 @@ std::uint16_t readTextKey();
 int editTextLine(int x, int y, int width, std::uint8_t editAttribute, char* buffer, std::uint8_t doneAttribute,
                  bool upDown, int position, char pad);
 // The variant without a pad: Del and Backspace shorten the text, which holds at most width - 1
-// characters; End and Right go to the place behind the last character; F1 does not end editing.
+// characters (a character with no room rings the bell and is not taken); End and Right go to the place
+// behind the last character; F1 does not end editing.
 int editTextLineNoPad(int x, int y, int width, std::uint8_t editAttribute, char* buffer,
                       std::uint8_t doneAttribute, bool upDown, int position);
 

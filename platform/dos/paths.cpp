@@ -154,15 +154,9 @@ bool dosNameFits(std::string_view name) {
 }
 
 std::string dosNameOf(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty() || !allDosCharacters(base) || !allDosCharacters(extension)) return {};
+  if (!dosNameFits(name)) return {};
   std::string result;
-  for (char c : base.substr(0, 8)) result += upperChar(c);
-  if (extension.empty()) return result;
-  result += '.';
-  for (char c : extension.substr(0, 3)) result += upperChar(c);
+  for (char c : name) result += upperChar(c);
   return result;
 }
 
@@ -384,6 +378,132 @@ std::string dosPathOf(std::string_view hostPath) {
   }
   std::string dos = canonical(best, names);
   return dos.size() > kMaxPathLength ? std::string() : dos;
+}
+
+namespace {
+
+std::string quoted(std::string_view argument) { return "\"" + std::string(argument) + "\""; }
+
+std::string notDosName(std::string_view argument) {
+  return quoted(argument) +
+         ": the name does not fit DOS (up to 8 characters, a dot and up to 3 more; letters, digits and "
+         "!#$%&'()-@^_`{}~), so it is refused";
+}
+
+bool dosPathForm(std::string_view argument) {
+  if (argument.size() >= 2 && argument[1] == ':') return true;
+  return argument.find('\\') != std::string_view::npos && argument.find('/') == std::string_view::npos;
+}
+
+// The last name of a path in either form ("" for a root or a trailing separator).
+std::string_view lastName(std::string_view path) {
+  const std::size_t cut = path.find_last_of("/\\:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+ArgumentPath dosArgument(std::string_view argument, bool folder) {
+  ArgumentPath result;
+  // Check the names one by one, so that the message says which one does not fit.
+  std::string_view rest = argument.size() >= 2 && argument[1] == ':' ? argument.substr(2) : argument;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of("/\\");
+    const std::string_view name = rest.substr(0, end);
+    if (!name.empty() && name != "." && name != ".." && !dosNameFits(name)) {
+      result.problem = notDosName(name == lastName(argument) ? argument : name);
+      return result;
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  const ResolvedPath resolved = resolvePath(argument);
+  if (resolved.error == kInvalidDrive) {
+    result.problem = quoted(argument) + ": the drive is not mapped";
+  } else if (resolved.error == kAccessDenied) {
+    result.problem = quoted(argument) + ": a link on the way leads outside the mapped drives";
+  } else if (resolved.error != kNoError || (folder && !(resolved.exists && isFolder(resolved.hostPath)))) {
+    result.problem = quoted(argument) + (folder ? ": no such folder" : ": its folder does not exist");
+  } else {
+    result.dosPath = resolved.dosPath;
+  }
+  return result;
+}
+
+// Maps `hostFolder` to the first free drive from D:; the drive, or -1 when every letter is taken.
+int mapFreeDrive(const std::string& hostFolder) {
+  for (int drive = 3; drive < kDriveCount; ++drive) {
+    if (driveMapped(drive)) continue;
+    return mapDrive(drive, hostFolder) ? drive : -1;
+  }
+  return -1;
+}
+
+ArgumentPath hostArgument(std::string_view argument, bool folder) {
+  ArgumentPath result;
+  std::string path(argument);
+  if (path.front() != '/') {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) {
+      result.problem = quoted(argument) + ": the current folder cannot be read";
+      return result;
+    }
+    path = joinHost(buffer, path);
+  }
+  std::string hostFolder = path;
+  if (!folder) {
+    while (hostFolder.size() > 1 && hostFolder.back() == '/') hostFolder.pop_back();
+    const std::string_view name = lastName(hostFolder);
+    if (name.empty() || name == "." || name == ".." || isFolder(hostFolder)) {
+      result.problem = quoted(argument) + ": a folder, not a file";
+      return result;
+    }
+    if (!dosNameFits(name)) {
+      result.problem = notDosName(argument);
+      return result;
+    }
+    const std::size_t slash = hostFolder.rfind('/');
+    hostFolder = slash == 0 ? "/" : hostFolder.substr(0, slash);
+  }
+  const std::string realFolder = realPath(hostFolder);
+  if (realFolder.empty() || !isFolder(realFolder)) {
+    result.problem = quoted(argument) + (folder ? ": no such folder" : ": its folder does not exist");
+    return result;
+  }
+  const std::string name = folder ? std::string() : std::string(lastName(path));
+  const std::string target = folder ? realFolder : joinHost(realFolder, name);
+  // A file that is a link is judged by the drives like any other path: resolvePath refuses one leading out.
+  result.dosPath = dosPathOf(target);
+  if (result.dosPath.empty()) {
+    if (mapFreeDrive(realFolder) < 0) {
+      result.problem = quoted(argument) + ": no free drive letter is left for its folder";
+      return result;
+    }
+    result.dosPath = dosPathOf(target);
+  }
+  if (result.dosPath.empty()) result.problem = quoted(argument) + ": cannot be reached as a DOS path";
+  return result;
+}
+
+}  // namespace
+
+ArgumentPath fileArgument(std::string_view argument) {
+  if (argument.empty()) return {{}, "an empty file name"};
+  return dosPathForm(argument) ? dosArgument(argument, false) : hostArgument(argument, false);
+}
+
+ArgumentPath folderArgument(std::string_view argument) {
+  if (argument.empty()) return {{}, "an empty folder name"};
+  return dosPathForm(argument) ? dosArgument(argument, true) : hostArgument(argument, true);
+}
+
+bool enterProcessFolder(std::string& problem) {
+  const ArgumentPath folder = folderArgument(".");
+  problem = folder.problem;
+  if (folder.dosPath.empty()) return false;
+  if (!setCurrentDrive(folder.dosPath[0] - 'A') || setCurrentFolder(folder.dosPath) != kNoError) {
+    problem = "the current folder cannot be entered as " + folder.dosPath;
+    return false;
+  }
+  return true;
 }
 
 std::string launchFolder() {

@@ -13,10 +13,11 @@
 //  2. Look-ups are case-insensitive against the host folder's entries, and only entries whose names fit
 //     DOS rules (8.3, DOS characters) can be reached. A name that does not exist yet takes its DOS
 //     (upper-case) spelling on the host.
-//  3. Names longer than DOS allows are truncated as DOS truncates them: 8 characters of name, 3 of
-//     extension ("LONGFILENAME.TEXT" is "LONGFILE.TEX"). A name with a character DOS refuses (ASCII
-//     letters, digits and !#$%&'()-@^_`{}~ are accepted), a second dot or nothing before its dot is
-//     refused (kPathNotFound), and so is a path whose canonical form exceeds 79 characters.
+//  3. A name must fit DOS as it stands: 1..8 characters, optionally a dot and 1..3 more, each an ASCII
+//     letter, a digit or one of !#$%&'()-@^_`{}~. A longer name is refused (kPathNotFound), never cut
+//     into another file's name ("LONGFILENAME.TEXT" is not "LONGFILE.TEX"), and so is a name with a
+//     character DOS refuses, a second dot or nothing before its dot, and a path whose canonical form
+//     exceeds 79 characters.
 //  4. The canonical DOS form is upper case with backslashes: "C:\FOLDER\NAME.EXT". Forward slashes are
 //     accepted on input.
 #pragma once
@@ -97,7 +98,26 @@ std::string launchFolder();
 // True when `name` is a DOS file name as it stands: 1..8 DOS characters, optionally "." and 1..3 more,
 // any case (the host's spelling is judged the same way).
 bool dosNameFits(std::string_view name);
-// The DOS form of one name typed by a caller: upper case, truncated to 8.3; "" when it is refused.
+// The DOS form of one name typed by a caller: upper case; "" when it does not fit (dosNameFits).
 std::string dosNameOf(std::string_view name);
+
+// A file or folder path typed on a program's command line, in the DOS namespace. A value with a drive
+// letter ("C:\X.TXT"), or with backslashes and no slash, is a DOS path. Anything else is a host path
+// (absolute, or relative to the process's current folder): inside a mapped drive it becomes that drive's
+// path; elsewhere its folder (a folder argument itself) is mapped, for this run, to the next free drive
+// letter from D:, so that the program sees a DOS path like any other. Paths read from inside files never
+// come here and stay confined to the mapped drives.
+struct ArgumentPath {
+  std::string dosPath;  // canonical DOS path; "" when refused
+  std::string problem;  // why it is refused, naming the argument; "" when accepted
+};
+// A file argument: its last name must fit DOS 8.3 as typed, else it is refused with a message that
+// names it. The file need not exist; its folder must.
+ArgumentPath fileArgument(std::string_view argument);
+// A folder argument: the folder must exist.
+ArgumentPath folderArgument(std::string_view argument);
+// Makes the process's current folder the current DOS drive and folder (through folderArgument("."));
+// false, with `problem` set, when that cannot be done.
+bool enterProcessFolder(std::string& problem);
 
 }  // namespace dos

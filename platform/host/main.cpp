@@ -143,6 +143,10 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "inkstead: %s\n%s", error.c_str(), usageText());
     return kExitUsage;
   }
+  if (options.help) {
+    std::fputs(usageText(), stdout);
+    return 0;
+  }
   const bool scripted = !options.scriptPath.empty();
   if (scripted) {
     Script script;

@@ -52,6 +52,10 @@ bool parseOptions(int argc, char** argv, HostOptions& options, std::string& erro
       options.programArguments.assign(argv + i + 1, argv + argc);
       break;
     }
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+      return true;
+    }
     if (option == "--headless") { options.headless = true; continue; }
     if (option == "--no-mouse") { options.machine.mouse = false; continue; }
     if (option == "--no-video-driver") { options.machine.videoDriver = false; continue; }

@@ -25,6 +25,7 @@ struct HostOptions {
   int timeoutSeconds = 60;              // a scripted program that stops polling this long is ended
   std::vector<std::pair<char, std::string>> drives;  // --drive X=FOLDER, drive letter upper case
   std::vector<std::string> programArguments;         // after "--"
+  bool help = false;                                 // --help or -h: print the usage and end with 0
 };
 
 // Parses argv[1..]. False with a message in error for an unknown option, a missing or bad value, or

@@ -1,4 +1,5 @@
 // Where the screen is, the two pages of video memory and the BIOS video services.
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -82,6 +83,17 @@ Display display() {
     s.decided = true;
   }
   return s.chosen == Display::Machine && !host::machine() ? Display::Memory : s.chosen;
+}
+
+std::string screenProblem() {
+  const Display shown = display();
+  if (shown == Display::Machine || (shown == Display::Memory && state().memoryOnly)) return {};
+  if (shown == Display::Memory) return "standard input and output are not a terminal";
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  if (size.ws_col >= kColumns && size.ws_row >= kRows) return {};
+  return "the terminal is " + std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) + ", at least " +
+         std::to_string(kColumns) + " x " + std::to_string(kRows) + " is needed";
 }
 
 void useMemoryScreen() {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace textscreen {
 
@@ -36,6 +37,12 @@ enum class Display { Machine, Terminal, Memory };
 
 // Where this process's screen is (deciding it on the first call).
 Display display();
+
+// For a program that cannot run without its screen and keys: "" when it has them (the machine host, a
+// terminal of at least 80 x 25, or a screen kept in memory on purpose), else what is missing, for the
+// program to say on standard error before it exits non-zero ("standard input and output are not a
+// terminal"; "the terminal is 60 x 20, at least 80 x 25 is needed").
+std::string screenProblem();
 
 // Keeps the screen in memory from now on, whatever the standard streams are (tests, and programs that
 // must leave the terminal alone). Ignored under the machine host.

@@ -160,9 +160,10 @@ int prtMain(int argc, const char* const* argv) {
   if (loadResourceIndex("IKM.RES") != 0) failStartUp("Unable to load IKM.RES.");
 
   if (argc < 2 || argv[1] == nullptr || argv[1][0] == 0) failWithMessage(1);
-  // A host path on the command line is taken to its drive.
-  std::string path = dos::dosPathOf(argv[1]);
-  if (path.empty()) path = argv[1];
+  // A host path on the command line is taken to its drive, or its folder to a drive of its own.
+  const dos::ArgumentPath argument = dos::fileArgument(argv[1]);
+  if (!argument.problem.empty()) failStartUp(argument.problem.c_str());
+  const std::string& path = argument.dosPath;
   const Handle jobFile = job::loadJobFile(path.c_str());
   if (jobFile == 0) failWithMessage(2, path.c_str());
   const auto* image = static_cast<const std::uint8_t*>(globalLock(jobFile));

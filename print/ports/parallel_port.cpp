@@ -64,8 +64,11 @@ std::uint8_t openParallel(ParallelPort& port) {
   if (port.target.starts_with(kQueuePrefix)) return spawnQueue(port, port.target.substr(kQueuePrefix.size()));
   struct stat st {};
   const bool exists = stat(port.target.c_str(), &st) == 0;
-  const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (exists && S_ISREG(st.st_mode) ? O_APPEND : 0);
-  const int fd = open(port.target.c_str(), flags);
+  // A file named that does not exist yet is made (new, never through a link); a device never is.
+  const bool create = !exists && !port.target.starts_with("/dev/");
+  const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                    ((exists && S_ISREG(st.st_mode)) || create ? O_APPEND : 0) | (create ? O_CREAT | O_EXCL : 0);
+  const int fd = open(port.target.c_str(), flags, 0666);
   if (fd < 0) {
     debugPrintf("openParallel: EXCEPTION - cannot open \"%s\" (errno %d)", port.target.c_str(), errno);
     return kPrinterTimeOut;

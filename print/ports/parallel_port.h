@@ -18,7 +18,8 @@ struct ParallelPort {
   bool device = false; // a character device: its status can be read
 };
 
-// Opens the target: 0, or the failure bits to report (a target that cannot be opened times out).
+// Opens the target: 0, or the failure bits to report (a target that cannot be opened times out). A file
+// is appended to; one that does not exist yet is created (mode 0666 less the umask), except under /dev/.
 std::uint8_t openParallel(ParallelPort& port);
 // The failure bits of an open device (0 for files, FIFOs and queues).
 std::uint8_t parallelStatus(const ParallelPort& port);

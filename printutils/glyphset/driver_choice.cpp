@@ -49,6 +49,21 @@ void readBackBaseFontId() {
   if (id >= 0) s.baseFontId = id;
 }
 
+// The largest block below `wanted` bytes that can still be had, found by halving steps.
+std::size_t availableMemory(std::size_t wanted) {
+  std::size_t low = 0, high = wanted;
+  while (high - low > 1) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (void* block = ::operator new(mid, std::nothrow)) {
+      ::operator delete(block);
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+
 void loadFailure(const std::string& message) {
   glyphsetState().exitMessage = message;
   quitProgram(1);
@@ -137,7 +152,7 @@ void loadDriverFile() {
   } catch (const std::bad_alloc&) {
     dos::closeFile(handle);
     std::snprintf(message, sizeof message, "\n\nERROR: Insufficient memory PRDFile %s. Needs %lu, have only %lu\n", name,
-                  static_cast<unsigned long>(length), 0UL);
+                  static_cast<unsigned long>(length), static_cast<unsigned long>(availableMemory(limit)));
     loadFailure(message);
   }
   std::size_t count = 0;

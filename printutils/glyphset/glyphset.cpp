@@ -12,6 +12,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/dos/paths.h"
+#include "platform/host/machine.h"
 #include "platform/textscreen/textscreen.h"
 #include "print/textscreen/text_primitives.h"
 #include "printutils/glyphset/driver_editor.h"
@@ -141,6 +142,17 @@ bool startGlyphset(int argc, char** argv) {
 }
 
 int glyphsetMain(int argc, char** argv) {
+  if (const std::string problem = textscreen::screenProblem(); !problem.empty()) {
+    std::fprintf(stderr, "glyphset: %s\n", problem.c_str());
+    return 1;
+  }
+  // Started from a shell, the drivers are looked for in the shell's folder, whatever drive holds it.
+  if (!host::machine()) {
+    if (std::string problem; !dos::enterProcessFolder(problem)) {
+      std::fprintf(stderr, "glyphset: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   if (!startGlyphset(argc, argv)) return 1;
   GlyphsetState& s = glyphsetState();
   installBreakHandler(&s.breakFlag);

@@ -1,5 +1,6 @@
 #include "printutils/psbureau/psbureau.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,12 +25,6 @@ void printUsage() {
   std::printf("usage: psbureau <infile> <outfile>\n\n");
   std::printf("Makes an Inkstead PostScript output file suitable to be printed\n");
   std::printf("through a service bureau or on a Macintosh.\n");
-}
-
-// A command-line path in the DOS namespace; one outside every drive stays as typed and fails to open.
-std::string dosArgument(const char* argument) {
-  std::string dosPath = dos::dosPathOf(argument);
-  return dosPath.empty() ? std::string(argument) : dosPath;
 }
 
 std::string folderOf(const std::string& dosPath) {
@@ -91,6 +86,17 @@ struct Run {
     }
   }
 
+  // A PostScript file starts with "%!", after the byte 4 that the print manager puts first.
+  bool startsAsPostScript() {
+    std::array<std::uint8_t, 3> head{};
+    std::size_t count = 0;
+    std::uint32_t ignored = 0;
+    if (dos::readFile(input, head, count) != dos::kNoError) count = 0;
+    dos::seekFile(input, 0, dos::SeekOrigin::Start, ignored);
+    const std::size_t at = count > 0 && head[0] == kJobByte ? 1 : 0;
+    return count >= at + 2 && head[at] == '%' && head[at + 1] == '!';
+  }
+
   // The output's place must take a file: not a folder, not read-only.
   bool outputPlaceWritable() {
     const dos::ResolvedPath resolved = dos::resolvePath(outputPath);
@@ -103,11 +109,18 @@ struct Run {
   }
 
   int convert() {
-    if (dos::openFile(dosArgument(inputArg.c_str()), dos::OpenMode::Read, input) != dos::kNoError) {
+    const dos::ArgumentPath in = dos::fileArgument(inputArg);
+    if (!in.problem.empty()) return fail(kBureauInputNotOpened, "psbureau: %s\n", in.problem);
+    if (dos::openFile(in.dosPath, dos::OpenMode::Read, input) != dos::kNoError) {
       input = -1;
       return fail(kBureauInputNotOpened, "psbureau: unable to open file \"%s\"\n", inputArg);
     }
-    outputPath = dosArgument(outputArg.c_str());
+    if (!startsAsPostScript())
+      return fail(kBureauNotPrintFile, "psbureau: \"%s\" is not a PostScript file (it does not start with %%!)\n",
+                  inputArg);
+    const dos::ArgumentPath out = dos::fileArgument(outputArg);
+    if (!out.problem.empty()) return fail(kBureauOutputNotCreated, "psbureau: %s\n", out.problem);
+    outputPath = out.dosPath;
     if (!outputPlaceWritable() || dos::checkUserFile(outputPath) == dos::kAccessDenied ||
         dos::createUniqueFile(folderOf(outputPath), "$$$", output, tempPath) != dos::kNoError) {
       output = -1;

@@ -30,8 +30,9 @@ const PathCase kPathCases[] = {
     {"dot and trailing backslash", "\\DOCS\\.\\", dos::kNoError, "C:\\DOCS", "c/Docs", true},
     {"root", "C:\\", dos::kNoError, "C:\\", "c", true},
     {"other drive's current folder", "D:", dos::kNoError, "D:\\", "d", true},
-    {"long name truncated to 8.3", "C:\\DOCS\\VERYLONGNAME.TEXT", dos::kNoError, "C:\\DOCS\\VERYLONG.TEX", "c/Docs/VERYLONG.TEX", false},
-    {"host's long name stays invisible", "C:\\longfilename.txt", dos::kNoError, "C:\\LONGFILE.TXT", "c/LONGFILE.TXT", false},
+    {"long name refused, not cut", "C:\\DOCS\\VERYLONGNAME.TEXT", dos::kPathNotFound, "", "", false},
+    {"long extension refused", "C:\\DOCS\\REPORT.TEXT", dos::kPathNotFound, "", "", false},
+    {"host's long name stays invisible", "C:\\longfilename.txt", dos::kPathNotFound, "", "", false},
     {"link inside the drive", "C:\\LINK_IN\\REPORT.TXT", dos::kNoError, "C:\\LINK_IN\\REPORT.TXT", "c/link_in/report.txt", true},
     {"two dots in a name", "C:\\A.B.C", dos::kPathNotFound, "", "", false},
     {"character DOS refuses", "C:\\BAD*NAME", dos::kPathNotFound, "", "", false},
@@ -136,6 +137,49 @@ TEST_F(DosTree, HostPathsBecomeDosPaths) {
   std::filesystem::current_path(host("d"));
   EXPECT_EQ(dos::dosPathOf("ik.ini"), "D:\\IK.INI");
   EXPECT_EQ(dos::dosPathOf("../c/README.TXT"), "C:\\README.TXT");
+  std::filesystem::current_path(saved);
+}
+
+TEST_F(DosTree, CommandLinePathsReachEveryFolderAndRefuseLongNames) {
+  std::filesystem::create_directories(host("outside/Long Folder Name"));
+  struct Case {
+    std::string argument;
+    std::string dosPath;  // "" when refused
+    std::string named;    // what the refusal names
+  };
+  const Case cases[] = {
+      {host("c/README.TXT"), "C:\\README.TXT", ""},
+      {host("c/Docs/new.ps"), "C:\\DOCS\\NEW.PS", ""},              // yet to be made, inside C:
+      {host("outside/secret.txt"), "E:\\SECRET.TXT", ""},             // outside: its folder becomes E:
+      {host("outside/other.txt"), "E:\\OTHER.TXT", ""},               // the same folder keeps E:
+      {host("outside/Long Folder Name/x.ps"), "F:\\X.PS", ""},        // a folder DOS cannot name
+      {"C:\\DOCS\\REPORT.TXT", "C:\\DOCS\\REPORT.TXT", ""},           // already a DOS path
+      {host("c/newsletter-final.ps"), "", "newsletter-final.ps"},
+      {host("outside/F_HALFPAGE.TIF"), "", "F_HALFPAGE.TIF"},
+      {host("c/longfilename.txt"), "", "longfilename.txt"},          // existing input with a long name
+      {"C:\\DOCS\\LONG32.M24H", "", "LONG32.M24H"},
+      {host("c/nofolder/x.ps"), "", "its folder does not exist"},
+      {host("c/Docs"), "", "a folder, not a file"},
+      {"Q:\\X.PS", "", "the drive is not mapped"},
+  };
+  for (const Case& c : cases) {
+    const dos::ArgumentPath a = dos::fileArgument(c.argument);
+    EXPECT_EQ(a.dosPath, c.dosPath) << c.argument;
+    if (c.dosPath.empty()) EXPECT_NE(a.problem.find(c.named), std::string::npos) << a.problem;
+    else EXPECT_EQ(a.problem, "") << c.argument;
+  }
+  EXPECT_EQ(dos::driveRoot(kE), host("outside"));
+  EXPECT_EQ(dos::hostPathOf("E:\\SECRET.TXT"), host("outside/secret.txt"));
+  EXPECT_EQ(dos::folderArgument(host("d")).dosPath, "D:\\");
+  EXPECT_EQ(dos::folderArgument(host("outside/Long Folder Name")).dosPath, "F:\\");
+
+  const std::string saved = std::filesystem::current_path();
+  std::filesystem::create_directories(host("elsewhere"));
+  std::filesystem::current_path(host("elsewhere"));
+  std::string problem;
+  EXPECT_TRUE(dos::enterProcessFolder(problem)) << problem;
+  EXPECT_EQ(dos::currentDrive(), 'G' - 'A');
+  EXPECT_EQ(dos::resolvePath("X.PRD").hostPath, host("elsewhere/X.PRD"));
   std::filesystem::current_path(saved);
 }
 

@@ -179,6 +179,20 @@ TEST_F(GlyphsetRun, TheChosenDriverCannotBeTheNewName) {
   EXPECT_GE(bios::beepCount(), 2u);
 }
 
+TEST_F(GlyphsetRun, TheNameFieldTakesOnlyWhatFitsBehindHp) {
+  const std::uint32_t beeps = bios::beepCount();
+  const int code = run(std::string(kToTheFontList) + "key enter\nkey enter\nkey esc\n"
+                                                     "type \"HPLASMY\"\n"
+                                                     "textdump field.txt\n"
+                                                     "key enter\n");
+  EXPECT_EQ(code, 0);
+  // Six characters behind "HP" make the eight of a DOS name; the seventh is refused with the bell.
+  EXPECT_NE(dump("field.txt").find("HPHPLASM"), std::string::npos) << dump("field.txt");
+  EXPECT_EQ(dump("field.txt").find("HPLASMY"), std::string::npos) << dump("field.txt");
+  EXPECT_TRUE(fs::exists(work_ + "/HPHPLASM.PRD"));
+  EXPECT_EQ(bios::beepCount(), beeps + 1);
+}
+
 TEST_F(GlyphsetRun, AFailedSaveLeavesNoHalfWrittenFile) {
   fs::create_directory(work_ + "/HPDIR.PRD");  // a folder where the new driver would go
   const int code = run(std::string(kToTheFontList) + "key enter\nkey enter\nkey esc\n"

@@ -134,4 +134,26 @@ TEST_F(GlyphsetTerminal, AddsAFontInMonochrome) {
   expectExtendedDriver(work_.path, "HPTERM");
 }
 
+// Started from a shell whose folder no drive holds (C: mapped elsewhere): the drivers of the shell's
+// folder are listed, through a drive of their own.
+TEST_F(GlyphsetTerminal, ListsTheDriversOfAShellFolderOutsideTheDrives) {
+  const fs::path shellFolder = work_.path / "shell";
+  fs::create_directories(shellFolder);
+  fs::create_directories(work_.path / "c");
+  prepareFolder(shellFolder);
+  const std::string program = "cd " + shellFolder.string() + " && IK_DRIVE_C=" + (work_.path / "c").string() +
+                              " TERM=screen " + hosttest::programDir() + "/glyphset; echo exit=$? > " +
+                              (work_.path / "exit.txt").string() + "; sleep 60";
+  startSession(program);
+  ASSERT_TRUE(waitFor("GLYPHSET  UTILITY")) << pane();
+  send({"x"});
+  ASSERT_TRUE(waitFor("HPLAS1")) << pane();
+  send({"Escape"});
+  ASSERT_TRUE(waitFor("Are You Sure You Want To Abort?")) << pane();
+  send({"y"});
+  for (int i = 0; i < 300 && !fs::exists(work_.path / "exit.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(hosttest::readFile(work_.path / "exit.txt"), "exit=1\n");
+}
+
 }  // namespace

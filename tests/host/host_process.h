@@ -58,6 +58,7 @@ struct Run {
   std::vector<std::string> environment;  // added to the test's own
   int limitSeconds = 60;               // a hung child is killed, so a fault fails the test instead of hanging it
   int passFd = -1;                     // a descriptor handed to the child as its descriptor 3
+  std::string input;                   // a file for standard input; empty: the test's own
 
   // Starts the child; `pid` is set while it runs.
   pid_t start() {
@@ -72,6 +73,7 @@ struct Run {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);

@@ -54,13 +54,22 @@ TEST(MfconvProgram, StartUpChecksAndExitCodes) {
       {"output over the source", {"/ok.cfg", "good.cgm", "good.cgm"}, 133, "Cannot be Opened"},
       {"configuration missing", {"/nothere.cfg", "good.cgm", "a.tif"}, 12, "Config File Not Found, Using Default Parameters"},
       {"converted", {"/ok.cfg", "good.cgm", "b.tif"}, 0, "1 Strips In TIFF File, Completed  0\b\b 1\n"},
+      // Two arguments, the first an absolute configuration path: the switch, not the source.
+      {"absolute configuration and a source", {(folder / "ok.cfg").string(), "good.cgm"}, 0, "1 Strips In TIFF File"},
+      {"output name too long for DOS", {"/ok.cfg", "good.cgm", "F_HALFPAGE.TIF"}, 133, "\"F_HALFPAGE.TIF\": the name does not fit DOS"},
+      {"source name too long for DOS", {"/ok.cfg", "drawing-final.cgm"}, 130, "\"drawing-final.cgm\": the name does not fit DOS"},
   };
+  folder.write("F_HALFPA.TIF", std::string("an earlier picture"));
+  folder.write("drawing-final.cgm", picture({}));
   for (const Case& c : cases) {
     const auto result = runMfconv(folder, c.args);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.output;
     EXPECT_NE(result.output.find(c.printed), std::string::npos) << c.name << "\n" << result.output;
   }
   EXPECT_EQ(readFile(folder / "good.cgm"), picture({}));
+  EXPECT_TRUE(std::filesystem::exists(folder / "GOOD.TIF"));
+  const std::string earlier = "an earlier picture";
+  EXPECT_EQ(readFile(folder / "F_HALFPA.TIF"), Bytes(earlier.begin(), earlier.end()));  // never cut into its name
   // Without a configuration argument, mfconv.cfg is read, here from the program folder.
   EXPECT_EQ(runMfconv(folder, {"good.cgm", "c.tif"}).exitCode, 0);
   // With no argument at all the configuration is still read first: a bad one wins over the usage text.
@@ -76,7 +85,7 @@ TEST(MfconvProgram, FileNames) {
   // Source without extension, output beside it with ".tif".
   ASSERT_EQ(runMfconv(folder, {"/ok.cfg", "SUB/draw"}).exitCode, 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "SUB/DRAW.TIF"));
-  // An output without extension gets ".tiff", which DOS names keep as ".TIF".
+  // An output without extension gets ".tif".
   ASSERT_EQ(runMfconv(folder, {"/ok.cfg", "SUB/draw.cgm", "out"}).exitCode, 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "OUT.TIF"));
   // Absolute paths: the configuration switch is recognised beside a source path that begins with "/".
@@ -101,6 +110,10 @@ TEST(MfconvProgram, DamagedMetafilesLeaveNoBrokenPicture) {
   folder.write("early.cgm", early);
   for (const char* name : {"cut.cgm", "early.cgm"}) {
     const auto result = runMfconv(folder, {"/ok.cfg", name, "keep.tif"});
+    // A metafile that ends before its picture does is fatal with no warning of its own: 128.
+    if (std::string(name) == "cut.cgm") {
+      EXPECT_EQ(result.exitCode, 128) << result.output;
+    }
     EXPECT_GE(result.exitCode, 128) << name << result.output;
     EXPECT_NE(result.output.find("Fatal Parser Error"), std::string::npos) << name;
     EXPECT_EQ(readFile(folder / "KEEP.TIF"), kept) << name;  // the good picture is still there

@@ -115,7 +115,7 @@ TEST_F(Front, ConverterExitCodesAsTheUserSeesThem) {
       {"C9", {warning, "Elements of the drawing came out of order."}},
       {"C12", {warning, "No configuration was found; defaults were used."}},
       {"C66", {"The configuration holds an error"}, true},
-      {"C128", {failure}},
+      {"C128", {failure, "The drawing ends before its picture is complete."}},
       {"C130", {failure, "The CGM drawing was not found."}},
       {"C137", {failure, "Elements of the drawing came out of order."}},
       {"C190", {"unknown code 62."}},
@@ -158,6 +158,18 @@ TEST_F(Front, ConverterMissingFromTheProgramFolder) {
   const std::string screen = dump("missing.txt");
   EXPECT_NE(screen.find("The conversion did not succeed."), std::string::npos) << screen;
   EXPECT_NE(screen.find("The converter is not in the program folder."), std::string::npos) << screen;
+}
+
+TEST_F(Front, AnOutputNameTooLongForDosIsNamedAndNotCut) {
+  const std::string script = kToMenu + kSourceB +
+                             "key Enter\nkey Enter\n"
+                             "key Backspace\nkey Backspace\nkey Backspace\ntype \"C:\\OUT\\DRAWING-FINAL.TIF\"\nkey Enter\n" +
+                             answer("Enter", "textdump long.txt\n") + "textdump again.txt\nkey Esc\nkey Esc\nexpect-exit 0\n";
+  const hosttest::Result result = run(script);
+  ASSERT_EQ(result.code, 0) << result.err;
+  EXPECT_NE(dump("long.txt").find("The name DRAWING-FINAL.TIF does not fit DOS"), std::string::npos) << dump("long.txt");
+  EXPECT_NE(dump("again.txt").find("Enter the folder for the TIFF picture"), std::string::npos) << dump("again.txt");
+  EXPECT_FALSE(fs::exists(work_.path / "CALL.TXT")) << "the converter was not started";
 }
 
 TEST_F(Front, BadPresetsEndThePassWithTheirMessage) {

@@ -84,4 +84,13 @@ TEST_F(FrontTerminal, MonochromeWindowsAndAConversionPass) {
   EXPECT_EQ(pane().find("Convert a CGM drawing"), std::string::npos);
 }
 
+// A terminal smaller than the screens: the size needed is said at once, and nothing is drawn.
+TEST_F(FrontTerminal, TooSmallATerminalIsNamedWithTheSizeNeeded) {
+  const std::string command = "cd " + work_.path.string() + " && TERM=screen " + (kit_ / "mfshell").string() +
+                              "; echo mfshell ended $?; sleep 60";
+  tmux({"new-session", "-d", "-x", "60", "-y", "20", "-s", "t", command});
+  ASSERT_TRUE(waitFor("mfshell ended 1")) << pane();
+  EXPECT_NE(pane().find("mfshell: the terminal is 60 x 20, at least 80 x 25 is needed"), std::string::npos) << pane();
+}
+
 }  // namespace

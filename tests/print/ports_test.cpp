@@ -137,8 +137,21 @@ TEST_F(Ports, ParallelBytesReachAFifo) {
   EXPECT_FALSE(sinkAborted());
 }
 
+TEST_F(Ports, ParallelFileNotThereYetIsCreated) {
+  const std::string file = dir_ + "/lpt1.prn";
+  setenv("IK_LPT1", file.c_str(), 1);
+  for (const char* text : {"first job\n", "second job\n"}) {  // made by the first, appended to by the next
+    ASSERT_EQ(initPort(0, 0, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(sendString(text), 0);
+    EXPECT_EQ(endComm(), 0);
+  }
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first job\nsecond job\n");
+  EXPECT_EQ(prompts, 0);
+}
+
 TEST_F(Ports, ParallelFailureAbortsEverySend) {
-  setenv("IK_LPT1", (dir_ + "/no-such-device").c_str(), 1);
+  setenv("IK_LPT1", (dir_ + "/no-such-folder/lpt1.prn").c_str(), 1);
   ASSERT_EQ(initPort(0, 0, 0, 0, 0, 0, nullptr), 0);
   std::string text(5000, 'p');
   EXPECT_EQ(sendString(text.c_str()), 1);

@@ -98,11 +98,11 @@ TEST_F(Bureau, HeadIsReplacedByTheShippedProlog) {
   };
   const std::string fullBlock(61440, 'x');
   const Case cases[] = {
-      {"two bytes 4 at the start", "\x04\x04%page\n", "%page\n"},
+      {"only the mark between the bytes", "\x04%!\x04%page\n", "%page\n"},
       {"prolog between the bytes", "\x04%!PS head\n\x04 tail", " tail"},
-      {"nothing after the second", "\x04\x04", ""},
-      {"tail of one full block", std::string("\x04\x04") + fullBlock, fullBlock},
-      {"tail longer than a block", std::string("\x04\x04") + fullBlock + "end", fullBlock + "end"},
+      {"nothing after the second", "\x04%!PS\x04", ""},
+      {"tail of one full block", std::string("\x04%!\x04") + fullBlock, fullBlock},
+      {"tail longer than a block", std::string("\x04%!\x04") + fullBlock + "end", fullBlock + "end"},
   };
   for (const Case& c : cases) {
     writeFile(dir() / "IN.PS", c.input);
@@ -139,7 +139,8 @@ TEST_F(Bureau, GhostscriptDrawsTheRewrittenPages) {
 TEST_F(Bureau, FailuresLeaveNoOutputOfTheirOwn) {
   fs::create_directory(dir() / "KIT");
   writeFile(dir() / "KIT" / "PSBUREAU.INI", "%ini\n");
-  writeFile(dir() / "ONE.PS", "\x04 only one job byte");
+  writeFile(dir() / "ONE.PS", "\x04%! only one job byte");
+  writeFile(dir() / "LETTER.TXT", "Dear reader,\n\x04\x04");
   writeFile(dir() / "GOOD.PS", "good earlier output");
   struct Case {
     const char* name;
@@ -152,9 +153,13 @@ TEST_F(Bureau, FailuresLeaveNoOutputOfTheirOwn) {
       {"one byte 4 only", {"one.ps", "new.ps"}, "", 8,
        kPass0 + kPass1 + "psbureau: \"one.ps\" is not an IK PostScript output file\n"},
       {"input missing", {"none.ps", "new.ps"}, "", 3, "psbureau: unable to open file \"none.ps\"\n"},
+      {"not PostScript", {"letter.txt", "new.ps"}, "", 8,
+       "psbureau: \"letter.txt\" is not a PostScript file (it does not start with %!)\n"},
+      {"not PostScript, over an earlier output", {"letter.txt", "good.ps"}, "", 8,
+       "psbureau: \"letter.txt\" is not a PostScript file (it does not start with %!)\n"},
       {"output in a missing folder", {"one.ps", "nodir/new.ps"}, "", 4,
-       "psbureau: unable to open file \"nodir/new.ps\"\n"},
-      {"output is a folder", {"one.ps", "KIT"}, "", 4, "psbureau: unable to open file \"KIT\"\n"},
+       "psbureau: \"nodir/new.ps\": its folder does not exist\n"},
+      {"output is a folder", {"one.ps", "KIT"}, "", 4, "psbureau: \"KIT\": a folder, not a file\n"},
       {"prolog missing", {"one.ps", "new.ps"}, "C:\\NOKIT\\PSBUREAU", 5,
        "psbureau: unable to open file \"C:\\NOKIT\\PSBUREAU.INI\"\n"},
       {"earlier output kept", {"one.ps", "good.ps"}, "C:\\KIT\\PSBUREAU", 8,
@@ -166,7 +171,7 @@ TEST_F(Bureau, FailuresLeaveNoOutputOfTheirOwn) {
     EXPECT_EQ(run.out, c.message + kAborted) << c.name;
     EXPECT_FALSE(fs::exists(dir() / "NEW.PS")) << c.name;
     EXPECT_EQ(readFile(dir() / "GOOD.PS"), "good earlier output") << c.name;
-    EXPECT_EQ(readFile(dir() / "ONE.PS"), "\x04 only one job byte") << c.name;
+    EXPECT_EQ(readFile(dir() / "ONE.PS"), "\x04%! only one job byte") << c.name;
     for (const auto& entry : fs::directory_iterator(dir()))
       EXPECT_NE(entry.path().extension(), ".$$$") << c.name << ": " << entry.path();
   }
@@ -175,7 +180,7 @@ TEST_F(Bureau, FailuresLeaveNoOutputOfTheirOwn) {
 TEST_F(Bureau, PrologOfTheLaunchFolderAndTheInputAsItsOwnOutput) {
   fs::create_directory(dir() / "KIT");
   writeFile(dir() / "KIT" / "PSBUREAU.INI", "");
-  writeFile(dir() / "SAME.PS", "\x04head\x04pages");
+  writeFile(dir() / "SAME.PS", "\x04%!head\x04pages");
   const Outcome run = runBureau(dir(), {"same.ps", "same.ps"}, "C:\\KIT\\PSBUREAU");
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_EQ(readFile(dir() / "SAME.PS"), "pages");

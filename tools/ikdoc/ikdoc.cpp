@@ -2,7 +2,6 @@
 // ikdoc dump DOCUMENT: prints the description of any document on standard output.
 // Document paths are host paths; one outside the drives is reached through a drive of its own.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -18,28 +17,21 @@
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: ikdoc build DESCRIPTION DOCUMENT\n       ikdoc dump DOCUMENT\n";
-  return 2;
-}
+constexpr const char* kUsage = "usage: ikdoc build DESCRIPTION DOCUMENT\n       ikdoc dump DOCUMENT\n";
 
-// The DOS path of a host file, mapping its folder as a free drive when no drive holds it.
-std::string dosPathFor(const std::string& host) {
-  std::string path = dos::dosPathOf(host);
-  if (!path.empty()) return path;
-  const std::filesystem::path absolute = std::filesystem::absolute(host);
-  for (int drive = 3; drive < dos::kDriveCount; ++drive) {
-    if (dos::driveMapped(drive)) continue;
-    if (!dos::mapDrive(drive, absolute.parent_path().string())) return {};
-    return dos::dosPathOf(host);
-  }
-  return {};
+int usage() {
+  std::cerr << kUsage;
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
   if (!((command == "build" && argc == 4) || (command == "dump" && argc == 3))) return usage();
   const char* switches[] = {"ikdoc"};
   globalParseSwitches(1, switches);
@@ -53,11 +45,12 @@ int main(int argc, char** argv) {
   initDocEngine(engineArgv);
   newDocument();
   const ikdoc::Bytes styles = ikdoc::defaultStyleTable();
-  const std::string document = dosPathFor(argv[argc - 1]);
-  if (document.empty()) {
-    std::cerr << "ikdoc: " << argv[argc - 1] << " cannot be reached as a DOS path\n";
+  const dos::ArgumentPath argument = dos::fileArgument(argv[argc - 1]);
+  if (!argument.problem.empty()) {
+    std::cerr << "ikdoc: " << argument.problem << "\n";
     return 1;
   }
+  const std::string& document = argument.dosPath;
   if (command == "dump") {
     ikdoc::DocumentImage image;
     if (const int rc = ikdoc::readDocumentImage(document, image); rc != 0) {
