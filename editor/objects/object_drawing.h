@@ -4,17 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/objects/page_objects_view.h"
 #include "foundation/memory/memory_manager.h"
 
-// Each slot left empty does nothing.
-struct ObjectViewHooks {
-  void (*updateCursorScreenPos)() = nullptr;  // the text cursor of the edited frame, before a redraw
-  void (*showWaitCursor)() = nullptr;
-  void (*restoreToolCursor)() = nullptr;
-  FatalHandler programFatal = nullptr;  // the memory manager's fatal handler, put back after a scaling
-  int (*errorBox)(const char* text) = nullptr;  // default: the error box
-};
-void setObjectViewHooks(const ObjectViewHooks& hooks);
 ObjectViewHooks& objectViewHooks();
 
 void drawPictureObject(Handle object);

@@ -15,6 +15,16 @@
 
 #include "foundation/memory/memory_manager.h"
 
+// What drawing needs of the rest of the editor; each slot left empty does nothing.
+struct ObjectViewHooks {
+  void (*updateCursorScreenPos)() = nullptr;  // the text cursor of the edited frame, before a redraw
+  void (*showWaitCursor)() = nullptr;
+  void (*restoreToolCursor)() = nullptr;
+  FatalHandler programFatal = nullptr;  // the memory manager's fatal handler, put back after a scaling
+  int (*errorBox)(const char* text) = nullptr;  // default: the error box
+};
+void setObjectViewHooks(const ObjectViewHooks& hooks);
+
 // Services the shared code relies on.
 void putMonoImage(int x, int y, const void* image, std::uint16_t mode);
 void redrawPageContents();

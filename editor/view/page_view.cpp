@@ -61,6 +61,13 @@ void setPageViewRect(int top, int left, int bottom, int right) {
   updateVisibleArea();
 }
 
+void initPageViewRect() {
+  const VideoState* video = videoGetState();
+  if (!video) return;
+  const int r = video->cellHeight;
+  setPageViewRect(r + 1, 0, video->screenHeight - r - 17, video->screenWidth - 16);
+}
+
 void updateVisibleArea() {
   PageView& v = pageView();
   v.visible.right = v.visible.left + v.viewRight - v.viewLeft;

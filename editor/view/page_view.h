@@ -28,6 +28,9 @@ void setPoint(std::int16_t* point, int x, int y);
 
 // The view rectangle on screen (pixels, inclusive); the band and ruler changes of the workspace move it.
 void setPageViewRect(int top, int left, int bottom, int right);
+// The rectangle of the screen frame, before the toolbox band and the rulers take their room: top R + 1,
+// left 0, bottom H - R - 17, right W - 16 for a W x H screen with cells R pixels high.
+void initPageViewRect();
 void updateVisibleArea();
 void clipToView();
 void computePageExtent();
