@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kEmptyPage = "document\npage\n";
-constexpr std::uint8_t kRulerInk = 0, kRulerPaper = 15;
+constexpr std::uint8_t kRulerInk = 0, kRulerPaper = 7;
 
 // Digit d of the ruler digits resource: seven rows of five pixels, 1 = ink.
 std::array<std::uint8_t, 7> digitRows(int d) {
