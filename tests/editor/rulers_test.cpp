@@ -147,3 +147,19 @@ TEST_F(EditorViewTest, GridDotsFollowThePageAndAZeroStepDrawsNone) {
   EXPECT_EQ(snapToGrid(59, 40), 40);
   EXPECT_EQ(snapToGrid(60, 40), 80);
 }
+
+TEST_F(EditorViewTest, RulerDigitsNearTheBitmapsEdgesAreCut) {
+  open(kEmptyPage);
+  // Eight pixels to the unit: the first vertical label starts a row above the bitmap, and the
+  // horizontal one at column 1; both are cut at the bitmap's edges and nothing outside it changes.
+  for (const bool vertical : {true, false}) {
+    const Handle h = buildRulerBitmap(1, 8, 4, 4, 1, 12, vertical);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(globalSize(h), vertical ? 4u + 2u * 12 : 4u + 2u * 16);
+    const auto* b = static_cast<const std::uint8_t*>(globalLock(h));
+    EXPECT_EQ(b[0] | b[1] << 8, vertical ? 16 : 12);
+    EXPECT_EQ(b[4], 0x00) << "the frame's first row, under the cut digit";
+    globalUnlock(h);
+    globalFree(h);
+  }
+}
