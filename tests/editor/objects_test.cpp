@@ -235,3 +235,51 @@ story 1 frames=1,2
   ikview::drawPage();
   EXPECT_EQ(pixel(x + 24, y + 24), kPaper);
 }
+
+TEST_F(EditorViewTest, APartialRedrawDrawsOnlyWhatMeetsTheRedrawRectangle) {
+  open(shapes());
+  ikview::drawPage();
+  const auto whole = framebuffer();
+  clearPageView();
+  // The rectangle at (80, 80)-(159, 159) and the frame-less strip beside it; the line at y 100 from
+  // x 200 starts outside the rectangle and is not drawn.
+  RedrawState& r = editorState().redraw;
+  r.redrawRect = {pageToScreenY(60), pageToScreenX(60), pageToScreenY(170), pageToScreenX(170)};
+  r.fullRedraw = 0;
+  drawPageObjects();
+  r.fullRedraw = 1;
+  EXPECT_EQ(pagePixel(80, 120), kInk);
+  EXPECT_EQ(pagePixel(300, 100), kPaper);
+  EXPECT_EQ(pagePixel(250, 240), kPaper) << "the ellipse lies outside";
+  const auto partial = framebuffer();
+  for (int y = 60; y <= 170; y += 7)
+    for (int x = 60; x <= 170; x += 5) {
+      const std::size_t at = static_cast<std::size_t>(pageToScreenY(y)) * host::kMaxScreenWidth + pageToScreenX(x);
+      EXPECT_EQ(partial[at], whole[at]) << x << "," << y;
+    }
+}
+
+TEST_F(EditorViewTest, TheClipboardsObjectsFollowAScaleChange) {
+  open(shapes());
+  static Handle clip[3];
+  clip[0] = duplicateObject(getPageObject(0));
+  clip[1] = duplicateObject(getPageObject(4));
+  clip[2] = 0;
+  const auto boxOf = [](Handle h) {
+    const auto* p = static_cast<const std::uint8_t*>(globalLock(h));
+    const int left = doc::i16At(p, kObjBox), bottom = doc::i16At(p, kObjBox + 6);
+    globalUnlock(h);
+    return std::pair{left, bottom};
+  };
+  PageViewHooks hooks;
+  hooks.clipboardList = [] { return static_cast<const Handle*>(clip); };
+  setPageViewHooks(hooks);
+  zoomInCommand();
+  EXPECT_EQ(boxOf(clip[0]), (std::pair{160, 318}));
+  EXPECT_EQ(boxOf(clip[1]), (std::pair{400, 558}));
+  actualSizeCommand();
+  EXPECT_EQ(boxOf(clip[0]), (std::pair{80, 159}));
+  setPageViewHooks({});
+  globalFree(clip[0]);
+  globalFree(clip[1]);
+}
