@@ -32,7 +32,9 @@ struct RulerProbe {
   int ticks;        // ticks per unit
   int halfTick;     // the length of the tick halfway through a unit
   int label;        // the label of the first whole unit
+  const char* name;
 };
+void PrintTo(const RulerProbe& p, std::ostream* os) { *os << p.name; }
 
 class RulerTest : public EditorViewTest, public ::testing::WithParamInterface<RulerProbe> {
  protected:
@@ -93,13 +95,14 @@ TEST_P(RulerTest, TicksAndDigitsStandWhereTheUnitPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     UnitsAndScales, RulerTest,
-    ::testing::Values(RulerProbe{ViewScale::Normal, kUnitInches, 80, 80, 16, 9, 1},
-                      RulerProbe{ViewScale::Enlarged, kUnitInches, 160, 160, 16, 9, 1},
-                      RulerProbe{ViewScale::Condensed, kUnitInches, 40, 40, 8, 6, 1},
-                      RulerProbe{ViewScale::Normal, kUnitPicas, 80, 80, 6, 3, 6},
-                      RulerProbe{ViewScale::Enlarged, kUnitPicas, 160, 160, 6, 3, 6},
-                      RulerProbe{ViewScale::Normal, kUnitCentimetres, 80, 8000 / 254.0, 2, 3, 1},
-                      RulerProbe{ViewScale::Condensed, kUnitCentimetres, 40, 4000 / 254.0, 2, 3, 1}));
+    ::testing::Values(RulerProbe{ViewScale::Normal, kUnitInches, 80, 80, 16, 9, 1, "InchesActual"},
+                      RulerProbe{ViewScale::Enlarged, kUnitInches, 160, 160, 16, 9, 1, "InchesEnlarged"},
+                      RulerProbe{ViewScale::Condensed, kUnitInches, 40, 40, 8, 6, 1, "InchesCondensed"},
+                      RulerProbe{ViewScale::Normal, kUnitPicas, 80, 80, 6, 3, 6, "PicasActual"},
+                      RulerProbe{ViewScale::Enlarged, kUnitPicas, 160, 160, 6, 3, 6, "PicasEnlarged"},
+                      RulerProbe{ViewScale::Normal, kUnitCentimetres, 80, 8000 / 254.0, 2, 3, 1, "CentimetresActual"},
+                      RulerProbe{ViewScale::Condensed, kUnitCentimetres, 40, 4000 / 254.0, 2, 3, 1, "CentimetresCondensed"}),
+    [](const ::testing::TestParamInfo<RulerProbe>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorViewTest, RulerBitmapsFollowTheUnitAndTheScale) {
   open(kEmptyPage);
