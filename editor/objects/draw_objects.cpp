@@ -312,14 +312,6 @@ void drawObject(Handle object) {
   videoSetLineStyle(kLineStyleSolid);
 }
 
-int documentWord(std::size_t at, int fallback) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (!bytes) return fallback;
-  const int value = i16At(bytes, at);
-  globalUnlock(header);
-  return value;
-}
 
 void drawPageObjects() {
   hideMouse();

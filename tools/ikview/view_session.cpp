@@ -36,14 +36,6 @@ namespace {
 
 void resourceFailure(const char* message) { throw std::runtime_error(message); }
 
-std::uint16_t headerWord(std::size_t at) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (!bytes) return 0;
-  const std::uint16_t value = doc::u16At(bytes, at);
-  globalUnlock(header);
-  return value;
-}
 
 }  // namespace
 
@@ -135,8 +127,8 @@ bool openPage(const std::string& path, int page, ViewScale scale, std::string& e
   s.viewScale = scale;
   if (const VideoState* video = videoGetState()) fontSetResolution(video->resolutionX, video->resolutionY);
   freeRulerBitmaps();
-  s.workspace.gridFlags = headerWord(kHdrGridFlags);
-  setGridStep(static_cast<std::int16_t>(headerWord(kHdrGridSize)));
+  s.workspace.gridFlags = static_cast<std::uint16_t>(documentWord(kHdrGridFlags, 0));
+  setGridStep(documentWord(kHdrGridSize, 0));
   computePageExtent();
   resetScrollOrigin();
   return loadPage(page, error);
