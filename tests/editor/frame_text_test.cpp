@@ -240,3 +240,23 @@ page
     for (int x = 81; x < 200; ++x) ink += pagePixel(x, y) == kInk;
   EXPECT_GT(ink, 20);
 }
+
+TEST_F(EditorViewTest, AHyphenatedLineEndsInAHyphen) {
+  // Two composed lines of "abcdefgh", the first cut after "abcd" by hyphenation.
+  open(R"(document text-display=0
+page
+  frame 1 box=1440,1440,5759,7199
+story 1 frames=1
+  text "abcdefgh"
+  frame 1 flags=1
+  line start=0 count=4 flags=1 width=400 x=0 top=0 height=320 ascent=240
+  line start=4 count=4 flags=0 width=400 x=0 top=320 height=320 ascent=240
+)");
+  ikview::drawPage();
+  auto rowAt = [](int topTwips) {
+    const int y = pageToScreenY(twipsToViewY(1440 + topTwips)) + 1;
+    return std::string(host::machine()->shadowText[y / 16], 80);
+  };
+  EXPECT_NE(rowAt(0).find('-'), std::string::npos);
+  EXPECT_EQ(rowAt(320).find('-'), std::string::npos);
+}

@@ -159,7 +159,6 @@ bool loadPage(int page, std::string& error) {
     return false;
   }
   documentState().currentPage = static_cast<std::int16_t>(page);
-  markFramesUncomposed();
   return true;
 }
 
