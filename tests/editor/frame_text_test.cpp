@@ -260,3 +260,15 @@ story 1 frames=1
   EXPECT_NE(rowAt(0).find('-'), std::string::npos);
   EXPECT_EQ(rowAt(320).find('-'), std::string::npos);
 }
+
+TEST_F(EditorViewTest, PairsAreKernedOnlyAboveTheThreshold) {
+  // "AV" at 24 points: kerned with a threshold of 12 points, not with one of 30.
+  auto secondGlyphX = [&](int threshold) {
+    open(oneFrame("size=24 kerning=1 kern-above=" + std::to_string(threshold), "AV"));
+    const auto drawn = recordGlyphs([] { ikview::drawPage(); });
+    EXPECT_EQ(drawn.size(), 2u);
+    return drawn.size() == 2 ? drawn[1].x - drawn[0].x : 0;
+  };
+  const int kerned = secondGlyphX(12), plain = secondGlyphX(30);
+  EXPECT_LT(kerned, plain);
+}

@@ -12,7 +12,6 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
-#include "document/composition/frames.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/toolbox/icon_file.h"
 #include "editor/view/page_view.h"
