@@ -1,7 +1,6 @@
 #include "tools/ikview/view_session.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "document/composition/kerning.h"
@@ -115,22 +114,12 @@ void endSession() {
 }
 
 bool openPage(const std::string& path, int page, ViewScale scale, std::string& error) {
-  // A host path is taken to its drive; one outside every mapped drive gets its folder mapped to the
-  // next free drive for this run.
-  std::string dosPath = dos::dosPathOf(path);
-  if (dosPath.empty() && !(path.size() >= 2 && path[1] == ':')) {
-    const std::filesystem::path host = std::filesystem::absolute(path);
-    for (int drive = 3; drive < 26 && dosPath.empty(); ++drive) {
-      if (dos::driveMapped(drive)) continue;
-      if (!dos::mapDrive(drive, host.parent_path().string())) break;
-      dosPath = dos::dosPathOf(path);
-    }
-    if (dosPath.empty()) {
-      error = path + ": not a name a document can have (at most 8 letters, a dot and 3 more)";
-      return false;
-    }
+  const dos::ArgumentPath argument = dos::fileArgument(path);
+  if (!argument.problem.empty()) {
+    error = argument.problem;
+    return false;
   }
-  if (dosPath.empty()) dosPath = path;
+  const std::string& dosPath = argument.dosPath;
   if (const int rc = openKARDODocument(dosPath.c_str(), WorkingKind::InPlace); rc != 0) {
     error = path + (rc == 2 || rc == 3 ? ": no such document" : ": not a document, or a damaged one");
     return false;
