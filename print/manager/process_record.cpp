@@ -160,6 +160,8 @@ int processFTR(const std::uint8_t* record, int k) {
     const std::string output = job::textAt(bytes, job::kOutputName, job::kPathSize);
     return finishRecord(record, k, dumpStories(output.c_str()));
   }
+  // A page list the document cannot fill fails before the port is opened: no output is begun.
+  if (checkListedPages(record) != 0) return finishRecord(record, k, 1);
   setPrinterType(port == job::kPortDcx || port == job::kPortFax ? kPrinterDcx : kPrinterRaster);
   const Handle header = getDocHeader();
   const auto* h = static_cast<const std::uint8_t*>(globalLock(header));
