@@ -151,11 +151,14 @@ TEST_F(RasterPrint, DcxPagesMatchTheReviewedGoldenPages) {
   EXPECT_FALSE(temporaryDcxLeft());
   const std::vector<Dots> pages = dcxPages("OUT.DCX");
   ASSERT_EQ(pages.size(), 2u);
-  // ImageMagick lists the same pages; each is as tall as the bands down to its lowest object.
+  // ImageMagick lists the same pages; each is as tall as the bands down to its lowest object, and never
+  // taller than the page: the first, whose page number lies in the band that ends below the page, ends
+  // at the page length (11 inches at 200 dots).
   EXPECT_EQ(identify("OUT.DCX"), std::to_string(pages[0].width) + " " + std::to_string(pages[0].height) + "\n" +
                                      std::to_string(pages[1].width) + " " + std::to_string(pages[1].height) + "\n");
   EXPECT_EQ(pages[0].width, 1728);
-  EXPECT_EQ(pages[0].height % 151, 0);
+  EXPECT_EQ(pages[0].height, 2200);
+  EXPECT_EQ(pages[1].height % 151, 0);
   expectGolden(pages[0], "dcx_page1.png", dir_);
   expectGolden(pages[1], "dcx_page2.png", dir_);
 }
