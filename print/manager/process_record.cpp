@@ -89,7 +89,12 @@ int printThroughPort(const std::uint8_t* record, const char* printerName) {
   if (type == kPrinterPcl || type == kPrinterRaster || type == kPrinterPclGl2) sendDebugBanner(printerName);
   int rc = initObdisp();
   if (rc == 0) rc = processObjects(record);
-  if (rc == 0) rc = callEndDocument();
+  if (rc == 0) {
+    rc = callEndDocument();
+  } else if (type == kPrinterPcl || type == kPrinterPclGl2) {
+    // A laser printer is left as a job found it: the stream of a failed record ends with the reset too.
+    callEndDocument();
+  }
   const int closed = endComm();
   return rc != 0 ? rc : closed;
 }
