@@ -142,6 +142,27 @@ TEST_F(JobStatus, PageOutsideTheDocumentFailsTheRecord) {
   }
 }
 
+// The newsletter through every shipped driver: printed, and the debug channel reports no handle locked
+// twice (measuring a header held the document header locked while the driver's font check locked it
+// again).
+TEST_F(JobStatus, EveryDriverPrintsTheNewsletterWithoutAHandleFault) {
+  ASSERT_EQ(run({std::string(IK_PROGRAM_DIR) + "/ikdoc", "build",
+                 std::string(IK_SOURCE_DIR) + "/tests/fixtures/documents/newsletter.txt", path("NEWS.IKD")}),
+            0);
+  for (const char* driver : {"POSTSCRP.PRD", "HPLASER.PRD", "HPLASPCL.PRD", "MATRIX9.PRD", "MATRIX24.PRD", "ROWPRINT.PRD", "FAX.PRD"}) {
+    SCOPED_TRACE(driver);
+    job::JobSpec spec;
+    spec.deleteWhenDone = false;
+    spec.records = {record("NEWS.IKD", std::string(driver) == "FAX.PRD" ? job::kPortDcx : job::kPortFile, "NEWS.OUT")};
+    spec.records[0].driver = driver;
+    spec.records[0].pages = {1, 2};
+    writeFile("JOB.T$$", job::buildJobImage(spec));
+    EXPECT_EQ(runPrintManager("JOB.T$$", {"PDEBUG=DEBUG.TXT"}), 0);
+    EXPECT_TRUE(exists("NEWS.OUT"));
+    EXPECT_EQ(readText("DEBUG.TXT").find("Attempting to lock"), std::string::npos);
+  }
+}
+
 // Run from a script with every standard stream redirected there is no status screen: each message the
 // box would show is one line on standard error, and the exit code tells the failure.
 TEST_F(JobStatus, WithNoScreenMessagesGoToStandardError) {
