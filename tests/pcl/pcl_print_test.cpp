@@ -64,16 +64,23 @@ class PclPrint : public PrintFolder {
     makeDocument("DOC.IKD", kDocument);
   }
 
-  // Prints the document with the driver to OUT.PRN; the output's bytes.
-  std::string print(const std::string& driver, int copies = 1) {
+  // Prints the pages of `document` with the driver to OUT.PRN: the print manager's exit code.
+  int printDocument(const std::string& document, const std::string& driver, std::vector<int> pages = {1},
+                    std::vector<std::string> env = {}, int copies = 1) {
     job::JobSpec spec;
-    auto r = record("DOC.IKD", job::kPortFile, "OUT.PRN");
+    auto r = record(document, job::kPortFile, "OUT.PRN");
     r.driver = driver;
     r.copies = copies;
+    r.pages = std::move(pages);
     spec.records.push_back(r);
     spec.deleteWhenDone = false;
     writeFile("JOB.T$$", job::buildJobImage(spec));
-    EXPECT_EQ(runPrintManager("JOB.T$$"), 0) << driver;
+    return runPrintManager("JOB.T$$", std::move(env));
+  }
+
+  // Prints DOC.IKD with the driver to OUT.PRN; the output's bytes.
+  std::string print(const std::string& driver, int copies = 1) {
+    EXPECT_EQ(printDocument("DOC.IKD", driver, {1}, {}, copies), 0) << driver;
     EXPECT_EQ(recordStatus("JOB.T$$", 1), 0) << driver;
     return readText("OUT.PRN");
   }
@@ -260,14 +267,7 @@ TEST_F(PclPrint, KeptAndTemporarySoftFontsOverAJob) {
     description += "  run at=0 flags=0x80 font=2500 size=20\n  run at=10 flags=0 font=2500 size=12\n";
   }
   makeDocument("THREE.IKD", description);
-  job::JobSpec spec;
-  auto r = record("THREE.IKD", job::kPortFile, "OUT.PRN");
-  r.driver = "HPLASPCL.PRD";
-  r.pages = {1, 2, 3};
-  spec.records.push_back(r);
-  spec.deleteWhenDone = false;
-  writeFile("JOB.T$$", job::buildJobImage(spec));
-  ASSERT_EQ(runPrintManager("JOB.T$$"), 0);
+  ASSERT_EQ(printDocument("THREE.IKD", "HPLASPCL.PRD", {1, 2, 3}), 0);
   const std::string stream = readText("OUT.PRN");
   const auto decoded = pcltest::decodePcl(stream);
   ASSERT_TRUE(decoded.errors.empty()) << decoded.errors.front();
@@ -304,14 +304,7 @@ TEST_F(PclPrint, SoftFontsHoldEveryCharacterTheirPagesPrint) {
     description += "  run at=0 font=2500 size=12\n";
   }
   makeDocument("FOOT.IKD", description);
-  job::JobSpec spec;
-  auto r = record("FOOT.IKD", job::kPortFile, "OUT.PRN");
-  r.driver = "HPLASPCL.PRD";
-  r.pages = {1, 2, 3};
-  spec.records.push_back(r);
-  spec.deleteWhenDone = false;
-  writeFile("JOB.T$$", job::buildJobImage(spec));
-  ASSERT_EQ(runPrintManager("JOB.T$$"), 0);
+  ASSERT_EQ(printDocument("FOOT.IKD", "HPLASPCL.PRD", {1, 2, 3}), 0);
   const auto decoded = pcltest::decodePcl(readText("OUT.PRN"));
   ASSERT_TRUE(decoded.errors.empty()) << decoded.errors.front();
   ASSERT_EQ(decoded.pages.size(), 3u);
@@ -406,13 +399,7 @@ TEST_F(PclPrint, AFailedRecordEndsItsStreamWithTheReset) {
                "story 1 name=\"T.TXT\" frames=1\n  paragraph \"Heading\"\n  run at=0 flags=0x80 font=2500 size=20\n");
   for (const char* driver : {"HPLASPCL.PRD", "HPLASER.PRD"}) {
     SCOPED_TRACE(driver);
-    job::JobSpec spec;
-    auto r = record("DOC.IKD", job::kPortFile, "OUT.PRN");
-    r.driver = driver;
-    spec.records.push_back(r);
-    spec.deleteWhenDone = false;
-    writeFile("JOB.T$$", job::buildJobImage(spec));
-    EXPECT_EQ(runPrintManager("JOB.T$$", {"TIFFLOAD=1"}), 1);
+    EXPECT_EQ(printDocument("DOC.IKD", driver, {1}, {"TIFFLOAD=1"}), 1);
     EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
     EXPECT_EQ(standardError(), "Out of memory reading TIFF file.\n");
     const std::string stream = readText("OUT.PRN");

@@ -378,14 +378,19 @@ std::string printedLine(const pintest::PinPage& page, int& row) {
   return printed;
 }
 
+// The dot-matrix drivers, with the pin interpreter's set-up for a portrait Letter page at a document's
+// resolution choice 0 or 1.
+struct PinDriver {
+  const char* name;
+  pintest::PinSetup setup;
+};
+const PinDriver kPinDrivers[2][2] = {
+    {{"MATRIX9.PRD", {60, 72, 216, 12240 * 60 / 1440 + 8}}, {"MATRIX24.PRD", {120, 180, 180, 12240 * 120 / 1440 + 8}}},
+    {{"MATRIX9.PRD", {120, 72, 216, 12240 * 120 / 1440 + 8}}, {"MATRIX24.PRD", {180, 180, 180, 12240 * 180 / 1440 + 8}}}};
+
 TEST_F(RasterPrint, HeadersInDriverFontsArePrinted) {
-  struct Driver {
-    const char* name;
-    pintest::PinSetup setup;
-  } const drivers[] = {{"MATRIX9.PRD", {60, 72, 216, 12240 * 60 / 1440 + 8}},
-                       {"MATRIX24.PRD", {120, 180, 180, 12240 * 120 / 1440 + 8}}};
   // Both documents choose the drivers' first resolution.
-  for (const Driver& d : drivers) {
+  for (const PinDriver& d : kPinDrivers[0]) {
     SCOPED_TRACE(d.name);
     makeDocument("HEAD.IKD", kDriverHeaderDocument);
     ASSERT_EQ(print("HEAD.IKD", d.name, job::kPortFile, "HEAD.PRN", 1, {}, {1}), 0);
@@ -441,15 +446,10 @@ TEST_F(RasterPrint, AnUnreadablePictureFailsTheRecordWithItsMessage) {
 // feed comes within the page, and the job adds no blank sheet), a row-mode page and a DCX page are
 // exactly the page's rows.
 TEST_F(RasterPrint, PagesEndAtThePageLength) {
-  struct Pins {
-    const char* driver;
-    pintest::PinSetup setup;
-  } const pinDrivers[] = {{"MATRIX9.PRD", {120, 72, 216, 12240 * 120 / 1440 + 8}},
-                          {"MATRIX24.PRD", {180, 180, 180, 12240 * 180 / 1440 + 8}}};
-  for (const Pins& d : pinDrivers) {
-    SCOPED_TRACE(d.driver);
+  for (const PinDriver& d : kPinDrivers[1]) {
+    SCOPED_TRACE(d.name);
     makeDocument("FULL.IKD", kFullPageDocument);
-    ASSERT_EQ(print("FULL.IKD", d.driver, job::kPortFile, "FULL.PRN"), 0);
+    ASSERT_EQ(print("FULL.IKD", d.name, job::kPortFile, "FULL.PRN"), 0);
     const auto pages = pintest::interpretPins(readFile("FULL.PRN"), d.setup);
     const int rows = 11 * d.setup.ydpi;
     ASSERT_EQ(pages.size(), 2u) << "two sheets, no blank one";
