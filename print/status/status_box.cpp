@@ -140,7 +140,8 @@ void toStandardError(const char* text) {
 }
 
 int unattendedAnswer(const char* text, int answer, const char* yes, const char* no) {
-  const std::string line = std::string(text != nullptr ? text : "") + " -- nobody to answer: " + (answer == 13 ? yes : no);
+  const std::string line =
+      std::string(text != nullptr ? text : "") + " -- nobody to answer: " + (answer == 13 ? yes : no);
   toStandardError(line.c_str());
   return answer;
 }

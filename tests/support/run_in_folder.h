@@ -1,6 +1,7 @@
 // Runs a program (an absolute path, or a name found on PATH) in `folder`, which stands for drive C:,
 // with a small fixed environment and no shell; standard input is /dev/null, standard output goes to
-// `output` and standard error to `errors`. The exit code, -1 when the program could not be started, -2 when a signal ended it.
+// `output` and standard error to `errors`. The exit code, -1 when the program could not be started, -2
+// when a signal ended it.
 // Shared by the print manager's tests and the print benchmarks.
 #pragma once
 

@@ -294,7 +294,8 @@ int downloadFontHP(int font, int size, std::uint16_t style, const CharacterSet& 
 // only the characters it lacks are sent.
 int addCharactersHP(int id, SoftFontEntry& entry) {
   CharacterSet missing{};
-  for (std::size_t i = 0; i < missing.size(); ++i) missing[i] = static_cast<std::uint8_t>(entry.characters[i] & ~entry.sent[i]);
+  for (std::size_t i = 0; i < missing.size(); ++i)
+    missing[i] = static_cast<std::uint8_t>(entry.characters[i] & ~entry.sent[i]);
   missing[' ' / 8] &= static_cast<std::uint8_t>(~(0x80 >> (' ' % 8)));  // the space is never sent
   if (missing == CharacterSet{}) return 0;
   if (int rc = writePclCommand("*c", id, 'D')) return rc;
