@@ -1,5 +1,6 @@
 #include "document/pictures/pcx_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -56,6 +57,8 @@ void resetPcxTemplate() {
   put16(&h[8], kDcxPageDots - 1);
   put16(&h[12], 640);
   put16(&h[14], 200);
+  // The header palette: colour 0 black, colour 1 white, as readers that honour it expect of 1-bit images.
+  std::fill_n(&h[16 + 3], 3, std::uint8_t{0xFF});
   h[65] = 1;  // planes
   put16(&h[66], kDcxPageRowBytes);
 }

@@ -53,8 +53,9 @@ class ImageUse {
 DriverDocument currentDocument() {
   const Handle header = getDocHeader();
   if (header == 0) return loaded.document;
+  // A block is locked once at a time: a caller's lock is read through, not taken again.
   const bool wasLocked = (globalFlags(header) & kMemLocked) != 0;
-  const auto* bytes = static_cast<const std::uint8_t*>(globalLock(header));
+  const auto* bytes = static_cast<const std::uint8_t*>(wasLocked ? GlobalAddr(header) : globalLock(header));
   if (bytes == nullptr) return loaded.document;
   DriverDocument document = driverDocumentFromHeader({bytes, globalSize(header)});
   if (!wasLocked) globalUnlock(header);

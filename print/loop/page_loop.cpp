@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "document/composition/frames.h"
 #include "document/fonts/font_layer.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::uint16_t kEscCharacter = 0x1B;
 constexpr std::uint16_t kF1Key = 0x3B00;
+constexpr int kMessagePageNotInDocument = 103;
 
 PageLoopState state;
 // Whether the text frames have been marked for setting again with this record's driver: once per record
@@ -140,6 +142,19 @@ int listedPageCount(const std::uint8_t* record) {
   return count > job::kMaxListedPages ? job::kMaxListedPages : count;
 }
 
+int checkListedPages(const std::uint8_t* record) {
+  const std::span<const std::uint8_t> bytes(record, job::kRecordSize);
+  const int documentPages = documentState().pageCount;
+  for (int index = 0; index < listedPageCount(record); ++index) {
+    const int pageNumber = job::wordAt(bytes, job::kPageList + 2 * static_cast<std::size_t>(index));
+    if (pageNumber >= 1 && pageNumber <= documentPages) continue;
+    debugPrintf("processObjects: EXCEPTION - page %d is not in the document", pageNumber);
+    prtShowErrorMessage(kMessagePageNotInDocument, std::to_string(pageNumber).c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int processObjects(const std::uint8_t* record) {
   state.pageIndex = 0;
   state.record = record;
@@ -148,17 +163,14 @@ int processObjects(const std::uint8_t* record) {
   // A copy count of 0 (the low byte of 256 typed) prints one copy rather than none.
   const int copies = record[job::kCopies] == 0 ? 1 : record[job::kCopies];
   state.copyCount = copies;
+  // Nothing is sent for a record whose page list names a page the document lacks.
+  if (const int rc = checkListedPages(record); rc != 0) return rc;
   if (const int rc = objectDispatchTable().beginDocument(); rc != 0) return rc;
   showPrintStatus(5, "Press ESCAPE to stop printing");
   const std::span<const std::uint8_t> bytes(record, job::kRecordSize);
   const int pages = listedPageCount(record);
-  const int documentPages = documentState().pageCount;
   for (; state.pageIndex < pages && !state.stop; ++state.pageIndex) {
     const int pageNumber = job::wordAt(bytes, job::kPageList + 2 * static_cast<std::size_t>(state.pageIndex));
-    if (pageNumber < 1 || pageNumber > documentPages) {
-      debugPrintf("processObjects: EXCEPTION - page %d is not in the document", pageNumber);
-      return 1;
-    }
     int copiesToRun = copies;
     const int type = printerType();
     if (type == kPrinterPostScript || type == kPrinterPcl || type == kPrinterPclGl2) copiesToRun = 1;

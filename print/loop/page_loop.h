@@ -32,6 +32,9 @@ int isLastPage();
 int getCopyCount();
 // The number of pages the record lists, at most 32.
 int listedPageCount(const std::uint8_t* record);
+// 0 when every listed page is a page of the open document; else message 103 names the first that is not
+// and the result is 1.
+int checkListedPages(const std::uint8_t* record);
 
 // Whether the raster back end has printed every text line it registered for the page; the loop asks it
 // for raster printers. Until a back end installs its own, every line is printed.

@@ -112,7 +112,12 @@ int printThroughPort(const std::uint8_t* record, const char* printerName) {
   if (type == kPrinterPcl || type == kPrinterRaster || type == kPrinterPclGl2) sendDebugBanner(printerName);
   int rc = initObdisp();
   if (rc == 0) rc = processObjects(record);
-  if (rc == 0) rc = callEndDocument();
+  if (rc == 0) {
+    rc = callEndDocument();
+  } else if (type == kPrinterPcl || type == kPrinterPclGl2) {
+    // A laser printer is left as a job found it: the stream of a failed record ends with the reset too.
+    callEndDocument();
+  }
   if (rc != 0) abandonFileOutput();
   const int closed = endComm();
   return rc != 0 ? rc : closed;
@@ -204,6 +209,8 @@ int processFTR(const std::uint8_t* record, int k) {
   const std::string output = job::textAt(bytes, job::kOutputName, job::kPathSize);
   if (refuseOutput(port, output)) return finishRecord(record, k, 1);
   if (port == job::kPortStoryText) return finishRecord(record, k, dumpStories(output.c_str()));
+  // A page list the document cannot fill fails before the port is opened: no output is begun.
+  if (checkListedPages(record) != 0) return finishRecord(record, k, 1);
   setPrinterType(port == job::kPortDcx || port == job::kPortFax ? kPrinterDcx : kPrinterRaster);
   const Handle header = getDocHeader();
   const auto* h = static_cast<const std::uint8_t*>(globalLock(header));

@@ -1,4 +1,5 @@
 // Start-up of the print manager, the job file's checks and status words, the record loop and the exits.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -69,9 +70,12 @@ void resourceFailure(const char* message) {
   prtExitProgram(kPrtExitFailed);
 }
 
-// The three scaler buffers, each in conventional memory, locked for the whole run.
+// The three scaler buffers, each in conventional memory, locked for the whole run. The raster buffer
+// holds one glyph image: it is made as large as the cache, since a glyph is refused as too big only
+// beyond what the cache holds (glyphTooBig), so large type is made (and sent in two blocks), not lost.
 bool allocateScalerBuffers() {
-  const ScalerBufferSizes sizes = getScalerBufferSizes();
+  ScalerBufferSizes sizes = getScalerBufferSizes();
+  sizes.raster = std::max(sizes.raster, sizes.cache);
   void* buffers[3] = {};
   const std::uint32_t each[3] = {sizes.raster, sizes.work, sizes.cache};
   for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -131,6 +132,20 @@ void setUpPointer() {
 
 std::uint16_t readConsoleKey() { return textscreen::waitKey(); }
 
+// A message or question line for whoever runs the program without a screen.
+void toStandardError(const char* text) {
+  std::fputs(text != nullptr ? text : "", stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+int unattendedAnswer(const char* text, int answer, const char* yes, const char* no) {
+  const std::string line =
+      std::string(text != nullptr ? text : "") + " -- nobody to answer: " + (answer == 13 ? yes : no);
+  toStandardError(line.c_str());
+  return answer;
+}
+
 // Console question: the text on line 6, the prompt on line 7, keys until one of the two letters.
 int consoleQuestion(const char* text, const char* prompt, char yes, char no) {
   bios::beep();
@@ -238,8 +253,14 @@ void closeStatusBox() {
   savedBackground = 0;
 }
 
+bool prtUnattended() { return consoleMode() && textscreen::display() == textscreen::Display::Memory; }
+
 void prtShowMessage(const char* text) {
   debugPrintf("prtShowMessage: %s", text);
+  if (prtUnattended()) {
+    toStandardError(text);
+    return;
+  }
   bios::beep();
   if (!consoleMode()) {
     showErrorBox(text);
@@ -252,12 +273,16 @@ void prtShowMessage(const char* text) {
   consoleLine(7, nullptr);
 }
 
-int prtAskOkCancel(const char* text, const char* title) {
+int prtAskOkCancelUnattended(const char* text, const char* title, int answer) {
+  if (prtUnattended()) return unattendedAnswer(text, answer, "OK", "Cancel");
   if (!consoleMode()) return showQuestionBox(text, title);
   return consoleQuestion(text, "Type 'O' for OK, 'C' for cancel...", 'O', 'C');
 }
 
+int prtAskOkCancel(const char* text, const char* title) { return prtAskOkCancelUnattended(text, title, 27); }
+
 int prtAskYesNo(const char* text, const char* title) {
+  if (prtUnattended()) return unattendedAnswer(text, 27, "Yes", "No");
   if (!consoleMode()) return showYesNoBox(text, title);
   return consoleQuestion(text, "Type 'Y' for Yes, 'N' for No...", 'Y', 'N');
 }
@@ -279,26 +304,32 @@ void prtShowErrorMessage(int id, const char* argument) {
 
 void prtOutOfMemory() { prtShowMessage("Out of memory"); }
 
-int prtAskPrinterRetry() {
-  if (consoleMode()) {
-    // The box may cover the status lines: they are all written again afterwards.
-    const int answer = showQuestionBox("The printer is not responding.", nullptr);
-    forgetShownLines();
-    return answer;
-  }
-  const int id = printerType() == kPrinterPcl ? 501 : 502;
-  const int focus = id == 501 ? 4 : 3;
+int prtRunDialog(int id, int focus) {
   bios::beep();
   Handle dialog = 0;
   DialogItemList items = getDialogResource(static_cast<std::uint16_t>(id), &dialog);
-  if (items == nullptr) return 27;
-  int answer = 27;
+  if (items == nullptr) return -1;
+  int answer = -1;
   if (openDialog(10, 10, 60, 6, items) == 0) {
     answer = runDialog(items, focus);
     closeDialog();
   }
   globalUnlockFree(dialog);
   return answer;
+}
+
+int prtAskPrinterRetry() {
+  constexpr const char* kQuestion = "The printer is not responding.";
+  if (consoleMode()) {
+    // The box may cover the status lines: they are all written again afterwards.
+    const int answer = showQuestionBox(kQuestion, nullptr);
+    forgetShownLines();
+    return answer;
+  }
+  const int id = printerType() == kPrinterPcl ? 501 : 502;
+  const int answer = prtRunDialog(id, id == 501 ? 4 : 3);
+  // A dialog that cannot be shown does not answer for the user: the plain question asks instead.
+  return answer >= 0 ? answer : showQuestionBox(kQuestion, nullptr);
 }
 
 bool prtKeyWaiting() { return consoleMode() ? textscreen::keyWaiting() : bios::keyWaiting(); }

@@ -24,12 +24,23 @@ void stepBusyIndicator();
 void closeStatusBox();
 
 // Prompts. Console answers are keys: any key; O or C; Y or N (Esc answers C and N).
+// With no status screen at all (console mode, no terminal and no machine: a script with its output
+// redirected) nobody sees the box or can answer: every message and question goes to standard error as
+// one line of the same words, and a question takes the answer Esc gives (C, N) unless its caller asks
+// prtAskOkCancelUnattended for another; that answer is written after the question.
 void prtShowMessage(const char* text);
 int prtAskOkCancel(const char* text, const char* title);  // 13 OK, 27 Cancel
 int prtAskYesNo(const char* text, const char* title);     // 13 Yes, 27 No
+// True when nobody can see the status box or answer a question.
+bool prtUnattended();
+// prtAskOkCancel, answering `answer` when nobody can answer.
+int prtAskOkCancelUnattended(const char* text, const char* title, int answer);
 // String resource `id` of the open resource file, with `argument` in place of its %s.
 void prtShowErrorMessage(int id, const char* argument = nullptr);
 void prtOutOfMemory();
+// Graphic mode: dialog `id` of the open resource file at cell column 10, row 10, 60 x 6 cells, with the
+// focus on item `focus`, after a beep: its answer, or -1 when it cannot be loaded or opened.
+int prtRunDialog(int id, int focus);
 // The printer prompt of the byte sink: 13 OK (retry), 27 Cancel.
 int prtAskPrinterRetry();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 #include <string>
@@ -64,16 +65,23 @@ class PclPrint : public PrintFolder {
     makeDocument("DOC.IKD", kDocument);
   }
 
-  // Prints the document with the driver to OUT.PRN; the output's bytes.
-  std::string print(const std::string& driver, int copies = 1) {
+  // Prints the pages of `document` with the driver to OUT.PRN: the print manager's exit code.
+  int printDocument(const std::string& document, const std::string& driver, std::vector<int> pages = {1},
+                    std::vector<std::string> env = {}, int copies = 1, int port = job::kPortFile) {
     job::JobSpec spec;
-    auto r = record("DOC.IKD", job::kPortFile, "OUT.PRN");
+    auto r = record(document, port, "OUT.PRN");
     r.driver = driver;
     r.copies = copies;
+    r.pages = std::move(pages);
     spec.records.push_back(r);
     spec.deleteWhenDone = false;
     writeFile("JOB.T$$", job::buildJobImage(spec));
-    EXPECT_EQ(runPrintManager("JOB.T$$"), 0) << driver;
+    return runPrintManager("JOB.T$$", std::move(env));
+  }
+
+  // Prints DOC.IKD with the driver to OUT.PRN; the output's bytes.
+  std::string print(const std::string& driver, int copies = 1) {
+    EXPECT_EQ(printDocument("DOC.IKD", driver, {1}, {}, copies), 0) << driver;
     EXPECT_EQ(recordStatus("JOB.T$$", 1), 0) << driver;
     return readText("OUT.PRN");
   }
@@ -260,14 +268,7 @@ TEST_F(PclPrint, KeptAndTemporarySoftFontsOverAJob) {
     description += "  run at=0 flags=0x80 font=2500 size=20\n  run at=10 flags=0 font=2500 size=12\n";
   }
   makeDocument("THREE.IKD", description);
-  job::JobSpec spec;
-  auto r = record("THREE.IKD", job::kPortFile, "OUT.PRN");
-  r.driver = "HPLASPCL.PRD";
-  r.pages = {1, 2, 3};
-  spec.records.push_back(r);
-  spec.deleteWhenDone = false;
-  writeFile("JOB.T$$", job::buildJobImage(spec));
-  ASSERT_EQ(runPrintManager("JOB.T$$"), 0);
+  ASSERT_EQ(printDocument("THREE.IKD", "HPLASPCL.PRD", {1, 2, 3}), 0);
   const std::string stream = readText("OUT.PRN");
   const auto decoded = pcltest::decodePcl(stream);
   ASSERT_TRUE(decoded.errors.empty()) << decoded.errors.front();
@@ -286,6 +287,142 @@ TEST_F(PclPrint, KeptAndTemporarySoftFontsOverAJob) {
     if (i == 0) firstTop = y1;
     EXPECT_EQ(y1, firstTop) << "the heading stands alike on page " << i + 1;
     EXPECT_GT(decoded.text[i].size(), 25u);
+  }
+}
+
+// Every character a page prints in a soft font is in that font when the page is ejected: the footer's
+// letters and digits, which no story holds, also in the kept text font, and on a later page the page
+// number's digit that the first pages did not need.
+TEST_F(PclPrint, SoftFontsHoldEveryCharacterTheirPagesPrint) {
+  std::string description =
+      "document resolution=2\nfooter-field left text=\"Footer # of &N\" font=2500 size=12\n";
+  for (int page = 1; page <= 3; ++page)
+    description += "page\n  frame " + std::to_string(page) +
+                   " box=1440,1440,10799,7199\n  footer box=1440,14400,10799,14759 position=0\n";
+  for (int page = 1; page <= 3; ++page) {
+    const std::string n = std::to_string(page);
+    description += "story " + n + " name=\"S" + n + ".TXT\" frames=" + n + "\n  paragraph \"quiet words\"\n";
+    description += "  run at=0 font=2500 size=12\n";
+  }
+  makeDocument("FOOT.IKD", description);
+  ASSERT_EQ(printDocument("FOOT.IKD", "HPLASPCL.PRD", {1, 2, 3}), 0);
+  const auto decoded = pcltest::decodePcl(readText("OUT.PRN"));
+  ASSERT_TRUE(decoded.errors.empty()) << decoded.errors.front();
+  ASSERT_EQ(decoded.pages.size(), 3u);
+  EXPECT_EQ(decoded.fontHeaders, 1) << "one kept font";
+  for (std::size_t page = 0; page < 3; ++page) {
+    std::string printed;
+    for (const pcltest::PrintedChar& c : decoded.text[page]) {
+      ASSERT_GE(c.font, 0);
+      printed += static_cast<char>(c.code);
+      if (c.code == ' ') continue;
+      const std::string& held = decoded.pageFonts[page].at(c.font);
+      EXPECT_NE(held.find(static_cast<char>(c.code)), std::string::npos)
+          << "page " << page + 1 << ": '" << static_cast<char>(c.code) << "' is not in font " << c.font;
+    }
+    // Spaces of a soft font are cursor moves, not characters.
+    EXPECT_NE(printed.find("Footer" + std::to_string(page + 1) + "of3"), std::string::npos) << printed;
+  }
+}
+
+// Large type, a page of twenty fonts printed with nobody to answer the fonts question, and a turned
+// opaque picture over a black rectangle: the laser printers' pages hold what the PostScript holds.
+TEST_F(PclPrint, LargeTypeManyFontsAndOpaquePicturesHoldWhatPostScriptHolds) {
+  struct Case {
+    const char* name;
+    std::string description;
+    std::vector<Region> regions;  // ink boxes that must agree
+    std::vector<Region> counts;   // boxes whose black dots must agree (the tolerance is in % of the box)
+    std::vector<const char*> drivers = {"HPLASPCL.PRD", "HPLASER.PRD"};
+  };
+  std::string manyFonts = "document resolution=2\npage\n  frame 1 box=1440,1440,10799,14399\nstory 1 name=\"F.TXT\" frames=1\n";
+  for (int i = 0; i < 20; ++i) manyFonts += "  paragraph \"Size " + std::to_string(10 + i) + " line\"\n";
+  for (int i = 0, at = 0; i < 20; ++i) {
+    manyFonts += "  run at=" + std::to_string(at) + " font=2500 size=" + std::to_string(10 + i) + "\n";
+    at += static_cast<int>(std::string("Size 10 line").size()) + 1;
+  }
+  const Case cases[] = {
+      {"144-point line",
+       "document resolution=2\npage\n  frame 1 box=1440,1440,10799,5039\nstory 1 name=\"W.TXT\" frames=1\n"
+       "  paragraph \"WMW\"\n  run at=0 font=2500 size=144\n",
+       {{"large type", 280, 280, 2300, 1060, 6}},
+       {}},
+      {"twenty fonts", manyFonts, {{"twenty lines", 280, 280, 2300, 3000, 8}}, {}},
+      {"turned opaque picture",
+       "document resolution=2 orientation=1 page-width=15840 page-height=12240\npage\n"
+       "  rectangle box=1440,1440,8639,7199 fill=1 pattern=0000000000000000 name=\"UNDER\"\n"
+       "  picture box=2880,2880,5759,5759 kind=6 path=\"C:\\WHITE.TIF\" flags=0x0001 name=\"OPAQUE\"\n",
+       // On the sheet the picture covers dots 600 to 1200 across and 2100 to 2700 down: white inside,
+       // the rectangle's black right up to it on every side.
+       {},
+       {{"inside the picture", 610, 2110, 1190, 2690, 1},
+        {"above it", 620, 2070, 1180, 2090, 3},
+        {"below it", 620, 2710, 1180, 2730, 3},
+        {"left of it", 570, 2120, 590, 2680, 3},
+        {"right of it", 1210, 2120, 1230, 2680, 3}},
+       // Only vector graphics put a white window under an opaque picture.
+       {"HPLASER.PRD"}},
+  };
+  const auto white = pictest::blankPicture(60, 60);
+  pictest::writeFile(path("WHITE.TIF"), pictest::tiffAround(white, 1, 0, uncompressedRows(white)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeDocument("DOC.IKD", c.description);
+    const auto reference = ghostscriptPage();
+    for (const char* driver : c.drivers) {
+      const auto decoded = pcltest::decodePcl(print(driver));
+      ASSERT_TRUE(decoded.errors.empty()) << driver << ": " << decoded.errors.front();
+      ASSERT_EQ(decoded.pages.size(), 1u) << driver;
+      compareRegions(decoded.pages[0], reference, c.regions.data(), c.regions.size(), driver);
+      for (const Region& r : c.counts) {
+        const long area = static_cast<long>(r.x2 - r.x1 + 1) * (r.y2 - r.y1 + 1);
+        EXPECT_NEAR(decoded.pages[0].countBlack(r.x1, r.y1, r.x2, r.y2), reference.countBlack(r.x1, r.y1, r.x2, r.y2),
+                    area * r.tolerance / 100)
+            << driver << " " << r.name;
+      }
+      if (std::string(c.name) == "twenty fonts") {
+        EXPECT_EQ(standardError(), "You have used too many fonts. -- nobody to answer: OK\n") << driver;
+      }
+    }
+  }
+}
+
+// A record that fails part-way leaves the printer as a job found it: the stream ends with the reset,
+// and no font the printer never received is deleted.
+TEST_F(PclPrint, AFailedRecordEndsItsStreamWithTheReset) {
+  const auto picture = turnedPictureSource();
+  const std::string rows = uncompressedRows(picture);
+  const std::string whole = pictest::tiffAround(picture, 1, 0, rows);
+  pictest::writeFile(path("CUT.TIF"), whole.substr(0, whole.size() - rows.size() / 2));
+  makeDocument("DOC.IKD",
+               "document resolution=2\npage\n  frame 1 box=1440,1440,10799,2879\n"
+               "  picture box=1440,4320,2879,5759 kind=6 path=\"C:\\CUT.TIF\" name=\"CUT\"\n"
+               "story 1 name=\"T.TXT\" frames=1\n  paragraph \"Heading\"\n  run at=0 flags=0x80 font=2500 size=20\n");
+  // A failed print file is discarded whole, so the stream is a printer's: LPT1 appending to a file.
+  for (const char* driver : {"HPLASPCL.PRD", "HPLASER.PRD"}) {
+    SCOPED_TRACE(driver);
+    std::remove(path("OUT.PRN").c_str());
+    EXPECT_EQ(printDocument("DOC.IKD", driver, {1}, {"TIFFLOAD=1", "IK_LPT1=" + path("OUT.PRN")}, 1, 0), 1);
+    EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
+    EXPECT_EQ(standardError(), "Out of memory reading TIFF file.\n");
+    const std::string stream = readText("OUT.PRN");
+    ASSERT_GE(stream.size(), 2u);
+    EXPECT_EQ(stream.substr(stream.size() - 2), "\033E");
+    const auto decoded = pcltest::decodePcl(stream);
+    EXPECT_EQ(decoded.fontDeletions, decoded.fontHeaders);
+  }
+}
+
+// A filled ellipse without a line pattern keeps its outline in raster as in vector graphics.
+TEST_F(PclPrint, AFilledEllipseKeepsItsOutline) {
+  makeDocument("DOC.IKD",
+               "document resolution=2\npage\n"
+               "  ellipse box=1440,1440,4319,4319 fill=1 pattern=7FFFFFFFFFFFFFFF line-style=0xAAAA name=\"E\"\n");
+  for (const char* driver : {"HPLASPCL.PRD", "HPLASER.PRD"}) {
+    const auto decoded = pcltest::decodePcl(print(driver));
+    ASSERT_EQ(decoded.pages.size(), 1u) << driver;
+    // The ellipse's leftmost column, halfway down (page x 1440, y 2880), where the sparse fill has no dot.
+    EXPECT_GT(decoded.pages[0].countBlack(296, 580, 306, 620), 8) << driver;
   }
 }
 

@@ -55,11 +55,11 @@ TEST(SoftFontDescriptors, FontDescriptorFields) {
   EXPECT_EQ(d[13], 1);
   EXPECT_EQ(word(s, 14), 2);
   EXPECT_EQ(word(s, 16), 40);
-  EXPECT_EQ(word(s, 18), 208);
+  EXPECT_EQ(word(s, 18), 200) << "12 points in quarter dots (12 x 300 / 72 x 4), as soft-font readers take the size";
   EXPECT_EQ(word(s, 20), 25);
   EXPECT_EQ(d[25], 5);
   EXPECT_EQ(d[31], 3);
-  EXPECT_EQ(word(s, 32), 208);
+  EXPECT_EQ(word(s, 32), 208) << "the text height: the cell";
   EXPECT_EQ(word(s, 34), 40);
   EXPECT_EQ(s.substr(48, 9), std::string("2500CG12\0", 9));
   EXPECT_EQ(fontDescriptor({1, 1, 1}, true, 1, 10, "x")[12], 1) << "landscape orientation";

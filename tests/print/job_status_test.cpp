@@ -124,15 +124,69 @@ TEST_F(JobStatus, PrintsListedPagesAndCopiesToTheFilePort) {
   EXPECT_EQ(file.find("xxxx"), std::string::npos);
 }
 
+// A page the document lacks fails the record before anything is sent: no output file is begun.
 TEST_F(JobStatus, PageOutsideTheDocumentFailsTheRecord) {
   makeDocument("DOC.IKD", kOnePage);
+  for (const char* driver : {"MATRIX9.PRD", "POSTSCRP.PRD", "HPLASPCL.PRD"}) {
+    SCOPED_TRACE(driver);
+    job::JobSpec spec;
+    spec.deleteWhenDone = false;
+    spec.records = {record("DOC.IKD")};
+    spec.records[0].driver = driver;
+    spec.records[0].pages = {1, 2};
+    writeFile("JOB.T$$", job::buildJobImage(spec));
+    EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
+    EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
+    EXPECT_FALSE(exists("OUT.PRN"));
+    EXPECT_TRUE(exists("DOC.IKD"));
+  }
+}
+
+// The newsletter through every shipped driver: printed, and the debug channel reports no handle locked
+// twice (measuring a header held the document header locked while the driver's font check locked it
+// again).
+TEST_F(JobStatus, EveryDriverPrintsTheNewsletterWithoutAHandleFault) {
+  ASSERT_EQ(run({std::string(IK_PROGRAM_DIR) + "/ikdoc", "build",
+                 std::string(IK_SOURCE_DIR) + "/tests/fixtures/documents/newsletter.txt", path("NEWS.IKD")}),
+            0);
+  for (const char* driver : {"POSTSCRP.PRD", "HPLASER.PRD", "HPLASPCL.PRD", "MATRIX9.PRD", "MATRIX24.PRD", "ROWPRINT.PRD", "FAX.PRD"}) {
+    SCOPED_TRACE(driver);
+    job::JobSpec spec;
+    spec.deleteWhenDone = false;
+    spec.records = {record("NEWS.IKD", std::string(driver) == "FAX.PRD" ? job::kPortDcx : job::kPortFile, "NEWS.OUT")};
+    spec.records[0].driver = driver;
+    spec.records[0].pages = {1, 2};
+    writeFile("JOB.T$$", job::buildJobImage(spec));
+    EXPECT_EQ(runPrintManager("JOB.T$$", {"PDEBUG=DEBUG.TXT"}), 0);
+    EXPECT_TRUE(exists("NEWS.OUT"));
+    EXPECT_EQ(readText("DEBUG.TXT").find("Attempting to lock"), std::string::npos);
+  }
+}
+
+// Run from a script with every standard stream redirected there is no status screen: each message the
+// box would show is one line on standard error, and the exit code tells the failure.
+TEST_F(JobStatus, WithNoScreenMessagesGoToStandardError) {
+  makeDocument("DOC.IKD", kOnePage);
   job::JobSpec spec;
-  spec.deleteWhenDone = false;
   spec.records = {record("DOC.IKD")};
-  spec.records[0].pages = {2};
-  writeFile("JOB.T$$", job::buildJobImage(spec));
-  EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
-  EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
+  spec.records[0].pages = {5};
+  writeFile("RANGE.T$$", job::buildJobImage(spec));
+  job::Bytes damaged = job::buildJobImage(spec);
+  damaged[job::kSignature] = 'X';
+  writeFile("BAD.T$$", damaged);
+  struct Case {
+    const char* job;
+    const char* message;
+  } const cases[] = {
+      {"NONE.T$$", "The print job file C:\\NONE.T$$ cannot be read.\n"},
+      {"BAD.T$$", "C:\\BAD.T$$ is not a print job file.\n"},
+      {"RANGE.T$$", "Page 5 is not in the document.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    EXPECT_EQ(runPrintManager(c.job), 1);
+    EXPECT_EQ(standardError(), c.message);
+  }
 }
 
 }  // namespace

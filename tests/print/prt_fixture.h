@@ -24,7 +24,10 @@ class PrintFolder : public ::testing::Test {
     ASSERT_NE(mkdtemp(folder), nullptr);
     dir_ = folder;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::remove(errorsPath());
+  }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
@@ -48,9 +51,15 @@ class PrintFolder : public ::testing::Test {
     ASSERT_EQ(run({std::string(IK_PROGRAM_DIR) + "/ikdoc", "build", path(name + ".txt"), path(name)}), 0);
   }
 
-  // Runs a program of the program folder in the folder, with C: there; the exit code.
+  // Runs a program of the program folder in the folder, with C: there; the exit code. Its standard error
+  // is kept (beside the folder) for standardError().
   int run(std::vector<std::string> args, std::vector<std::string> extraEnv = {}) {
-    return runInFolder(dir_, std::move(args), std::move(extraEnv));
+    return runInFolder(dir_, std::move(args), std::move(extraEnv), "/dev/null", errorsPath());
+  }
+  // What the last program run wrote to standard error.
+  std::string standardError() const {
+    std::ifstream in(errorsPath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   int runPrintManager(const std::string& jobName, std::vector<std::string> extraEnv = {}) {
@@ -73,6 +82,8 @@ class PrintFolder : public ::testing::Test {
   std::uint16_t recordStatus(const std::string& name, int k) const {
     return job::wordAt(readFile(name), job::recordOffset(k) + job::kRecordStatus);
   }
+
+  std::string errorsPath() const { return dir_ + ".stderr"; }
 
   std::string dir_;
 };

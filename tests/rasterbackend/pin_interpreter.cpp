@@ -137,7 +137,10 @@ class Interpreter {
       case 27: escape(); return;
       case 13: head_ = 0; return;
       case 10: y_ += lineSpacing_; head_ = 0; return;
-      case 12: endPage(); return;
+      case 12:
+        page().fed = rowOf(y_);
+        endPage();
+        return;
       case 15: condensed_ = true; return;
       case 18: condensed_ = false; return;
       default: break;

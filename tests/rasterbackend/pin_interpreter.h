@@ -6,7 +6,8 @@
 // and ESC K / L / Y / Z nL nH (bit images, 8 or 24 dots high, top dot in the high bit, 1 = ink); ESC P,
 // ESC M, ESC g, SI and DC2 (pitch); ESC x n, ESC k n, ESC E, ESC F, ESC 4, ESC 5 (accepted, no effect on
 // dots); CR, LF (advance and return), FF (next page); anything from 32 up prints as a character of the
-// current pitch. Anything else throws, and so does a bit image at another density than the pages'.
+// current pitch. Anything else throws, and so does a bit image at another density than the pages'. A
+// form feed with no page open is a blank sheet: it counts as a page.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct PinPage {
   int height = 0;
   std::vector<std::uint8_t> ink;  // width x height, 1 = ink
   std::vector<PrintedChar> text;
+  int fed = -1;  // dot rows the paper moved on the page before its form feed (-1: none came)
   bool inkAt(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x] != 0; }
 };
 

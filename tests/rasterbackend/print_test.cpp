@@ -9,6 +9,7 @@
 #include <string>
 
 #include "print/job/job_file.h"
+#include "tests/pictures/tiff_fixtures.h"
 #include "tests/print/prt_fixture.h"
 #include "tests/rasterbackend/pin_interpreter.h"
 #include "tests/rasterbackend/raster_fixture.h"
@@ -67,6 +68,40 @@ page
 story 1 name="PT.TXT" frames=1
   paragraph "Printer text"
   run at=0 font=2 size=12
+)";
+
+// A landscape Letter page: header, footer and page number, printed turned a quarter onto the sheet.
+constexpr const char* kLandscapeDocument = R"(document resolution=1 orientation=1 page-width=15840 page-height=12240
+header-field centre text="Landscape header" font=2500 size=14
+footer-field left text="Landscape footer" font=2500 size=14
+page
+  header box=1440,360,14399,719 position=1
+  footer box=1440,11160,14399,11519 position=0
+  page-number box=12000,10440,14399,10799
+)";
+
+// A header in a printer-resident font of both dot-matrix drivers.
+constexpr const char* kDriverHeaderDocument = R"(document resolution=0
+header-field centre text="Driver header" font=2 size=10
+page
+  header box=1440,360,10799,719 position=1
+  line box=1440,2880,10799,2880 width=1 name="LINE"
+)";
+
+// Two Letter pages whose ink reaches the page's last row.
+constexpr const char* kFullPageDocument = R"(document resolution=1
+page
+  line box=1440,0,10799,0 width=1 name="TOP"
+  line box=1440,15839,10799,15839 width=1 name="BOTTOM"
+page
+  line box=1440,15839,10799,15839 width=1 name="BOTTOM"
+)";
+
+// A picture whose file ends in the middle of its rows.
+constexpr const char* kCutPictureDocument = R"(document resolution=1
+page
+  line box=1440,720,10799,720 width=1 name="ABOVE"
+  picture box=1440,1440,4319,4319 kind=6 path="C:\CUT.TIF" name="CUT"
 )";
 
 class RasterPrint : public PrintFolder {
@@ -151,11 +186,14 @@ TEST_F(RasterPrint, DcxPagesMatchTheReviewedGoldenPages) {
   EXPECT_FALSE(temporaryDcxLeft());
   const std::vector<Dots> pages = dcxPages("OUT.DCX");
   ASSERT_EQ(pages.size(), 2u);
-  // ImageMagick lists the same pages; each is as tall as the bands down to its lowest object.
+  // ImageMagick lists the same pages; each is as tall as the bands down to its lowest object, and never
+  // taller than the page: the first, whose page number lies in the band that ends below the page, ends
+  // at the page length (11 inches at 200 dots).
   EXPECT_EQ(identify("OUT.DCX"), std::to_string(pages[0].width) + " " + std::to_string(pages[0].height) + "\n" +
                                      std::to_string(pages[1].width) + " " + std::to_string(pages[1].height) + "\n");
   EXPECT_EQ(pages[0].width, 1728);
-  EXPECT_EQ(pages[0].height % 151, 0);
+  EXPECT_EQ(pages[0].height, 2200);
+  EXPECT_EQ(pages[1].height % 151, 0);
   expectGolden(pages[0], "dcx_page1.png", dir_);
   expectGolden(pages[1], "dcx_page2.png", dir_);
 }
@@ -278,6 +316,172 @@ TEST_F(RasterPrint, PagesWithObjectsOutsideTheBandsEnd) {
   for (const pintest::PrintedChar& c : pages[0].text)
     if (c.code != ' ') printed += static_cast<char>(c.code);
   EXPECT_EQ(printed, "Raised");
+}
+
+// Where a turned header, footer and page number land: a page point (x, y) in twips goes to the sheet's
+// column dots(y) and row dots(15840 - x). Each text's ink lies in its own strip of columns, within the
+// rows its box turns into, and nothing is inked anywhere else.
+struct TurnedText {
+  const char* name;
+  int x1, y1, x2, y2;  // the object's box, twips
+};
+constexpr TurnedText kTurnedTexts[] = {
+    {"header", 1440, 360, 14399, 719}, {"footer", 1440, 11160, 14399, 11519}, {"page number", 12000, 10440, 14399, 10799}};
+
+template <typename InkAt>
+void expectTurnedTexts(int dpi, int width, int height, InkAt inkAt, const std::string& driver) {
+  const auto dots = [dpi](int twips) { return twips * dpi / 1440; };
+  long outside = 0;
+  std::vector<long> inside(std::size(kTurnedTexts), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (!inkAt(x, y)) continue;
+      bool placed = false;
+      for (std::size_t i = 0; i < std::size(kTurnedTexts); ++i) {
+        const TurnedText& t = kTurnedTexts[i];
+        // The text's baseline lies 15 x its size below the box top; the ink reaches a little above.
+        if (x >= dots(t.y1) && x <= dots(t.y2 + 200) && y >= dots(15840 - t.x2) && y <= dots(15840 - t.x1)) {
+          ++inside[i];
+          placed = true;
+        }
+      }
+      outside += placed ? 0 : 1;
+    }
+  for (std::size_t i = 0; i < std::size(kTurnedTexts); ++i) EXPECT_GT(inside[i], 20) << driver << " " << kTurnedTexts[i].name;
+  EXPECT_EQ(outside, 0) << driver;
+}
+
+TEST_F(RasterPrint, LandscapePageInformationIsPrintedTurned) {
+  makeDocument("LAND.IKD", kLandscapeDocument);
+  ASSERT_EQ(print("LAND.IKD", "FAX.PRD", job::kPortDcx, "LAND.DCX", 1, {}, {1}), 0);
+  const std::vector<Dots> dcx = dcxPages("LAND.DCX");
+  ASSERT_EQ(dcx.size(), 1u);
+  expectTurnedTexts(200, dcx[0].width, dcx[0].height, [&](int x, int y) { return dcx[0].at(x, y) != 0; }, "DCX");
+
+  makeDocument("LAND.IKD", kLandscapeDocument);
+  ASSERT_EQ(print("LAND.IKD", "MATRIX24.PRD", job::kPortFile, "LAND.PRN", 1, {}, {1}), 0);
+  const auto pins = pintest::interpretPins(readFile("LAND.PRN"), {180, 180, 180, 15840 * 180 / 1440 + 8});
+  ASSERT_EQ(pins.size(), 1u);
+  // The printer cannot turn its own characters: everything on the page is graphics.
+  EXPECT_TRUE(pins[0].text.empty() || pins[0].text.back().code == ' ');
+  expectTurnedTexts(180, pins[0].width, pins[0].height, [&](int x, int y) { return pins[0].inkAt(x, y); }, "MATRIX24");
+}
+
+// The text on the row of the first letter that is not a space, and that row.
+std::string printedLine(const pintest::PinPage& page, int& row) {
+  row = -1;
+  for (const pintest::PrintedChar& c : page.text)
+    if (c.code != ' ' && row < 0) row = c.y;
+  std::string printed;
+  for (const pintest::PrintedChar& c : page.text)
+    if (c.y == row) printed += static_cast<char>(c.code);
+  return printed;
+}
+
+// The dot-matrix drivers, with the pin interpreter's set-up for a portrait Letter page at a document's
+// resolution choice 0 or 1.
+struct PinDriver {
+  const char* name;
+  pintest::PinSetup setup;
+};
+const PinDriver kPinDrivers[2][2] = {
+    {{"MATRIX9.PRD", {60, 72, 216, 12240 * 60 / 1440 + 8}}, {"MATRIX24.PRD", {120, 180, 180, 12240 * 120 / 1440 + 8}}},
+    {{"MATRIX9.PRD", {120, 72, 216, 12240 * 120 / 1440 + 8}}, {"MATRIX24.PRD", {180, 180, 180, 12240 * 180 / 1440 + 8}}}};
+
+TEST_F(RasterPrint, HeadersInDriverFontsArePrinted) {
+  // Both documents choose the drivers' first resolution.
+  for (const PinDriver& d : kPinDrivers[0]) {
+    SCOPED_TRACE(d.name);
+    makeDocument("HEAD.IKD", kDriverHeaderDocument);
+    ASSERT_EQ(print("HEAD.IKD", d.name, job::kPortFile, "HEAD.PRN", 1, {}, {1}), 0);
+    const auto pages = pintest::interpretPins(readFile("HEAD.PRN"), d.setup);
+    ASSERT_EQ(pages.size(), 1u);
+    int row = 0;
+    EXPECT_NE(printedLine(pages[0], row).find("Driver header"), std::string::npos);
+    // On the header's rows (360 to 719 twips), above the line.
+    EXPECT_GE(row, 360 * d.setup.ydpi / 1440);
+    EXPECT_LE(row, 720 * d.setup.ydpi / 1440);
+
+    // The newsletter's page-1 header, in the document's default font, is on its rows as ink.
+    ASSERT_EQ(run({std::string(IK_PROGRAM_DIR) + "/ikdoc", "build", std::string(IK_SOURCE_DIR) + "/tests/fixtures/documents/newsletter.txt",
+                   path("NEWS.IKD")}),
+              0);
+    ASSERT_EQ(print("NEWS.IKD", d.name, job::kPortFile, "NEWS.PRN", 1, {}, {1}), 0);
+    const auto news = pintest::interpretPins(readFile("NEWS.PRN"), d.setup);
+    ASSERT_EQ(news.size(), 1u);
+    long ink = 0;
+    for (int y = 200 * d.setup.ydpi / 1440; y < 900 * d.setup.ydpi / 1440 && y < news[0].height; ++y)
+      for (int x = 0; x < news[0].width; ++x) ink += news[0].inkAt(x, y) ? 1 : 0;
+    EXPECT_GT(ink, 50) << "the header's glyphs";
+  }
+}
+
+TEST_F(RasterPrint, AnUnreadablePictureFailsTheRecordWithItsMessage) {
+  pictest::Picture picture = pictest::blankPicture(240, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 80; ++x) picture.pixels[y][x] = true;
+  std::string rows;
+  for (int y = 0; y < 120; ++y) rows += std::string(30, y % 2 ? '\xF0' : '\x0F');
+  const std::string whole = pictest::tiffAround(picture, 1, 0, rows);
+  pictest::writeFile(path("CUT.TIF"), whole.substr(0, whole.size() - rows.size() / 2));
+  struct Output {
+    const char* driver;
+    int port;
+    const char* file;
+  } const outputs[] = {{"FAX.PRD", job::kPortDcx, "CUT.DCX"}, {"MATRIX9.PRD", job::kPortFile, "CUT.PRN"}};
+  for (const Output& o : outputs) {
+    SCOPED_TRACE(o.driver);
+    makeDocument("CUT.IKD", kCutPictureDocument);
+    // Read band by band from its file (TIFFLOAD: not preloaded), as a picture too large to preload is.
+    EXPECT_EQ(print("CUT.IKD", o.driver, o.port, o.file, 1, {"TIFFLOAD=1"}, {1}), 3);
+    EXPECT_EQ(jobStatus("JOB.T$$"), static_cast<int>(job::JobStatus::Failed));
+    EXPECT_EQ(standardError(), "Out of memory reading TIFF file.\n");
+    EXPECT_TRUE(exists("CUT.IKD"));
+  }
+  EXPECT_FALSE(exists("CUT.DCX"));
+  EXPECT_FALSE(temporaryDcxLeft());
+}
+
+// Every raster driver ends each page at the page length: a dot-matrix page feeds one sheet (its form
+// feed comes within the page, and the job adds no blank sheet), a row-mode page and a DCX page are
+// exactly the page's rows.
+TEST_F(RasterPrint, PagesEndAtThePageLength) {
+  for (const PinDriver& d : kPinDrivers[1]) {
+    SCOPED_TRACE(d.name);
+    makeDocument("FULL.IKD", kFullPageDocument);
+    ASSERT_EQ(print("FULL.IKD", d.name, job::kPortFile, "FULL.PRN"), 0);
+    const auto pages = pintest::interpretPins(readFile("FULL.PRN"), d.setup);
+    const int rows = 11 * d.setup.ydpi;
+    ASSERT_EQ(pages.size(), 2u) << "two sheets, no blank one";
+    for (const pintest::PinPage& page : pages) {
+      EXPECT_EQ(page.fed, rows);
+      EXPECT_TRUE(page.inkAt(300, rows - 1)) << "the page's last row";
+      long below = 0;
+      for (int y = rows; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) below += page.inkAt(x, y) ? 1 : 0;
+      EXPECT_EQ(below, 0);
+    }
+  }
+  makeDocument("FULL.IKD", kFullPageDocument);
+  ASSERT_EQ(print("FULL.IKD", "ROWPRINT.PRD", job::kPortFile, "FULL.PRN", 1, {}, {1}), 0);
+  ASSERT_EQ(rastertest::runTool({"thinkjettopbm", path("FULL.PRN")}, path("rows.pbm")), 0);
+  EXPECT_EQ(rastertest::parsePbm(readFile("rows.pbm")).height, 11 * 180);
+
+  makeDocument("FULL.IKD", kFullPageDocument);
+  ASSERT_EQ(print("FULL.IKD", "FAX.PRD", job::kPortDcx, "FULL.DCX"), 0);
+  const std::vector<Dots> dcx = dcxPages("FULL.DCX");
+  ASSERT_EQ(dcx.size(), 2u);
+  for (const Dots& page : dcx) EXPECT_EQ(page.height, 2200);
+  // Each page's header palette is black and white, as netpbm writes it for a one-bit picture (it numbers
+  // the colours as it meets them: a picture whose first dot is ink).
+  Dots dot = rastertest::blankDots(8, 1);
+  dot.set(0, 0);
+  rastertest::writeBytes(path("dot.pbm"), rastertest::pbmOf(dot));
+  ASSERT_EQ(rastertest::runTool({"ppmtopcx", path("dot.pbm")}, path("dot.pcx")), 0);
+  const Bytes netpbm = readFile("dot.pcx");
+  const Bytes file = readFile("FULL.DCX");
+  ASSERT_GE(netpbm.size(), 64u);
+  EXPECT_EQ(Bytes(file.begin() + 256 + 16, file.begin() + 256 + 64), Bytes(netpbm.begin() + 16, netpbm.begin() + 64));
 }
 
 }  // namespace

@@ -566,7 +566,7 @@ int drawEllipseHP(Handle object) {
         rasterEllipse(kRasterFill, 0, -bandTop, width - 1, height - 1 - bandTop, pageTop);
         expandFillPattern(nullptr, 0, 0);
       }
-      if (o.outline() == kNoOutline) return;
+      // The outline is drawn whatever the line pattern, as the vector path draws it.
       rasterSetColour(colour);
       rasterEllipse(2, 0, -bandTop, width - 1, height - 1 - bandTop, pageTop);
     });

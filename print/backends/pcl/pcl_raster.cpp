@@ -58,12 +58,16 @@ int sendRasterBlockHP(int x, int y, int r, int width, int rows, std::uint8_t* bi
   }
   if (job.settings.printerType == kPclGl2Printer && opaque) {
     if (int rc = setSourceTransparency(1)) return rc;
-    // The block's page twips: in landscape its rows run against the page's x.
+    // The block's page twips: in landscape its rows run against the page's x. The offsets are taken
+    // off as they were put on: a landscape block's x carries the y offset (negated) and its y the x
+    // offset, since its corner was turned after they were added.
     const int left = job.settings.landscape ? x - rows : x;
     const int right = job.settings.landscape ? x : x + width;
     const int bottom = job.settings.landscape ? y + width : y + rows;
-    if (int rc = gl2FillWhite(dotsToTwips(left - job.xOffsetDots, r), dotsToTwips(y - job.yOffsetDots, r),
-                              dotsToTwips(right - job.xOffsetDots, r), dotsToTwips(bottom - job.yOffsetDots, r))) {
+    const int dx = job.settings.landscape ? -job.yOffsetDots : job.xOffsetDots;
+    const int dy = job.settings.landscape ? job.xOffsetDots : job.yOffsetDots;
+    if (int rc = gl2FillWhite(dotsToTwips(left - dx, r), dotsToTwips(y - dy, r), dotsToTwips(right - dx, r),
+                              dotsToTwips(bottom - dy, r))) {
       return rc;
     }
   }

@@ -14,7 +14,15 @@ constexpr int kUnderlineDrop = 18;  // twips below the baseline
 
 PclTextState gText;
 
-int askTooManyFonts() { return prtAskOkCancel("You have used too many fonts.", ""); }
+constexpr int kTooManyFontsDialog = 601;
+constexpr int kTooManyFontsFocus = 4;
+
+// With nobody to answer, the page prints (the answer OK) and standard error says so.
+int askTooManyFonts() {
+  if (consoleMode()) return prtAskOkCancelUnattended("You have used too many fonts.", "", 13);
+  const int answer = prtRunDialog(kTooManyFontsDialog, kTooManyFontsFocus);
+  return answer < 0 ? 27 : answer;
+}
 
 PclTextServices withDefaults(PclTextServices s) {
   if (s.selectPrintFont == nullptr) {

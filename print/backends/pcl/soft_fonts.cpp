@@ -143,7 +143,9 @@ void hpModifyPermanent(int entry, bool lastPage) {
   SoftFontEntry& e = gTable.entries[entry];
   if (e.size < 10 || e.size > 14 || e.style != 0 || lastPage) return;
   e.permanent = true;
-  e.characters = gDocumentSet;
+  // Every character of the stories, and what this page needs beyond them (headers, footers, page
+  // numbers).
+  for (std::size_t i = 0; i < e.characters.size(); ++i) e.characters[i] |= gDocumentSet[i];
   debugWrite("hpModifyPermanent: got one");
 }
 
@@ -186,7 +188,8 @@ std::array<std::uint8_t, 64> fontDescriptor(const FontExtent& extent, bool lands
   d[13] = 1;
   putWord(&d[14], kSymbolSet);
   putWord(&d[16], 4 * spaceDots);
-  putWord(&d[18], 4 * height);
+  // The font's height in quarter dots is its point size, as readers of soft fonts take it.
+  putWord(&d[18], 4 * size * kDpi / 72);
   putWord(&d[20], size * kDpi / 144);
   d[25] = kTypeface;
   d[31] = 3;
@@ -287,10 +290,35 @@ int downloadFontHP(int font, int size, std::uint16_t style, const CharacterSet& 
   return 0;
 }
 
+// A kept font that a later page needs more characters of gets them added: the font is chosen again and
+// only the characters it lacks are sent.
+int addCharactersHP(int id, SoftFontEntry& entry) {
+  CharacterSet missing{};
+  for (std::size_t i = 0; i < missing.size(); ++i)
+    missing[i] = static_cast<std::uint8_t>(entry.characters[i] & ~entry.sent[i]);
+  missing[' ' / 8] &= static_cast<std::uint8_t>(~(0x80 >> (' ' % 8)));  // the space is never sent
+  if (missing == CharacterSet{}) return 0;
+  if (int rc = writePclCommand("*c", id, 'D')) return rc;
+  pclShowActivity("Downloading font");
+  FontMetrics metrics{};
+  fontSelect(entry.font, entry.size, entry.style, &metrics);
+  gCapitals = true;
+  for (int c = 0; c < 256; ++c) {
+    if (!hasCharacter(missing, c)) continue;
+    if (int rc = hpGenChar(c)) return rc;
+  }
+  entry.sent = entry.characters;
+  return 0;
+}
+
 int downloadSoftFontsHP(bool lastPage) {
   for (int i = 0; i < kSoftFontEntries; ++i) {
     SoftFontEntry& entry = gTable.entries[i];
-    if (!entry.inUse || entry.downloaded) continue;
+    if (entry.inUse && entry.downloaded) {
+      if (int rc = addCharactersHP(i, entry)) return rc;
+      continue;
+    }
+    if (!entry.inUse) continue;
     hpModifyPermanent(i, lastPage);
     if (int rc = writePclCommand("*c", i, 'D')) return rc;
     pclShowActivity("Downloading font");
@@ -298,6 +326,7 @@ int downloadSoftFontsHP(bool lastPage) {
     if (int rc = downloadFontHP(entry.font, entry.size, entry.style, entry.characters)) return rc;
     if (int rc = writePclCommand2("*c", i, 'd', 4, 'F')) return rc;
     entry.downloaded = true;
+    entry.sent = entry.characters;
   }
   return 0;
 }
@@ -306,7 +335,9 @@ int deleteTemporaryFontsHP() {
   for (int i = 0; i < kSoftFontEntries; ++i) {
     SoftFontEntry& entry = gTable.entries[i];
     if (!entry.inUse || entry.permanent) continue;
-    if (int rc = writePclCommand2("*c", i, 'd', 2, 'F')) return rc;
+    // A font the printer never received is not deleted.
+    if (entry.downloaded)
+      if (int rc = writePclCommand2("*c", i, 'd', 2, 'F')) return rc;
     entry = SoftFontEntry{};
   }
   return 0;

@@ -5,8 +5,9 @@
 // During the collection pass the text handlers record, per entry, the characters the page uses; at the
 // end of that pass every entry in use and not yet downloaded goes out: "\033*c<id>D", the 64-byte font
 // descriptor, each character ("\033*c<code>E" and its descriptor and rows), then "\033*c<id>d4F". Plain
-// fonts of 10 to 14 points are kept for the rest of the job with every character of the document
-// (unless the page is the job's last); the others are deleted at page end ("\033*c<id>d2F").
+// fonts of 10 to 14 points are kept for the rest of the job with every character of the document and of
+// the page (unless the page is the job's last), and a later page adds the characters it needs beyond
+// them; the others are deleted at page end ("\033*c<id>d2F").
 //
 // What this module keeps true:
 //  1. An entry's index is its font ID, from assignment until it is cleared; a triple is in at most one
@@ -36,7 +37,8 @@ struct SoftFontEntry {
   bool assigned = false;  // holds a triple (in use or not yet)
   bool permanent = false;
   bool downloaded = false;
-  CharacterSet characters{};
+  CharacterSet characters{};  // what the pages printed so far need
+  CharacterSet sent{};        // what the printer has received
 };
 
 struct SoftFontTable {
@@ -57,8 +59,8 @@ int findFontEntryHP(int font, int size, std::uint16_t style);
 CharacterSet& documentCharacterSet();
 void buildDocumentCharacterSet();
 
-// Entries of 10 to 14 points in plain style become permanent with the document's characters, unless
-// the page is the job's last.
+// Entries of 10 to 14 points in plain style become permanent with the document's characters added to
+// the page's, unless the page is the job's last.
 void hpModifyPermanent(int entry, bool lastPage);
 
 // The glyph as the scalable-font kit delivers it.

@@ -12,6 +12,7 @@
 #include "document/pictures/scaler.h"
 #include "document/pictures/tiff_reader.h"
 #include "foundation/debug/debug.h"
+#include "foundation/services/program_services.h"
 #include "print/backends/raster/raster_text.h"
 #include "print/backends/raster/rprint.h"
 #include "print/helpers/helpers.h"
@@ -347,10 +348,17 @@ int drawPictureRASTER(Handle handle) {
     clip.y1 = band(box.y1);
     clip.y2 = band(box.y2);
     rasterSetClip(clip);
+    operationStatus = 0;
     scaleBitmap(sourceWidth, sourceHeight, targetWidth, targetHeight, box.x1 - cropX, band(box.y1) - cropY, kScalerDrawWord,
                 (flags & kOpaque) != 0 ? kScaleReplaceMode : 0, first, last, tiffRowSource);
+    const bool readFailed = operationStatus == kStatusRowSourceStopped;
     endTiffRows();
     tiffClose();
+    // A picture whose rows cannot be read is not printed as blank paper: the record fails.
+    if (readFailed) {
+      prtShowMessage("Out of memory reading TIFF file.");
+      return 1;
+    }
     reportObjectProgress(box.y1, box.y2, box.y2 - box.y1 + 1);
   }
   if (box.y2 <= s.bandBottom) {

@@ -71,9 +71,12 @@ bool lastRunPrinter = false;
 
 RasterBandState& band() { return rasterBandState(); }
 bool isDriverFont(int font) { return font >= 0 && font < kFirstScalableFont; }
-// Text that the printer prints with its own characters. A DCX page has no printer: there the driver's
-// fonts are drawn with their scalable substitutes, so that no text is lost.
-bool isPrinterFont(int font) { return isDriverFont(font) && printerType() != kPrinterDcx; }
+// Text that the printer prints with its own characters. A DCX page has no printer, and a printer that
+// cannot turn its characters cannot print them on a landscape page: there the driver's fonts are drawn
+// with their scalable substitutes, so that no text is lost.
+bool isPrinterFont(int font) {
+  return isDriverFont(font) && printerType() != kPrinterDcx && !rasterBandState().landscapeRotation;
+}
 
 int flushUnderline() {
   if (!underline.pending) return 0;
@@ -195,7 +198,7 @@ int drawPageInfo(Handle handle, bool now) {
   int font = 0, size = 0;
   std::uint16_t style = 0;
   std::string text;
-  int x = left, baseline = 0, extentTop = top, textHeight = 0;
+  int x = left, baseline = 0, extentTop = top, textHeight = 0, textWidth = 0;
   if (label) {
     font = kLabelTypeface;
     size = kLabelSize;
@@ -207,9 +210,8 @@ int drawPageInfo(Handle handle, bool now) {
       text.assign(reinterpret_cast<const char*>(header + at), strnlen(reinterpret_cast<const char*>(header + at), 48));
       globalUnlock(getDocHeader());
     }
-    int width = 0;
-    ssTextMeasure(font, size, style, text.c_str(), selectFontRASTER, charWidthRASTER, &width, &textHeight);
-    x = left - width / 2;
+    ssTextMeasure(font, size, style, text.c_str(), selectFontRASTER, charWidthRASTER, &textWidth, &textHeight);
+    x = left - textWidth / 2;
     baseline = copyright ? top - 5 * size : top;
     extentTop = copyright ? top - textHeight : top;
   } else {
@@ -227,8 +229,7 @@ int drawPageInfo(Handle handle, bool now) {
       const DocumentState& document = documentState();
       text = measurePageNumber(box, document.firstPageNumber + document.currentPage - 1);
       const int boxWidth = i16At(object, kObjBox + 4) - left + 1;
-      const int textWidth = box[2] - box[0] + 1;
-      if (boxWidth > textWidth) x += (boxWidth - textWidth) / 2;
+      if (boxWidth > box[2] - box[0] + 1) x += (boxWidth - (box[2] - box[0] + 1)) / 2;
     } else {
       text = measureHeaderFooter(box, handle);
       if (const std::uint8_t* entry = getHeaderFooterText(handle)) {
@@ -236,8 +237,11 @@ int drawPageInfo(Handle handle, bool now) {
         size = i16At(entry, kEntryPointSize);
         style = u16At(entry, kEntryFlags);
       }
+      // The font the text is drawn in decides whether the printer prints it or the band holds it.
+      fontCheckStyled(font, size, style);
     }
     textHeight = box[3] - box[1] + 1;
+    textWidth = box[2] - box[0] + 1;
     baseline = top + 15 * size;
   }
   globalUnlock(handle);
@@ -264,8 +268,14 @@ int drawPageInfo(Handle handle, bool now) {
     markObjectDone(handle);
     return 0;
   }
-  const int firstRow = rowOfTwips(extentTop - kLabelMargin);
-  const int lastRow = rowOfTwips(baseline + textHeight - 1 + kLabelMargin);
+  // The page rows the text covers; a landscape page turns its columns into rows (x becomes the page
+  // width minus x, as the characters are turned).
+  int firstRow = rowOfTwips(extentTop - kLabelMargin);
+  int lastRow = rowOfTwips(baseline + textHeight - 1 + kLabelMargin);
+  if (pageLoop().landscape) {
+    firstRow = rowOfTwips(s.pageWidth - (x + textWidth) - kLabelMargin);
+    lastRow = rowOfTwips(s.pageWidth - x + kLabelMargin);
+  }
   if (lastRow < s.bandTop) {
     markObjectDone(handle);
     return 0;
@@ -370,7 +380,6 @@ int rFontDraw(int x, int y, int c, int w) {
     lastX = x;
     lastAdvance = w;
     moveHeadTo(columnOfTwips(x + w), true);
-    if (s.landscapeRotation) return 0;
     // Imported text may hold control bytes; they would be printer commands here.
     return sendByte(static_cast<std::uint8_t>(c < 32 ? ' ' : c));
   }

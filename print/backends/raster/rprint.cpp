@@ -247,7 +247,9 @@ int initRASTER() {
   state.pageWidth = w;
   if (landscape) std::swap(w, h);
   const int crop = headerByte(kHdrCropMarks);
+  state.pageRows = twipsToDots(h, state.ydpi) + state.yOffset;
   if (w < kLetterWidth && h < kLetterHeight && crop != 0) {
+    state.pageRows = twipsToDots(kLetterHeight, state.ydpi) + state.yOffset;
     state.centring = crop;
     state.xOffset += twipsToDots(kLetterWidth / 2 - w / 2, state.xdpi);
     state.yOffset += twipsToDots(kLetterHeight / 2 - h / 2, state.ydpi);
@@ -318,12 +320,13 @@ int beginPageRASTER() {
 
 int bandendRASTER() {
   if (state.bandCounter != 0) {
+    const int rows = std::clamp(state.pageRows - state.bandTop, 0, state.rowsPerBand);
     if (isDcx()) {
       showPrintStatus(4, "Sending information to DCX file");
-      writeBandDCX(state.band, state.rowsPerBand);
+      writeBandDCX(state.band, rows);
     } else {
       showPrintStatus(4, "Sending information to printer");
-      if (const int rc = sendBandPasses(state.band, state.width, state.rowsPerBand, state.bandTop); rc != 0) return rc;
+      if (const int rc = sendBandPasses(state.band, state.width, rows, state.bandTop); rc != 0) return rc;
     }
     clearBand();
     state.bandTop += state.rowsPerBand;

@@ -16,6 +16,8 @@
 //     write, a failed finish, rename or fax submission end the record with a non-zero result, and the
 //     output file named in the record is replaced only by a whole DCX file (never deleted first).
 //  3. The band never overruns: a band row is at most 32768 bytes, and a band holds at least one pass.
+//  4. A page is no longer than its sheet: rows below the page length are never sent, so a printed page
+//     feeds one sheet and a DCX page is at most the page length.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,7 @@ struct RasterBandState {
   int bandTop = 0;       // page rows of the band in the buffer, inclusive
   int bandBottom = 0;
   int bandCounter = 0;   // after-band calls on this page; 0 during the first pass over the objects
+  int pageRows = 0;      // the sheet's length in page rows: no row below it is sent
   int xdpi = 0;
   int ydpi = 0;
   int xOffset = 0;       // dots added to every converted page coordinate
@@ -42,7 +45,7 @@ struct RasterBandState {
   int centring = 0;      // the document header's byte 105 when the page is centred on a Letter sheet
   int pageWidth = 0;     // twips
   bool frameText = false;
-  bool landscapeRotation = false;  // landscape, and the printer cannot turn the page: no printer characters
+  bool landscapeRotation = false;  // landscape, and the printer cannot turn the page: its fonts drawn as glyphs
   bool dcxOpen = false;
   int dcxPages = 0;
 };
