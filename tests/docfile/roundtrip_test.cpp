@@ -5,7 +5,9 @@
 
 #include "docfile_fixture.h"
 #include "document/file/working_copy.h"
+#include "document/composition/frame_records.h"
 #include "document/model/page_objects.h"
+#include "document/stories/story_records.h"
 
 namespace doctest {
 namespace {
@@ -47,6 +49,22 @@ TEST_F(DocFileTest, DescriptionComesBackWithItsStoryChainAndObjects) {
   EXPECT_EQ(countofKARDOObject(), 6);
   EXPECT_EQ(documentState().pageCount, 2);
   EXPECT_EQ(documentState().firstPageNumber, 3);
+}
+
+// Fuzzing found these: a tab type that is not a letter made the dump print a description its own parser
+// refused (an uncaught exception in ikdoc dump), and a story with no paragraph made the build copy from
+// a null pointer. Each comes back byte for byte.
+TEST_F(DocFileTest, DamagedTabTypesAndAnEmptyStoryComeBackWhole) {
+  const std::size_t type = kFrameAttrs + kAttrTabTypes;
+  for (const char* byte : {"2C", "3D", "20", "22", "35", "01", "FF", "40", "2D", "52"}) {
+    const std::string description = "page\n  frame 1 box=0,0,2880,2880\nstory 1 frames=1\n  paragraph \"a\ttab\"\n"
+                                    "  frame 1 @" + std::to_string(type + 1) + "=" + byte + "\n";
+    const std::string first = build(description, "TABS.IKD");
+    const std::string dumped = dump("TABS.IKD");
+    EXPECT_EQ(build(dumped, "AGAIN.IKD"), first) << byte << "\n" << dumped;
+  }
+  const std::string empty = build("page\n  frame 1 box=0,0,2880,2880\nstory 1 frames=1\n", "EMPTY.IKD");
+  EXPECT_EQ(build(dump("EMPTY.IKD"), "AGAIN.IKD"), empty);
 }
 
 TEST_F(DocFileTest, BadDescriptionsNameTheirLine) {

@@ -190,9 +190,10 @@ std::string fieldValue(const Bytes& r, const Field& f) {
       for (int i = 0; i < 16; ++i) {
         if (i) out += ',';
         out += std::to_string(doc::u16At(p, 2 * static_cast<std::size_t>(i)));
-        if (p[32 + i] != 'L') out += (p[32 + i] > 32 && p[32 + i] < 127 && !(p[32 + i] >= '0' && p[32 + i] <= '9'))
-                                         ? std::string(1, static_cast<char>(p[32 + i]))
-                                         : "";
+        // A type is shown as its letter; any other byte (a digit, a separator, a control code) is not
+        // shown here and comes back through the raw bytes that follow the fields.
+        const std::uint8_t type = p[32 + i];
+        if (type != 'L' && ((type >= 'A' && type <= 'Z') || (type >= 'a' && type <= 'z'))) out += static_cast<char>(type);
       }
       return out;
     }
