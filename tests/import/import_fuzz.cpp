@@ -67,7 +67,7 @@ std::vector<Seed> seeds() {
   word.resize(256, '\0');
   std::string page(128, '\0');
   page.replace(0, 4, le16(128) + le16(0));
-  page.replace(4, 6, le16(131) + le16(0) + "\x10\x00");
+  page.replace(4, 6, le16(131) + le16(0) + std::string("\x10\x00", 2));
   page[127] = 1;
   page.replace(20, 4, std::string("\x03\x00\x03\x18", 4));
   word += page;
@@ -79,11 +79,11 @@ std::vector<Seed> seeds() {
       {"A.ART", le16(0) + le16(0) + le16(0) + le16(4) + std::string(12, '\x5A'), 4},
       {"A.GIF", gif, 5},        {"A.EPS", eps, 6},     {"A.PNG", clipData, 7},
       {"A.TXT", "one\r\ntwo\r\n\r\n\tthree\x1A", 8},   {"A.WP5", wp5, 9},        {"A.DOC", word, 10},
-      {"A.WS", "ab\x02" "cd\x02\x8D\x0A\x1D\x02\x00xy\x13u\x13\x1A", 11},
+      {"A.WS", std::string("ab\x02" "cd\x02\x8D\x0A\x1D\x02\x00xy\x13u\x13\x1A", 17), 11},
       {"A.W2K", "\x7F\x46\x7F" "hid\x7F\x46\x7F" "text\x7F\x06\x7Fu\x0A\x7F\x01\x7F", 12},
       {"A.EBC", be16(7) + std::string("\xE8\x07\x00\xC1\x2B\xD1\x03\xAA\xBB\xC2\x0C", 11), 13},
       {"A.WP4", "a\x9D" "b\x9C\xC2\x01\x02\xD1\x09\xD1\x0A", 14},
-      {"A.MRK", le16(0x42) + std::string(1022, ' ') + "ab\xC3\x02\x07\x04\x00\x00" "c\x0E", 15},
+      {"A.MRK", le16(0x42) + std::string(1022, ' ') + std::string("ab\xC3\x02\x07\x04\x00\x00" "c\x0E", 10), 15},
       {"A.SGN", std::string("\x01\xFE", 2) + std::string(32, '\0') + le16(60) + le16(0) + le16(64) + le16(0) + std::string(4, '\0') +
                     le16(52) + le16(0) + le16(10) + std::string("abcd\x0B" "efgh", 9) + le16(60) + le16(0) + le16(64) + le16(0) + le16(1) +
                     std::string(50, '\0'),
