@@ -1,7 +1,9 @@
 // Fuzz target of the import readers: seeded random mutations and truncations of valid files of every
 // picture and text format, fed to its reader for a given number of seconds. A crash, a sanitizer
-// report, a leaked block or a file left open fails it.
+// report, a leaked block or a file left open fails it. With --seeds it writes its valid files into
+// FOLDER instead (for the seed corpus of the coverage-guided entries).
 //   import_fuzz SECONDS [SEED]
+//   import_fuzz --seeds FOLDER
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,23 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "document/model/page_objects.h"
-#include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
-#include "editor/commands/import/clip_art.h"
-#include "editor/commands/import/object_readers.h"
-#include "editor/commands/import/raster_readers.h"
-#include "editor/commands/import/text_filters.h"
-#include "foundation/services/program_services.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
+#include "tests/import/import_readers.h"
 #include "tests/support/fuzz_run.h"
 
 namespace {
-
-void quietMessage(int, const char*) {}
-void quietMemory() {}
-int quietBox(const char*) { return 13; }
 
 std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
 std::string be16(int v) { return {static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)}; }
@@ -91,41 +83,17 @@ std::vector<Seed> seeds() {
   };
 }
 
-void freeObject(Handle object) {
-  const auto* record = static_cast<const std::uint8_t*>(globalLock(object));
-  const Handle data = doc::u16At(record, kObjData);
-  globalUnlock(object);
-  if (data != kNoHandle) globalFree(data);
-  globalFree(object);
-}
-
-void runReader(int reader, const std::string& path, Handle story) {
-  using Bitmap = Handle (*)(std::string_view);
-  static constexpr Bitmap kBitmaps[] = {loadPCX, loadIMG, loadIndexedRaster, loadMacPaint, loadART};
-  if (reader < 5) {
-    if (const Handle h = kBitmaps[reader](path); h != kNoHandle) globalFree(h);
-  } else if (reader == 5 || reader == 6) {
-    if (const Handle h = (reader == 5 ? loadGIF : loadEPS)(path); h != kNoHandle) freeObject(h);
-  } else if (reader == 7) {
-    if (const Handle h = readClipArtPicture("C:\\A.NAM", 1); h != kNoHandle) globalFree(h);
-  } else {
-    static constexpr int kTypes[] = {0, 130, 131, 135, 136, 137, 134, 138, 129};
-    textFilterFor(kTypes[reader - 8])(path, story);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--seeds") {
+    for (const Seed& s : seeds()) std::ofstream(std::string(argv[2]) + "/" + s.name, std::ios::binary) << s.bytes;
+    return 0;
+  }
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
   const std::string folder = fuzztest::startMachine("import-fuzz");
-  ProgramServices services;
-  services.showErrorMessage = quietMessage;
-  services.reportInsufficientMemory = quietMemory;
-  setProgramServices(services);
-  setPictureMessageBox(quietBox);
-  setTextFilterMessageBox(quietBox);
+  importtest::quietReaders();
   std::ofstream(folder + "/A.NAM", std::ios::binary) << std::string(32, 'n');
 
   const std::vector<Seed> all = seeds();
@@ -140,7 +108,7 @@ int main(int argc, char** argv) {
     // The story is made before the baseline, and freed with everything it got after the run.
     const std::uint32_t baseline = fuzztest::memoryInUse();
     const std::uint16_t id = createStory(20, 0, 0);
-    runReader(s.reader, std::string("C:\\") + s.name, getStoryRecord(id));
+    importtest::runReader(s.reader, std::string("C:\\") + s.name, getStoryRecord(id));
     freeStories();
     if (!fuzztest::noFileLeftOpen(std::string("C:\\") + s.name)) {
       std::fprintf(stderr, "import_fuzz: a file left open by %s after run %ld (seed %u)\n", s.name, runs, seed);
