@@ -178,7 +178,8 @@ std::string fieldValue(const Bytes& r, const Field& f) {
     case Kind::I16: return std::to_string(doc::i16At(p, 0));
     case Kind::U32: return std::to_string(doc::u32At(p, 0));
     case Kind::Letter:
-      if (*p > 32 && *p < 127 && *p != '\'') return std::string{'\'', static_cast<char>(*p), '\''};
+      // Shown as 'c' where the statement reads it back so: not a quote, nor the '=' that ends a word.
+      if (*p > 32 && *p < 127 && *p != '\'' && *p != '=') return std::string{'\'', static_cast<char>(*p), '\''};
       return std::to_string(*p);
     case Kind::Text: return quote(p, textLength(p, f.size));
     case Kind::Hex: return hexOf(p, f.size);
