@@ -5,7 +5,9 @@
 
 #include "docfile_fixture.h"
 #include "document/file/working_copy.h"
+#include "document/composition/frame_records.h"
 #include "document/model/page_objects.h"
+#include "document/stories/story_records.h"
 
 namespace doctest {
 namespace {
@@ -47,6 +49,28 @@ TEST_F(DocFileTest, DescriptionComesBackWithItsStoryChainAndObjects) {
   EXPECT_EQ(countofKARDOObject(), 6);
   EXPECT_EQ(documentState().pageCount, 2);
   EXPECT_EQ(documentState().firstPageNumber, 3);
+}
+
+// Fuzzing found these: a tab type that is not a letter, or an alignment letter '=', made the dump print
+// a description its own parser refused (an uncaught exception in ikdoc dump), and a story with no
+// paragraph made the build copy from a null pointer. Each comes back byte for byte.
+TEST_F(DocFileTest, DamagedLettersAndAnEmptyStoryComeBackWhole) {
+  const std::size_t tabType = kFrameAttrs + kAttrTabTypes + 1, align = kFrameAttrs + kAttrAlignment;
+  const struct {
+    std::size_t at;
+    const char* byte;
+  } cases[] = {{tabType, "2C"}, {tabType, "3D"}, {tabType, "20"}, {tabType, "22"}, {tabType, "35"},
+               {tabType, "01"}, {tabType, "FF"}, {tabType, "40"}, {tabType, "2D"}, {tabType, "52"},
+               {align, "3D"},   {align, "27"},   {align, "22"},   {align, "23"},   {align, "00"}};
+  for (const auto& c : cases) {
+    const std::string description = "page\n  frame 1 box=0,0,2880,2880\nstory 1 frames=1\n  paragraph \"a\ttab\"\n"
+                                    "  frame 1 @" + std::to_string(c.at) + "=" + c.byte + "\n";
+    const std::string first = build(description, "TABS.IKD");
+    const std::string dumped = dump("TABS.IKD");
+    EXPECT_EQ(build(dumped, "AGAIN.IKD"), first) << c.at << " " << c.byte << "\n" << dumped;
+  }
+  const std::string empty = build("page\n  frame 1 box=0,0,2880,2880\nstory 1 frames=1\n", "EMPTY.IKD");
+  EXPECT_EQ(build(dump("EMPTY.IKD"), "AGAIN.IKD"), empty);
 }
 
 TEST_F(DocFileTest, BadDescriptionsNameTheirLine) {

@@ -1,7 +1,9 @@
 // Fuzz target of the import readers: seeded random mutations and truncations of valid files of every
 // picture and text format, fed to its reader for a given number of seconds. A crash, a sanitizer
-// report, a leaked block or a file left open fails it.
+// report, a leaked block or a file left open fails it. With --seeds it writes its valid files into
+// FOLDER instead (for the seed corpus of the coverage-guided entries).
 //   import_fuzz SECONDS [SEED]
+//   import_fuzz --seeds FOLDER
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,23 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "document/model/page_objects.h"
-#include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
-#include "editor/commands/import/clip_art.h"
-#include "editor/commands/import/object_readers.h"
-#include "editor/commands/import/raster_readers.h"
-#include "editor/commands/import/text_filters.h"
-#include "foundation/services/program_services.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
+#include "tests/import/import_readers.h"
 #include "tests/support/fuzz_run.h"
 
 namespace {
-
-void quietMessage(int, const char*) {}
-void quietMemory() {}
-int quietBox(const char*) { return 13; }
 
 std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
 std::string be16(int v) { return {static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)}; }
@@ -67,7 +59,7 @@ std::vector<Seed> seeds() {
   word.resize(256, '\0');
   std::string page(128, '\0');
   page.replace(0, 4, le16(128) + le16(0));
-  page.replace(4, 6, le16(131) + le16(0) + "\x10\x00");
+  page.replace(4, 6, le16(131) + le16(0) + std::string("\x10\x00", 2));
   page[127] = 1;
   page.replace(20, 4, std::string("\x03\x00\x03\x18", 4));
   word += page;
@@ -79,11 +71,11 @@ std::vector<Seed> seeds() {
       {"A.ART", le16(0) + le16(0) + le16(0) + le16(4) + std::string(12, '\x5A'), 4},
       {"A.GIF", gif, 5},        {"A.EPS", eps, 6},     {"A.PNG", clipData, 7},
       {"A.TXT", "one\r\ntwo\r\n\r\n\tthree\x1A", 8},   {"A.WP5", wp5, 9},        {"A.DOC", word, 10},
-      {"A.WS", "ab\x02" "cd\x02\x8D\x0A\x1D\x02\x00xy\x13u\x13\x1A", 11},
+      {"A.WS", std::string("ab\x02" "cd\x02\x8D\x0A\x1D\x02\x00xy\x13u\x13\x1A", 17), 11},
       {"A.W2K", "\x7F\x46\x7F" "hid\x7F\x46\x7F" "text\x7F\x06\x7Fu\x0A\x7F\x01\x7F", 12},
       {"A.EBC", be16(7) + std::string("\xE8\x07\x00\xC1\x2B\xD1\x03\xAA\xBB\xC2\x0C", 11), 13},
       {"A.WP4", "a\x9D" "b\x9C\xC2\x01\x02\xD1\x09\xD1\x0A", 14},
-      {"A.MRK", le16(0x42) + std::string(1022, ' ') + "ab\xC3\x02\x07\x04\x00\x00" "c\x0E", 15},
+      {"A.MRK", le16(0x42) + std::string(1022, ' ') + std::string("ab\xC3\x02\x07\x04\x00\x00" "c\x0E", 10), 15},
       {"A.SGN", std::string("\x01\xFE", 2) + std::string(32, '\0') + le16(60) + le16(0) + le16(64) + le16(0) + std::string(4, '\0') +
                     le16(52) + le16(0) + le16(10) + std::string("abcd\x0B" "efgh", 9) + le16(60) + le16(0) + le16(64) + le16(0) + le16(1) +
                     std::string(50, '\0'),
@@ -91,41 +83,17 @@ std::vector<Seed> seeds() {
   };
 }
 
-void freeObject(Handle object) {
-  const auto* record = static_cast<const std::uint8_t*>(globalLock(object));
-  const Handle data = doc::u16At(record, kObjData);
-  globalUnlock(object);
-  if (data != kNoHandle) globalFree(data);
-  globalFree(object);
-}
-
-void runReader(int reader, const std::string& path, Handle story) {
-  using Bitmap = Handle (*)(std::string_view);
-  static constexpr Bitmap kBitmaps[] = {loadPCX, loadIMG, loadIndexedRaster, loadMacPaint, loadART};
-  if (reader < 5) {
-    if (const Handle h = kBitmaps[reader](path); h != kNoHandle) globalFree(h);
-  } else if (reader == 5 || reader == 6) {
-    if (const Handle h = (reader == 5 ? loadGIF : loadEPS)(path); h != kNoHandle) freeObject(h);
-  } else if (reader == 7) {
-    if (const Handle h = readClipArtPicture("C:\\A.NAM", 1); h != kNoHandle) globalFree(h);
-  } else {
-    static constexpr int kTypes[] = {0, 130, 131, 135, 136, 137, 134, 138, 129};
-    textFilterFor(kTypes[reader - 8])(path, story);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--seeds") {
+    for (const Seed& s : seeds()) std::ofstream(std::string(argv[2]) + "/" + s.name, std::ios::binary) << s.bytes;
+    return 0;
+  }
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
   const std::string folder = fuzztest::startMachine("import-fuzz");
-  ProgramServices services;
-  services.showErrorMessage = quietMessage;
-  services.reportInsufficientMemory = quietMemory;
-  setProgramServices(services);
-  setPictureMessageBox(quietBox);
-  setTextFilterMessageBox(quietBox);
+  importtest::quietReaders();
   std::ofstream(folder + "/A.NAM", std::ios::binary) << std::string(32, 'n');
 
   const std::vector<Seed> all = seeds();
@@ -140,7 +108,7 @@ int main(int argc, char** argv) {
     // The story is made before the baseline, and freed with everything it got after the run.
     const std::uint32_t baseline = fuzztest::memoryInUse();
     const std::uint16_t id = createStory(20, 0, 0);
-    runReader(s.reader, std::string("C:\\") + s.name, getStoryRecord(id));
+    importtest::runReader(s.reader, std::string("C:\\") + s.name, getStoryRecord(id));
     freeStories();
     if (!fuzztest::noFileLeftOpen(std::string("C:\\") + s.name)) {
       std::fprintf(stderr, "import_fuzz: a file left open by %s after run %ld (seed %u)\n", s.name, runs, seed);

@@ -130,6 +130,18 @@ TEST_F(TextFilters, WordDosRunsAndLimits) {
   EXPECT_EQ(result.text, "abc\rd\r") << "tabs dropped, 0B a paragraph end";
   EXPECT_EQ(result.runFlags, (std::vector<std::uint16_t>{0, 0x80}));
 
+  // Entries with no properties (0xFF) or with an offset past the page keep the default style; fuzzing
+  // found the page indexed with 0xFF before the check.
+  std::string offPage = page;
+  offPage.replace(4, 6, le32(129) + bytes({0xFF, 0}));
+  offPage.replace(10, 6, le32(131) + bytes({124, 0}));
+  offPage.replace(16, 6, le32(134) + bytes({0xFE, 0}));
+  offPage[127] = 3;
+  newStory();
+  ASSERT_EQ(importWordDos(put("C.DOC", file + offPage), handle), 0);
+  EXPECT_EQ(story().text, "abc\rd\r");
+  EXPECT_EQ(story().runFlags, (std::vector<std::uint16_t>{0}));
+
   std::string tooLong(128, '\0');
   tooLong.replace(14, 4, le32(128 + 65537));
   EXPECT_EQ(importWordDos(put("B.DOC", tooLong), handle), 1);

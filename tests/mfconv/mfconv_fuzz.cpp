@@ -35,12 +35,6 @@ std::vector<Bytes> seeds(const mfconv_test::ScratchFolder& folder) {
   return files;
 }
 
-bool knownExit(int code) {
-  const int base = code >= 128 && code <= 140 ? code - 128 : code;
-  if (code >= 129 && code <= 134) return true;
-  return base == 0 || base == 3 || (base >= 9 && base <= 12);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +67,7 @@ int main(int argc, char** argv) {
     char* args[] = {const_cast<char*>("mfconv"), config.data(), const_cast<char*>("IN.CGM"), const_cast<char*>("OUT.TIF"), nullptr};
     const int code = mfconv::mfconvMain(4, args);
     ++runs;
-    if (!knownExit(code)) {
+    if (!mfconv_test::knownExit(code)) {
       std::fprintf(stderr, "mfconv_fuzz: exit code %d (seed %u, run %ld)\n", code, seed, runs);
       folder.write("FAILED.CGM", data);
       return 1;

@@ -179,6 +179,13 @@ inline RunResult runIn(const std::filesystem::path& folder, const std::string& p
   return result;
 }
 
+// Whether `code` is one of the converter's exit codes: success, a warning, an error, or a fatal error.
+inline bool knownExit(int code) {
+  const int base = code >= 128 && code <= 140 ? code - 128 : code;
+  if (code >= 129 && code <= 134) return true;
+  return base == 0 || base == 3 || (base >= 9 && base <= 12);
+}
+
 inline std::string mfconvPath() { return std::string(IK_PROGRAM_DIR) + "/mfconv"; }
 
 inline RunResult runMfconv(const ScratchFolder& folder, const std::vector<std::string>& args) {

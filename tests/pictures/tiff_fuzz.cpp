@@ -1,8 +1,10 @@
 // Fuzz target of the TIFF reader: seeded random mutations and truncations of valid files (every byte
 // order and compression it reads, and a text-art image) fed to LoadTIF, getIKISubimage and the row
 // reader for a given number of seconds. A crash, a sanitizer report, a leaked block or an open file
-// fails it.
+// fails it. With --seeds it writes its valid files into FOLDER instead (for the seed corpus of the
+// coverage-guided entry).
 //   tiff_fuzz SECONDS [SEED]
+//   tiff_fuzz --seeds FOLDER
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "foundation/memory/memory_manager.h"
 #include "platform/dos/files.h"
 #include "tests/pictures/tiff_fixtures.h"
+#include "tests/pictures/tiff_reads.h"
 #include "tests/support/fuzz_run.h"
 
 
@@ -43,6 +46,11 @@ std::vector<std::string> seedFiles() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--seeds") {
+    const std::vector<std::string> files = seedFiles();
+    for (std::size_t i = 0; i < files.size(); ++i) pictest::writeFile(std::string(argv[2]) + "/seed" + std::to_string(i) + ".tif", files[i]);
+    return 0;
+  }
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
   const std::string folder = fuzztest::startMachine("tiff-fuzz");
@@ -60,20 +68,7 @@ int main(int argc, char** argv) {
     std::string file = seeds[random() % seeds.size()];
     fuzztest::mutate(file, 1 + static_cast<int>(random() % 8), random, 1);
     pictest::writeFile(folder + "/FUZZ.TIF", file);
-    if (const Handle object = LoadTIF("C:\\FUZZ.TIF"); object != kNoHandle) {
-      const auto* record = static_cast<const std::uint8_t*>(globalLock(object));
-      const Handle data = static_cast<Handle>(record[38] | record[39] << 8);
-      globalUnlock(object);
-      globalFree(data);
-      globalFree(object);
-    }
-    if (const Handle preview = getIKISubimage("C:\\FUZZ.TIF"); preview != kNoHandle) globalFree(preview);
-    TiffContext context;
-    if (tiffOpen("C:\\FUZZ.TIF", &context) == 0) {
-      std::vector<std::uint8_t> rows(4096);
-      for (int row = 0; row < context.full.height && row < 40; ++row) tiffReadRows(kTiffFullImage, row, 1, rows);
-      tiffClose();
-    }
+    pictest::readEveryWay("C:\\FUZZ.TIF");
     if (!fuzztest::noFileLeftOpen("C:\\FUZZ.TIF")) {
       std::fprintf(stderr, "tiff_fuzz: a file handle left open after run %ld (seed %u)\n", runs, seed);
       return 1;

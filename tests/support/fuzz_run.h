@@ -17,10 +17,11 @@
 
 namespace fuzztest {
 
-// Starts the memory manager with its swap file in a new folder /tmp/ik-NAME-XXXXXX, which becomes the
-// current drive C:; the folder's path.
+// Starts the memory manager with its swap file in a new folder ik-NAME-XXXXXX of TMPDIR (or /tmp), which
+// becomes the current drive C:; the folder's path.
 inline std::string startMachine(const std::string& name) {
-  std::string pattern = "/tmp/ik-" + name + "-XXXXXX";
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/ik-" + name + "-XXXXXX";
   const std::string folder = mkdtemp(pattern.data());
   setenv("TMP", folder.c_str(), 1);
   const char* switches[] = {"IK.LYT"};

@@ -1,5 +1,8 @@
 // The .IKI reader over damaged copies of written files: each read ends with a result, no crash, and
-// leaves nothing allocated beyond the objects it kept. Run as a test with a fixed seed and count.
+// leaves nothing allocated beyond the objects it kept. Run as a test with a fixed seed and count; with
+// --seeds it writes the file it damages into FOLDER instead (for the coverage-guided entry's corpus).
+//   iki_fuzz [RUNS]
+//   iki_fuzz --seeds FOLDER
 #include <stdlib.h>
 
 #include <cstdio>
@@ -31,7 +34,7 @@ std::uint32_t memoryInUse() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long runs = argc > 1 ? std::atol(argv[1]) : 2000;
+  const long runs = argc == 2 ? std::atol(argv[1]) : 2000;
   char pattern[] = "/tmp/ik-iki-fuzz-XXXXXX";
   const std::string folder = mkdtemp(pattern);
   setenv("TMP", folder.c_str(), 1);
@@ -56,6 +59,12 @@ int main(int argc, char** argv) {
   freeAllObjects();
   std::ifstream in(folder + "/SEED.IKI", std::ios::binary);
   const std::string seed{std::istreambuf_iterator<char>(in), {}};
+  if (argc == 3 && std::string(argv[1]) == "--seeds") {
+    std::ofstream(std::string(argv[2]) + "/seed.iki", std::ios::binary) << seed;
+    globalShutdown();
+    std::filesystem::remove_all(folder);
+    return 0;
+  }
   const std::uint32_t baseline = memoryInUse();
 
   std::mt19937 random(1);

@@ -178,7 +178,8 @@ std::string fieldValue(const Bytes& r, const Field& f) {
     case Kind::I16: return std::to_string(doc::i16At(p, 0));
     case Kind::U32: return std::to_string(doc::u32At(p, 0));
     case Kind::Letter:
-      if (*p > 32 && *p < 127 && *p != '\'') return std::string{'\'', static_cast<char>(*p), '\''};
+      // Shown as 'c' where the statement reads it back so: not a quote, nor the '=' that ends a word.
+      if (*p > 32 && *p < 127 && *p != '\'' && *p != '=') return std::string{'\'', static_cast<char>(*p), '\''};
       return std::to_string(*p);
     case Kind::Text: return quote(p, textLength(p, f.size));
     case Kind::Hex: return hexOf(p, f.size);
@@ -190,9 +191,10 @@ std::string fieldValue(const Bytes& r, const Field& f) {
       for (int i = 0; i < 16; ++i) {
         if (i) out += ',';
         out += std::to_string(doc::u16At(p, 2 * static_cast<std::size_t>(i)));
-        if (p[32 + i] != 'L') out += (p[32 + i] > 32 && p[32 + i] < 127 && !(p[32 + i] >= '0' && p[32 + i] <= '9'))
-                                         ? std::string(1, static_cast<char>(p[32 + i]))
-                                         : "";
+        // A type is shown as its letter; any other byte (a digit, a separator, a control code) is not
+        // shown here and comes back through the raw bytes that follow the fields.
+        const std::uint8_t type = p[32 + i];
+        if (type != 'L' && ((type >= 'A' && type <= 'Z') || (type >= 'a' && type <= 'z'))) out += static_cast<char>(type);
       }
       return out;
     }

@@ -39,7 +39,7 @@ Handle blockOf(const Bytes& bytes, std::size_t size) {
     globalFree(h);
     return 0;
   }
-  std::memcpy(block.bytes().data(), bytes.data(), std::min(bytes.size(), size));
+  if (!bytes.empty()) std::memcpy(block.bytes().data(), bytes.data(), std::min(bytes.size(), size));
   return h;
 }
 

@@ -91,9 +91,11 @@ int importWordDos(std::string_view path, Handle handle) {
       const std::uint8_t* entry = page + 4 + 6 * e;
       RunEntry run = defaults;
       run.position = start;
+      // An offset of 0xFF means no properties; one whose property would start past the page is taken so too.
       const int offset = entry[4];
-      const std::uint8_t* property = page + offset + 4;
-      const int length = offset == 0xFF || offset + 4 >= static_cast<int>(kPageSize) ? 0 : property[0];
+      const bool inPage = offset != 0xFF && offset + 4 < static_cast<int>(kPageSize);
+      const std::uint8_t* property = inPage ? page + offset + 4 : page;
+      const int length = inPage ? property[0] : 0;
       if (length >= 2 && offset + 4 + length < static_cast<int>(kPageSize)) {
         run.flags = static_cast<std::uint16_t>((property[2] & 1 ? kStyleFlagBold : 0) | (property[2] & 2 ? kStyleFlagItalic : 0));
         if (length >= 3 && property[3] / 2 != 0) run.size = property[3] / 2;
