@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "cgmconv/console/console.h"
 #include "document/composition/kerning.h"
 #include "document/fonts/scalable_fonts.h"
 #include "document/model/document.h"
@@ -13,6 +12,7 @@
 #include "foundation/resources/resource_file.h"
 #include "foundation/services/program_services.h"
 #include "foundation/settings/user_settings.h"
+#include "foundation/textmode/console.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/paths.h"
 #include "platform/mouse/mouse.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "cgmconv/textwindow/text_window.h"
 #include "foundation/debug/debug.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
 #include "foundation/input/cursors.h"
 #include "foundation/resources/resource_file.h"
+#include "foundation/textmode/text_window.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "platform/host/machine.h"
