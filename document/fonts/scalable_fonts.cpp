@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "document/fonts/if_list_record.h"
-#include "document/model/document.h"
+#include "foundation/paths/program_paths.h"
 #include "foundation/services/program_services.h"
 #include "document/printer/printer_driver.h"
 #include "foundation/debug/debug.h"

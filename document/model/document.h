@@ -14,8 +14,7 @@
 #include <cstdint>
 
 #include "foundation/memory/memory_manager.h"
-
-inline constexpr int kPathSize = 80;
+#include "foundation/paths/program_paths.h"
 
 enum class WorkingKind : std::uint16_t { None = 0, InPlace = 1, NewFile = 2, Copy = 3 };
 
@@ -37,13 +36,9 @@ struct DocumentState {
 
 DocumentState& documentState();
 
-// Start-up and paths. Paths are DOS paths, at most 79 characters; a result that would be longer is "".
+// Start-up: the program folder from argv[0] (program_paths.h), an empty document state, the view scale.
 void initDocEngine(const char* const* argv);
 void loadViewScale();
-const char* programFolder();  // ends in "\"
-void resolveDirPath(char* out, const char* path);
-void resolveDataPath(char* out, const char* name);
-void makeProgramFilePath(char* out, const char* name);
 
 // Document lifetime. newDocument returns 0, 3 when memory runs out (nothing is left allocated).
 int newDocument();
