@@ -15,14 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/video/driver_presence.h"
 #include "platform/host/exit_codes.h"
 #include "platform/host/launcher.h"
 #include "platform/host/machine.h"
 #include "tests/probe/probe.h"
 
 namespace {
-
-bool videoDriverPresent() { return std::strcmp(host::machine()->videoSignature, "BBDI") == 0; }
 
 // Prints a line to standard output and, with the video driver there, draws it on the next screen row.
 void show(const std::string& line) {
