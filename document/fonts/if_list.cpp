@@ -30,7 +30,7 @@ std::uint32_t fontIdOf(int typeface) { return kIfFontIdBase + static_cast<std::u
 int typefaceOf(std::uint32_t fontId) { return fontId == 0 ? 0 : static_cast<int>(fontId - kIfFontIdBase); }
 
 [[noreturn]] void missingList() {
-  programServices().showErrorMessage(kMessageNoFontList, nullptr);
+  programServices().showErrorMessage(kMessageNoFontList.id, nullptr);
   programServices().exitProgram(4);
   std::exit(4);
 }

@@ -114,7 +114,7 @@ const FontContext& ifFontContext() { return w.context; }
 bool ifDebugEnabled() { return w.debug; }
 
 void ifFatalExit() {
-  programServices().showErrorMessage(kMessageScalerFailed, nullptr);
+  programServices().showErrorMessage(kMessageScalerFailed.id, nullptr);
   programServices().exitProgram(4);
   std::exit(4);  // an exit service that returns must not let the caller go on without a scaler
 }

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr std::uint16_t kDefaultStyleTable = 2;  // resource id
 constexpr std::uint16_t kTableEntries = 16;
 constexpr std::size_t kStoryTextHandle = 22;     // in a story record
 
 DocumentState state;
+Handle keptStyleTable = kNoHandle;
 int scaleX = 1;
 int scaleY = 1;
 
@@ -56,6 +56,14 @@ void loadViewScale() {
   setViewScale(static_cast<std::int16_t>(video->dotSizeX), static_cast<std::int16_t>(video->dotSizeY));
 }
 
+Handle newDefaultStyleTable() {
+  return keptStyleTable == kNoHandle ? loadResource(kDefaultStyleTable.id) : globalDuplicate(keptStyleTable);
+}
+
+void keepDefaultStyleTable() {
+  if (keptStyleTable == kNoHandle) keptStyleTable = loadResource(kDefaultStyleTable.id);
+}
+
 int newDocument() {
   state.currentPage = 1;
   state.firstPageNumber = 1;
@@ -65,7 +73,7 @@ int newDocument() {
   state.titlePath[0] = '\0';
   state.workingPath[0] = '\0';
   state.header = globalAlloc(0, kDocHeaderSize);
-  state.styleTable = loadResource(kDefaultStyleTable);
+  state.styleTable = newDefaultStyleTable();
   state.storyTable = createIdTable(kTableEntries);
   state.frameTable = createIdTable(kTableEntries);
   state.pageList = globalAlloc(0, 2 * kMaxPageObjects);

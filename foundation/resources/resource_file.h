@@ -5,7 +5,7 @@
 // A resource that the program asks for and cannot have is fatal: the missing id (or an unreadable body)
 // goes to the debug channel, then the resource failure handler shows "An internal resource manager error
 // has occurred." and ends the program with exit code 4. Every id the code asks for is shipped (the
-// manifest test checks it), so this is reached only with a damaged or replaced file.
+// resource table test checks it, resource_use.h), so this is reached only with a damaged or replaced file.
 #pragma once
 
 #include <cstdint>

@@ -26,6 +26,7 @@
 #include "print/loop/page_loop.h"
 #include "print/manager/print_manager.h"
 #include "print/ports/byte_sink.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/screen_metrics.h"
 #include "print/status/status_box.h"
 
@@ -155,22 +156,23 @@ int prtMain(int argc, const char* const* argv) {
 
   if (loadResourceIndex("IK.RES") != 0) failStartUp("Unable to load IK.RES.");
   loadKerningTable();
+  keepDefaultStyleTable();
   freeResourceIndex();
   if (loadResourceIndex("IKM.RES") != 0) failStartUp("Unable to load IKM.RES.");
 
-  if (argc < 2 || argv[1] == nullptr || argv[1][0] == 0) failWithMessage(1);
+  if (argc < 2 || argv[1] == nullptr || argv[1][0] == 0) failWithMessage(prtres::kNoJobPath.id);
   // A host path on the command line is taken to its drive.
   std::string path = dos::dosPathOf(argv[1]);
   if (path.empty()) path = argv[1];
   const Handle jobFile = job::loadJobFile(path.c_str());
-  if (jobFile == 0) failWithMessage(2, path.c_str());
+  if (jobFile == 0) failWithMessage(prtres::kJobUnreadable.id, path.c_str());
   const auto* image = static_cast<const std::uint8_t*>(globalLock(jobFile));
-  if (image == nullptr) failWithMessage(4);
+  if (image == nullptr) failWithMessage(prtres::kJobNotLocked.id);
   const std::span<const std::uint8_t> bytes(image, globalSize(jobFile));
   switch (job::checkJobImage(bytes)) {
     case job::JobCheck::Ok: break;
-    case job::JobCheck::NotPrintable: failWithMessage(5);
-    default: failWithMessage(3, path.c_str());
+    case job::JobCheck::NotPrintable: failWithMessage(prtres::kJobNotPrintable.id);
+    default: failWithMessage(prtres::kNotAJobFile.id, path.c_str());
   }
   const bool deleteWhenDone = bytes[job::kDeleteWhenDone] != 0;
   const int count = job::wordAt(bytes, job::kRecordCount);
