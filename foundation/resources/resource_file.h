@@ -17,7 +17,8 @@ inline constexpr int kResourceErrorExitCode = 4;
 
 // Shows the message and ends the program; it does not return. The default writes the message to the
 // standard error stream and exits with code 4; a program with a screen installs one that shows its error
-// box and ends through its own exit path.
+// box and ends through its own exit path (the graphical editors: showResourceFailure of message_boxes.h;
+// the print manager: its status screen or box, then it marks its job failed).
 using ResourceFailureHandler = void (*)(const char* message);
 void setResourceFailureHandler(ResourceFailureHandler handler);
 

@@ -48,16 +48,30 @@ std::uint32_t sizeFromEnvironment(const char* name) {
 
 void dumpUsageOnFailure(std::uint32_t) { globalDumpUsage(); }
 
+// The job file while its status word says "printing". A fatal end (a missing resource, no memory) marks
+// that job failed, so that nobody waits for a job that no program prints any more.
+std::string printingJob;
+
+void writeStatus(const std::string& path, job::JobStatus status) {
+  job::writeJobStatus(path.c_str(), status);
+  printingJob = status == job::JobStatus::Printing ? path : std::string();
+}
+
+[[noreturn]] void exitFatal() {
+  if (!printingJob.empty()) writeStatus(printingJob, job::JobStatus::Failed);
+  prtExitProgram(kPrtExitFatal);
+}
+
 void prtFatalOutOfMemory() {
   prtOutOfMemory();
-  prtExitProgram(kPrtExitFatal);
+  exitFatal();
 }
 
 void prtServicesShowError(int id, const char* argument) { prtShowErrorMessage(id, argument); }
 
 void resourceFailure(const char* message) {
   prtShowMessage(message);
-  prtExitProgram(kPrtExitFatal);
+  exitFatal();
 }
 
 [[noreturn]] void failStartUp(const char* text) {
@@ -178,23 +192,23 @@ int prtMain(int argc, const char* const* argv) {
   const int count = job::wordAt(bytes, job::kRecordCount);
   setJobPath(path.c_str());
 
-  job::writeJobStatus(path.c_str(), job::JobStatus::Printing);
+  writeStatus(path, job::JobStatus::Printing);
   setPrinterType(kPrinterRaster);
   if (openStatusBox() != 0) {
-    job::writeJobStatus(path.c_str(), job::JobStatus::Failed);
+    writeStatus(path, job::JobStatus::Failed);
     prtExitProgram(kPrtExitFailed);
   }
   for (int k = 1; k <= count; ++k) {
     stepBusyIndicator();
     if (processFTR(job::jobRecord(bytes, k).data(), k) == 0) continue;
     const bool kept = consoleMode() && pageLoop().keepJob;
-    job::writeJobStatus(path.c_str(), kept ? job::JobStatus::Queued : job::JobStatus::Failed);
+    writeStatus(path, kept ? job::JobStatus::Queued : job::JobStatus::Failed);
     globalUnlock(jobFile);
     if (!kept) deleteJobIfAsked(path.c_str(), deleteWhenDone);
     prtExitProgram(kPrtExitFailed);
   }
   closeStatusBox();
-  job::writeJobStatus(path.c_str(), job::JobStatus::Done);
+  writeStatus(path, job::JobStatus::Done);
   globalUnlock(jobFile);
   deleteJobIfAsked(path.c_str(), deleteWhenDone);
   if (!consoleMode()) mouse::hidePointer();
