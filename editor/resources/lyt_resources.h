@@ -25,12 +25,15 @@ inline constexpr ResourceUse kLittleMemory = dialogResource(252, 5);
 // A command that adds an object to a page that holds 400.
 inline constexpr ResourceUse kPageFull = stringResource(1363);
 
-inline constexpr ResourceUse kOwnResources[] = {kSaveChanges,   kSwapDiskFull,  kStartDocumentUnreadable,
-                                                kProgramFileMissing, kNoExtraMemory, kLittleMemory, kPageFull};
+inline constexpr ResourceUse kOwnResources[] = {
+    kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
+    kPageFull,
+};
 
-inline constexpr ResourceGroup kGroups[] = {kOwnResources,        kKerningResources,      kDocumentResources,
-                                            kTiffReaderResources, kFontLayerResources,    kRasterReaderResources,
-                                            kClipArtResources};
+inline constexpr ResourceGroup kGroups[] = {
+    kOwnResources,       kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kFontLayerResources, kRasterReaderResources, kClipArtResources,
+};
 
 }  // namespace lytres
 
