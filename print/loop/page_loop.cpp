@@ -1,4 +1,5 @@
 #include "print/loop/page_loop.h"
+#include "print/resources/prt_resources.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,13 +13,13 @@
 #include "platform/bios/bios.h"
 #include "print/dispatch/dispatch.h"
 #include "print/job/job_file.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 namespace {
 
 constexpr std::uint16_t kEscCharacter = 0x1B;
 constexpr std::uint16_t kF1Key = 0x3B00;
-constexpr int kMessagePageNotInDocument = 103;
 
 PageLoopState state;
 // Whether the text frames have been marked for setting again with this record's driver: once per record
@@ -112,7 +113,7 @@ int printPageCopy(int pageNumber) {
   }
   if (record[job::kManualFeed] != 0 && printerType() != kPrinterDcx &&
       job::wordAt({record, job::kRecordSize}, job::kOutputPort) != job::kPortFile)
-    prtShowErrorMessage(303);
+    prtShowErrorMessage(prtres::kManualFeed.id);
   stepBusyIndicator();
   char line[40];
   std::snprintf(line, sizeof line, "Processing page #%d", pageNumber);
@@ -149,7 +150,7 @@ int checkListedPages(const std::uint8_t* record) {
     const int pageNumber = job::wordAt(bytes, job::kPageList + 2 * static_cast<std::size_t>(index));
     if (pageNumber >= 1 && pageNumber <= documentPages) continue;
     debugPrintf("processObjects: EXCEPTION - page %d is not in the document", pageNumber);
-    prtShowErrorMessage(kMessagePageNotInDocument, std::to_string(pageNumber).c_str());
+    prtShowErrorMessage(prtres::kPageNotInDocument.id, std::to_string(pageNumber).c_str());
     return 1;
   }
   return 0;

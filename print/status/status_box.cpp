@@ -1,3 +1,4 @@
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 #include <array>
@@ -7,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "cgmconv/textwindow/text_window.h"
 #include "foundation/debug/debug.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
 #include "foundation/input/cursors.h"
 #include "foundation/resources/resource_file.h"
+#include "foundation/textmode/text_window.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "platform/host/machine.h"
@@ -304,14 +305,14 @@ void prtShowErrorMessage(int id, const char* argument) {
 
 void prtOutOfMemory() { prtShowMessage("Out of memory"); }
 
-int prtRunDialog(int id, int focus) {
+int prtRunDialog(const ResourceUse& use) {
   bios::beep();
   Handle dialog = 0;
-  DialogItemList items = getDialogResource(static_cast<std::uint16_t>(id), &dialog);
+  DialogItemList items = getDialogResource(use.id, &dialog);
   if (items == nullptr) return -1;
   int answer = -1;
   if (openDialog(10, 10, 60, 6, items) == 0) {
-    answer = runDialog(items, focus);
+    answer = runDialog(items, use.focus);
     closeDialog();
   }
   globalUnlockFree(dialog);
@@ -326,8 +327,8 @@ int prtAskPrinterRetry() {
     forgetShownLines();
     return answer;
   }
-  const int id = printerType() == kPrinterPcl ? 501 : 502;
-  const int answer = prtRunDialog(id, id == 501 ? 4 : 3);
+  const int answer =
+      prtRunDialog(printerType() == kPrinterPcl ? prtres::kLaserNotResponding : prtres::kPrinterNotResponding);
   // A dialog that cannot be shown does not answer for the user: the plain question asks instead.
   return answer >= 0 ? answer : showQuestionBox(kQuestion, nullptr);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/resources/resource_use.h"
+
 // The display mode word: the video driver's mode when a graphics mode was active at start-up, else 0.
 int displayMode();
 bool consoleMode();
@@ -38,9 +40,9 @@ int prtAskOkCancelUnattended(const char* text, const char* title, int answer);
 // String resource `id` of the open resource file, with `argument` in place of its %s.
 void prtShowErrorMessage(int id, const char* argument = nullptr);
 void prtOutOfMemory();
-// Graphic mode: dialog `id` of the open resource file at cell column 10, row 10, 60 x 6 cells, with the
-// focus on item `focus`, after a beep: its answer, or -1 when it cannot be loaded or opened.
-int prtRunDialog(int id, int focus);
+// Graphic mode: dialog `use` of the open resource file at cell column 10, row 10, 60 x 6 cells, with the
+// focus on its item, after a beep: its answer, or -1 when it cannot be loaded or opened.
+int prtRunDialog(const ResourceUse& use);
 // The printer prompt of the byte sink: 13 OK (retry), 27 Cancel.
 int prtAskPrinterRetry();
 

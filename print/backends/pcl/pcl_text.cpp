@@ -5,6 +5,7 @@
 #include "print/backends/pcl/pcl_output.h"
 #include "print/backends/pcl/soft_fonts.h"
 #include "print/helpers/helpers.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 namespace {
@@ -14,13 +15,10 @@ constexpr int kUnderlineDrop = 18;  // twips below the baseline
 
 PclTextState gText;
 
-constexpr int kTooManyFontsDialog = 601;
-constexpr int kTooManyFontsFocus = 4;
-
 // With nobody to answer, the page prints (the answer OK) and standard error says so.
 int askTooManyFonts() {
   if (consoleMode()) return prtAskOkCancelUnattended("You have used too many fonts.", "", 13);
-  const int answer = prtRunDialog(kTooManyFontsDialog, kTooManyFontsFocus);
+  const int answer = prtRunDialog(prtres::kTooManyFonts);
   return answer < 0 ? 27 : answer;
 }
 
