@@ -269,3 +269,25 @@ std::vector<std::uint8_t> trigTableBody(bool cosine) {
   }
   return body;
 }
+
+std::vector<std::uint8_t> polygonTableBody() {
+  std::vector<std::uint8_t> body;
+  auto put16 = [&body](int value) {
+    body.push_back(static_cast<std::uint8_t>(value));
+    body.push_back(static_cast<std::uint8_t>(value >> 8));
+  };
+  put16(0);
+  constexpr double kPi = 3.14159265358979323846;
+  for (int n = 3; n <= 30; ++n) {
+    put16(n);
+    put16(0);
+    const double first = n % 2 ? -kPi / 2 : -kPi / 2 + kPi / n;
+    for (int i = 0; i < n; ++i) {
+      const double t = first - 2 * kPi * i / n;
+      put16(static_cast<int>(std::lround(1000 * std::cos(t))));
+      put16(static_cast<int>(std::lround(1000 * std::sin(t))));
+    }
+    for (int v : {-1000, -1000, 1000, 1000}) put16(v);
+  }
+  return body;
+}

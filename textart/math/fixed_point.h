@@ -124,3 +124,6 @@ Handle cosineTableHandle();
 Handle polygonTableHandle();
 // The body of resource 2601 (or 2602 when `cosine`): a zero head word, then the 361 rounded values.
 std::vector<std::uint8_t> trigTableBody(bool cosine);
+// The body of resource 2603: regular polygons of 3..30 sides on a circle of radius 1000, starting at the
+// top (odd sides) or at the right end of a flat top edge (even sides), running round the left side first.
+std::vector<std::uint8_t> polygonTableBody();

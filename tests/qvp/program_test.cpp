@@ -1,0 +1,120 @@
+// IK.QVP under the machine host: it starts with its menus, makes its first object, saves and exits 0;
+// started by the launcher with a resume record after "@", the save at Exit patches the record and the
+// first program comes back with the "@" text; a damaged record is refused and nothing is deleted.
+//
+// The round trip from the layout editor itself waits for IK.LYT: ikprobe stands in for it here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/host/host_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A resume record as the layout editor writes it for a text-art hand-off (262 bytes).
+std::vector<std::uint8_t> resumeRecord() {
+  std::vector<std::uint8_t> record(262, 0);
+  std::memcpy(record.data(), "KARDO", 6);
+  const std::string title = "C:\\NEWS.IKD", working = "T:\\IK000001.TMP";
+  std::memcpy(record.data() + 6, title.data(), title.size());
+  std::memcpy(record.data() + 86, working.data(), working.size());
+  record[178] = 2;
+  return record;
+}
+
+class QvpProgram : public ::testing::Test {
+ protected:
+  hosttest::Result run(const std::string& script, std::vector<std::string> arguments) {
+    hosttest::writeFile((folder_.path / "script.txt").string(), script);
+    std::vector<std::string> args{"--headless", "--script", "script.txt"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    hosttest::Run r = hosttest::host(folder_.path, args);
+    r.environment = {"IK_DRIVE_C=" + folder_.path.string()};
+    return r();
+  }
+  std::string text(const std::string& name) const {
+    return hosttest::readFile((folder_.path / name).string());
+  }
+  std::vector<std::uint8_t> bytes(const std::string& name) const {
+    const std::string data = hosttest::readFile((folder_.path / name).string());
+    return {data.begin(), data.end()};
+  }
+  void writeRecord(const std::vector<std::uint8_t>& record) {
+    hosttest::writeFile((folder_.path / "RESUME.R$$").string(), std::string(record.begin(), record.end()));
+  }
+
+  // Copy, Paste (the image changes), then Exit answered Enter (save) and a name typed over the
+  // selector's 12-character UNTITLED.IKI.
+  static std::string changeAndExitSaving(const std::string& name) {
+    return "idle 5\n"
+           "alt\nidle 1\nkey e\nkey o\nidle 2\n"
+           "alt\nidle 1\nkey e\nkey p\nidle 2\n"
+           "alt\nidle 1\nkey f\nkey x\nidle 2\n"
+           "key Enter\nidle 2\n" +
+           std::string("type \"") + name + "\"\nkey Enter\n";
+  }
+
+  hosttest::TempFolder folder_;
+};
+
+TEST_F(QvpProgram, StartsWithItsMenusAndExitsWithZero) {
+  const hosttest::Result r = run(
+      "idle 5\ntextdump screen.txt\n"
+      "alt\nidle 1\nkey f\nidle 2\ntextdump file.txt\nkey Esc\nidle 1\n"
+      "alt\nidle 1\nkey h\nidle 2\ntextdump help.txt\nkey Esc\nidle 1\n"
+      "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n",
+      {"--program", "IK.QVP"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string screen = text("screen.txt");
+  for (const char* title : {"File", "Edit", "Text", "Objects", "Help", "UNTITLED.IKI", "Press ALT to choose commands."})
+    EXPECT_NE(screen.find(title), std::string::npos) << title << "\n" << screen;
+  const std::string file = text("file.txt");
+  for (const char* item : {"New", "Open...", "Append...", "Save      F10", "Save As...", "Close", "Exit"})
+    EXPECT_NE(file.find(item), std::string::npos) << item << "\n" << file;
+  const std::string help = text("help.txt");
+  for (const char* item : {"Using Help...", "Help Index...     F1", "Getting Started..."})
+    EXPECT_NE(help.find(item), std::string::npos) << item << "\n" << help;
+}
+
+TEST_F(QvpProgram, SaveAtExitPatchesTheResumeRecordAndHandsBack) {
+  writeRecord(resumeRecord());
+  const hosttest::Result r = run(changeAndExitSaving("LOGO        "),
+                                 {"--program", "ikprobe", "--", "launch", "--program", "P:\\IK.QVP", "--tail",
+                                  "-owidth=2880 -oheight=1440", "--restart", "@C:\\RESUME.R$$"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  ASSERT_TRUE(fs::exists(folder_.path / "LOGO.IKI")) << r.out << r.err;
+  // The first program is back with the "@" text.
+  EXPECT_NE(r.out.find("arg 1: @C:\\RESUME.R$$"), std::string::npos) << r.out;
+  const auto record = bytes("RESUME.R$$");
+  ASSERT_EQ(record.size(), 262u);
+  EXPECT_EQ(record[180], 0x00);
+  EXPECT_EQ(record[181], 0x80);
+  EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 182), "C:\\LOGO.IKI");
+  auto expected = resumeRecord();
+  for (std::size_t i = 0; i < 180; ++i) EXPECT_EQ(record[i], expected[i]) << i;
+  // The saved image is a TIFF that outside tools read.
+  EXPECT_EQ(std::system(("tiffinfo " + (folder_.path / "LOGO.IKI").string() + " > /dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(std::system(("tifftopnm " + (folder_.path / "LOGO.IKI").string() + " > /dev/null 2>&1").c_str()), 0);
+}
+
+TEST_F(QvpProgram, DamagedResumeRecordIsRefusedAndNothingDeleted) {
+  auto damaged = resumeRecord();
+  damaged[0] = 'X';
+  writeRecord(damaged);
+  const hosttest::Result r = run(changeAndExitSaving("LOGO        "),
+                                 {"--program", "ikprobe", "--", "launch", "--program", "P:\\IK.QVP", "--restart",
+                                  "@C:\\RESUME.R$$"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(bytes("RESUME.R$$"), damaged);
+  EXPECT_TRUE(fs::exists(folder_.path / "LOGO.IKI"));
+}
+
+}  // namespace
