@@ -117,4 +117,31 @@ TEST_F(QvpProgram, DamagedResumeRecordIsRefusedAndNothingDeleted) {
   EXPECT_TRUE(fs::exists(folder_.path / "LOGO.IKI"));
 }
 
+// The save that New asks for fails (LOGO.IKI is a folder, so the image cannot be put in its place): the
+// failure is shown, New stops, and the image is still there and still changed, so Exit asks again.
+TEST_F(QvpProgram, FailedSaveKeepsTheImageAndSaysSo) {
+  fs::create_directory(folder_.path / "LOGO.IKI");
+  const hosttest::Result r = run(
+      "idle 5\n"
+      "alt\nidle 1\nkey e\nkey o\nidle 2\n"
+      "alt\nidle 1\nkey e\nkey p\nidle 2\n"
+      "alt\nidle 1\nkey f\nkey n\nidle 2\n"
+      "key Enter\nidle 2\n"
+      "type \"LOGO        \"\nkey Enter\nidle 2\n"
+      "key Tab\nkey Enter\nidle 2\n"  // the replace question, answered OK
+      "textdump failed.txt\n"
+      "key Enter\nidle 2\n"
+      "alt\nidle 1\nkey f\nkey x\nidle 2\n"
+      "textdump asked.txt\n"
+      "key Tab\nkey Enter\nexpect-exit 0\n",  // No: exit without saving
+      {"--program", "IK.QVP"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(text("failed.txt").find("The image could not be saved."), std::string::npos) << text("failed.txt");
+  EXPECT_NE(text("asked.txt").find("The image has changed. Save the changes?"), std::string::npos) << text("asked.txt");
+  EXPECT_TRUE(fs::is_directory(folder_.path / "LOGO.IKI"));
+  for (const auto& entry : fs::directory_iterator(folder_.path))
+    EXPECT_EQ(entry.path().extension().string().find(".$"), std::string::npos) << entry.path();
+}
+
 }  // namespace

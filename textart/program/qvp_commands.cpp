@@ -88,7 +88,7 @@ int confirmReplaceFile(const std::string& name) {
   const char* format = getResourceString(qvp::kReplaceQuestion, &h);
   char text[160];
   std::snprintf(text, sizeof text, format ? format : "%s", name.c_str());
-  if (h) globalFree(h);
+  if (h) globalUnlockFree(h);
   bios::beep();
   return showQuestionBox(text, "Warning");
 }

@@ -355,7 +355,7 @@ void lfShowErrorMessage(int id, const char* argument) {
   const char* text = getResourceString(static_cast<std::uint16_t>(id), &h);
   char line[200];
   std::snprintf(line, sizeof line, text ? text : "%s", argument ? argument : "");
-  if (h) globalFree(h);
+  if (h) globalUnlockFree(h);
   bios::beep();
   if (videoMode() != 0) showErrorBox(line);
   else std::fprintf(stderr, "%s\n", line);

@@ -301,7 +301,7 @@ void drawRulers() {
     const int length = quarter % 4 == 0 ? 10 : quarter % 2 == 0 ? 6 : 3;
     videoLine(x, bottom - length, x, bottom);
     if (quarter % 4 == 0 && x + 3 + 8 <= v.viewRight) {
-      char label[8];
+      char label[16];
       std::snprintf(label, sizeof label, "%d", quarter / 4);
       videoDrawText(x + 2, layout.rulerTop - 4, label, kModeInverse | kWriteModeNormal);
     }

@@ -230,9 +230,11 @@ bool overlaps(const BoxRect& a, const BoxRect& b) {
 
 // The box an object is tested against the clip with.
 BoxRect clipTestBox(Handle object) {
-  LockedObject locked(object);
-  if (!locked) return {kNotPlaced, kNotPlaced, kNotPlaced, kNotPlaced};
-  if (locked.record().shapeType() != kShapeLine) return locked.record().bounds();
+  {
+    LockedObject locked(object);
+    if (!locked) return {kNotPlaced, kNotPlaced, kNotPlaced, kNotPlaced};
+    if (locked.record().shapeType() != kShapeLine) return locked.record().bounds();
+  }
   BoxRect box;
   objectRedrawBounds(box, object);
   return box;
