@@ -112,17 +112,7 @@ bool pageView(PageViewRect* rect) {
 
 // The engine's hooks: drawing through the video binding, the view and the messages of this program.
 void installHooks() {
-  TextArtHooks hooks;
-  hooks.putPixel = [](int x, int y) { videoPutPixel(x, y); };
-  hooks.fillSpan = [](int x1, int y, int x2, int writeMode) {
-    const std::uint16_t kept = videoGetWriteMode();
-    if (writeMode != kCurrentWriteMode) videoSetWriteMode(static_cast<std::uint16_t>(writeMode));
-    videoFillSpan(x1, y, x2, y);
-    videoSetWriteMode(kept);
-  };
-  hooks.moveTo = [](int x, int y) { videoMoveTo(x, y); };
-  hooks.lineTo = [](int x, int y) { videoLineTo(x, y); };
-  hooks.setClip = [](int l, int t, int r, int b) { videoSetClip(l, t, r, b); };
+  TextArtHooks hooks = videoDrawingHooks();
   hooks.scrollRect = [](int top, int left, int bottom, int right, int direction, int amount) {
     videoScrollRect(left, top, right, bottom, amount, direction, 7);
   };

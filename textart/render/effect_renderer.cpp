@@ -8,6 +8,7 @@
 #include "foundation/video/video_binding.h"
 #include "textart/layout/arc_layout.h"
 #include "textart/layout/glyph_drawing.h"
+#include "textart/layout/layout_hooks.h"
 #include "textart/layout/polygon_shape.h"
 #include "textart/layout/trapezoid_layout.h"
 #include "textart/math/program_hooks.h"
@@ -270,6 +271,28 @@ BoxRect currentClip() {
 }  // namespace
 
 void setRendererServices(const RendererServices& s) { services = s; }
+
+TextArtHooks videoDrawingHooks() {
+  TextArtHooks hooks;
+  hooks.putPixel = [](int x, int y) { videoPutPixel(x, y); };
+  hooks.fillSpan = [](int x1, int y, int x2, int writeMode) {
+    const std::uint16_t kept = videoGetWriteMode();
+    if (writeMode != kCurrentWriteMode) videoSetWriteMode(static_cast<std::uint16_t>(writeMode));
+    videoFillSpan(x1, y, x2, y);
+    videoSetWriteMode(kept);
+  };
+  hooks.moveTo = [](int x, int y) { videoMoveTo(x, y); };
+  hooks.lineTo = [](int x, int y) { videoLineTo(x, y); };
+  hooks.setClip = [](int l, int t, int r, int b) { videoSetClip(l, t, r, b); };
+  return hooks;
+}
+
+void installVideoDrawing() {
+  setTextArtHooks(videoDrawingHooks());
+  LayoutHooks layout;
+  layout.drawThickLine = drawThickLine;
+  setLayoutHooks(layout);
+}
 
 void renderEffectObject(Handle handle) {
   LockedObject locked(handle);

@@ -12,6 +12,7 @@
 
 #include "foundation/memory/memory_manager.h"
 #include "textart/math/fixed_point.h"
+#include "textart/math/program_hooks.h"
 
 inline constexpr std::uint16_t kGuideOutline = 0xAAAA;
 inline constexpr int kDamageMargin = 5;
@@ -23,6 +24,11 @@ struct RendererServices {
   void (*updateScrollThumbs)() = nullptr;  // after the objects of the clip were drawn on the screen
 };
 void setRendererServices(const RendererServices& services);
+
+// The engine's drawing slots (pixels, spans in their write mode, lines, clip) filled with the video
+// binding's calls, and the layouts' thick line with drawThickLine; the other slots empty.
+TextArtHooks videoDrawingHooks();
+void installVideoDrawing();
 
 void renderEffectObject(Handle object);
 void drawThickLine(int x1, int y1, int x2, int y2, int width);

@@ -1,0 +1,291 @@
+// The export renderer on a machine in the test process: an image of one object of each shape type saved
+// at 300 dpi equals, within one pixel, the same objects drawn in one pass into a page-sized 1-bit target;
+// the preview holds the page's ink box at screen resolution with its margins; the file reads back through
+// libtiff, netpbm, our TIFF reader and our object reader; the preview's size follows the 65000-byte cut.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document/fonts/font_layer.h"
+#include "document/model/document.h"
+#include "document/pictures/tiff_reader.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/video/video_binding.h"
+#include "platform/dos/paths.h"
+#include "platform/host/machine.h"
+#include "textart/iki/iki_file.h"
+#include "textart/layout/layout_hooks.h"
+#include "textart/layout/text_layout.h"
+#include "textart/math/fixed_point.h"
+#include "textart/math/program_hooks.h"
+#include "textart/math/view_geometry.h"
+#include "textart/model/effect_object.h"
+#include "textart/model/object_list.h"
+#include "textart/render/effect_renderer.h"
+#include "textart/render/export_renderer.h"
+
+namespace {
+
+Handle handleWith(const std::vector<std::uint8_t>& bytes) {
+  const Handle h = globalAlloc(0, static_cast<std::uint32_t>(bytes.size()));
+  std::memcpy(globalLock(h), bytes.data(), bytes.size());
+  globalUnlock(h);
+  return h;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// A 1-bit picture, 1 = ink (as netpbm stores it).
+struct Ink {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bits;  // one byte per pixel
+  bool at(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && bits[static_cast<std::size_t>(y) * width + x];
+  }
+  int count() const {
+    int n = 0;
+    for (auto b : bits) n += b;
+    return n;
+  }
+};
+
+Ink fromPbm(const std::string& pbm) {
+  Ink ink;
+  int offset = 0;
+  if (std::sscanf(pbm.c_str(), "P4 %d %d%n", &ink.width, &ink.height, &offset) != 2) return ink;
+  const int b = (ink.width + 7) / 8;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(pbm.data()) + offset + 1;
+  ink.bits.resize(static_cast<std::size_t>(ink.width) * ink.height);
+  for (int y = 0; y < ink.height; ++y)
+    for (int x = 0; x < ink.width; ++x)
+      ink.bits[static_cast<std::size_t>(y) * ink.width + x] = (data[y * b + x / 8] >> (7 - x % 8)) & 1;
+  return ink;
+}
+
+// Ink pixels of `a` with no ink of `b` within one pixel.
+int unmatched(const Ink& a, const Ink& b) {
+  int n = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (!a.at(x, y)) continue;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = b.at(x + dx, y + dy);
+      n += !near;
+    }
+  return n;
+}
+
+class QvpExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ik-qvp-export-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    setenv("TMP", folder_.c_str(), 1);
+    std::string error;
+    ASSERT_GE(host::createMachine({}, error), 0) << error;
+    static const bool started = [] {
+      const char* argv[] = {"P:\\IK.QVP"};
+      globalParseSwitches(1, argv);
+      globalInit();
+      return true;
+    }();
+    ASSERT_TRUE(started);
+    dos::initDrives();
+    ASSERT_TRUE(dos::mapDrive(2, folder_));
+    ASSERT_TRUE(dos::mapDrive(15, IK_PROGRAM_DIR));
+    ASSERT_TRUE(dos::setCurrentDrive(2));
+    videoInit();
+    videoBegin();
+    const char* argv[] = {"P:\\IK.QVP", nullptr};
+    initDocEngine(argv);
+    installShapeTables(handleWith(trigTableBody(false)), handleWith(trigTableBody(true)),
+                       handleWith(polygonTableBody()));
+    installVideoDrawing();
+    viewState() = ViewState{};
+    fontSetResolution(80, 80);
+    fontSelect(0, 0, 0, nullptr);
+    lfInitImageState();
+    setAutoSelectNew(0);
+    setExportXRes(300);
+    setExportYRes(300);
+  }
+
+  void TearDown() override {
+    freeAllObjects();
+    setTextArtHooks({});
+    setLayoutHooks({});
+    installShapeTables(kNoHandle, kNoHandle, kNoHandle);
+    host::detachMachine();
+    std::filesystem::remove_all(folder_);
+  }
+
+  static Handle add(Handle h, const char* text, int size, std::uint16_t patternFlags = 0) {
+    {
+      LockedObject locked(h);
+      EffectObjectRef r = locked.record();
+      r.setCharacters(makeCharArray(text, size));
+      r.setPatternFlags(patternFlags);
+      Pattern8 grey{0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+      r.setShapePattern(grey);
+    }
+    layoutEffectObject(h);
+    EXPECT_EQ(addEffectObject(h), 0);
+    return h;
+  }
+
+  // One object of each shape type, in view units of the 80-dpi screen, and a dotted guide polygon.
+  void makeImage() {
+    add(createLineObject({40, 40, 400, 40}), "LINE", 24);
+    add(createPolygonObject({40, 80, 240, 240}), "POLY", 18, kFillShape);
+    add(createUpperArcObject({260, 80, 520, 300}), "UPPER", 20, kFillShape);
+    add(createLowerArcObject({40, 300, 300, 500}), "LOWER", 20);
+    add(createPerspectiveObject({320, 340, 620, 460}), "PERSPECTIVE", 24);
+    const Handle guide = add(createPolygonObject({420, 520, 600, 700}), "", 12);
+    LockedObject locked(guide);
+    locked->setOutlinePattern(kGuideOutline);
+  }
+
+  // The objects drawn in one pass at 300 dpi into a page-sized target (render mode 2, origin at the page).
+  Ink engineRendering() {
+    const int width = lfGetPageWidth() * 300 / 80, height = lfGetPageHeight() * 300 / 80;
+    const int b = (width + 7) / 8;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(b) * height, 0xFF);
+    DrawTarget target{1, bits.data(), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                      static_cast<std::uint16_t>(b)};
+    videoSetTarget(&target);
+    videoSetClip(0, 0, width - 1, height - 1);
+    ViewState kept = viewState();
+    viewState().renderMode = 2;
+    viewState().viewLeft = viewState().viewTop = 0;
+    viewState().originX = viewState().originY = 0;
+    viewState().resolutionX = viewState().resolutionY = 300;
+    fontSetResolution(300, 300);
+    redrawObjectsInClip(kNoHandle);
+    fontSetResolution(80, 80);
+    viewState() = kept;
+    DrawTarget screen{};
+    videoSetTarget(&screen);
+    Ink ink;
+    ink.width = width, ink.height = height;
+    ink.bits.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        ink.bits[static_cast<std::size_t>(y) * width + x] = !((bits[static_cast<std::size_t>(y) * b + x / 8] >> (7 - x % 8)) & 1);
+    return ink;
+  }
+
+  std::string host(const std::string& name) const { return folder_ + "/" + name; }
+  std::string folder_;
+};
+
+TEST_F(QvpExport, SavedImageEqualsTheEngineRenderingAt300Dpi) {
+  makeImage();
+  const Ink engine = engineRendering();
+  ASSERT_GT(engine.count(), 1000);
+  const ViewState before = viewState();
+  ASSERT_EQ(exportImage("C:\\ART.IKI"), 0);
+  // Every view setting came back.
+  EXPECT_EQ(viewState().renderMode, 0);
+  EXPECT_EQ(viewState().originX, before.originX);
+  EXPECT_EQ(viewState().viewLeft, before.viewLeft);
+  EXPECT_EQ(videoGetState()->resolutionX, 80);
+
+  const ExportBoxes& boxes = exportBoxes();
+  const int width = boxes.dots.right - boxes.dots.left + 1, height = boxes.dots.bottom - boxes.dots.top + 1;
+  EXPECT_NE(run("tiffinfo " + host("ART.IKI") + " 2>&1").find("Image Width: " + std::to_string(width)), std::string::npos);
+  const Ink saved = fromPbm(run("tifftopnm " + host("ART.IKI") + " 2>/dev/null"));
+  ASSERT_EQ(saved.width, width);
+  ASSERT_EQ(saved.height, height);
+  // The engine's picture cut to the export box.
+  Ink cut;
+  cut.width = width, cut.height = height;
+  cut.bits.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      cut.bits[static_cast<std::size_t>(y) * width + x] = engine.at(x + boxes.dots.left, y + boxes.dots.top);
+  EXPECT_EQ(unmatched(saved, cut), 0);
+  EXPECT_EQ(unmatched(cut, saved), 0);
+  // No ink of the page lies outside the saved box.
+  EXPECT_EQ(cut.count(), engine.count());
+
+  // The preview: the ink box of the screen rendering in whole bytes, 5 rows of margin, 8-pixel widths.
+  EXPECT_EQ(boxes.preview.left % 8, 0);
+  EXPECT_EQ((boxes.preview.right + 1) % 8, 0);
+  const Handle preview = getIKISubimage("C:\\ART.IKI");
+  ASSERT_NE(preview, kNoHandle);
+  const auto* p = static_cast<const std::uint8_t*>(globalLock(preview));
+  EXPECT_EQ(p[0] | p[1] << 8, boxes.preview.right - boxes.preview.left + 1);
+  EXPECT_EQ(p[2] | p[3] << 8, boxes.preview.bottom - boxes.preview.top + 1);
+  const int b = ((p[0] | p[1] << 8) + 7) / 8, rows = p[2] | p[3] << 8;
+  auto rowBlank = [&](int r) {
+    for (int i = 0; i < b; ++i)
+      if (p[4 + r * b + i] != 0xFF) return false;
+    return true;
+  };
+  for (int r = 0; r < 5; ++r) EXPECT_TRUE(rowBlank(r)) << r;
+  EXPECT_FALSE(rowBlank(5));
+  EXPECT_FALSE(rowBlank(rows - 6));
+  for (int r = rows - 5; r < rows; ++r) EXPECT_TRUE(rowBlank(r)) << r;
+  globalUnlockFree(preview);
+
+  // Our TIFF reader reads the main image, and the objects come back.
+  TiffContext context;
+  ASSERT_EQ(tiffOpen("C:\\ART.IKI", &context), 0);
+  std::vector<std::uint8_t> rowsRead(static_cast<std::size_t>((width + 7) / 8) * height);
+  EXPECT_EQ(tiffReadRows(kTiffFullImage, 0, height, rowsRead), height);
+  tiffClose();
+  const int count = countEffectObjects();
+  freeAllObjects();
+  ASSERT_EQ(ikiRead("C:\\ART.IKI", readObjs), 0);
+  EXPECT_EQ(countEffectObjects(), count);
+}
+
+// Guides are screen-only: a dotted outline alone draws nothing off screen, and an image of nothing but
+// guides and empty objects is not saved.
+TEST_F(QvpExport, BlankAndEmptyImagesAreNotSaved) {
+  EXPECT_EQ(exportImage("C:\\EMPTY.IKI"), 1);
+  const Handle guide = add(createPolygonObject({100, 100, 300, 300}), "", 12);
+  {
+    LockedObject locked(guide);
+    locked->setOutlinePattern(kGuideOutline);
+  }
+  EXPECT_EQ(exportImage("C:\\GUIDE.IKI"), 1);
+  EXPECT_FALSE(std::filesystem::exists(host("EMPTY.IKI")));
+  EXPECT_FALSE(std::filesystem::exists(host("GUIDE.IKI")));
+}
+
+TEST_F(QvpExport, PreviewRowsFollowThe65000ByteCut) {
+  add(createLineObject({10, 10, 200, 10}), "A", 12);
+  struct Case {
+    int width, bytesPerRow, rows;
+  };
+  // Rows of page-wide bytes that fit 65000; the 4-byte header comes on top.
+  for (const Case& c : {Case{620, 78, 833}, Case{800, 100, 650}, Case{680, 85, 764}}) {
+    lfSetPageWidth(c.width);
+    const Handle preview = renderPreview(kPreviewBytes);
+    ASSERT_NE(preview, kNoHandle);
+    EXPECT_EQ(globalSize(preview), static_cast<std::uint32_t>(c.bytesPerRow * c.rows + 4)) << c.width;
+    const auto* p = static_cast<const std::uint8_t*>(globalLock(preview));
+    EXPECT_EQ(p[0] | p[1] << 8, c.width);
+    EXPECT_EQ(p[2] | p[3] << 8, c.rows);
+    globalUnlockFree(preview);
+  }
+}
+
+}  // namespace
