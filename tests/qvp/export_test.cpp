@@ -161,6 +161,15 @@ class QvpExport : public ::testing::Test {
     locked->setOutlinePattern(kGuideOutline);
   }
 
+  // One object of each shape type inside the part of the page that the screen shows at start-up.
+  void makeVisibleImage() {
+    add(createLineObject({20, 20, 300, 20}), "LINE", 18);
+    add(createPolygonObject({20, 50, 160, 180}), "POLY", 14, kFillShape);
+    add(createUpperArcObject({180, 40, 400, 200}), "UPPER", 16, kFillShape);
+    add(createLowerArcObject({420, 40, 590, 200}), "LOWER", 16);
+    add(createPerspectiveObject({20, 220, 400, 340}), "PERSPECTIVE", 18);
+  }
+
   // The objects drawn in one pass at 300 dpi into a page-sized target (render mode 2, origin at the page).
   Ink engineRendering() {
     const int width = lfGetPageWidth() * 300 / 80, height = lfGetPageHeight() * 300 / 80;
@@ -285,6 +294,89 @@ TEST_F(QvpExport, PreviewRowsFollowThe65000ByteCut) {
     EXPECT_EQ(p[0] | p[1] << 8, c.width);
     EXPECT_EQ(p[2] | p[3] << 8, c.rows);
     globalUnlockFree(preview);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen of IK.QVP on the default 640 x 480 display: the view's top-left pixel.
+constexpr int kViewLeft = 24, kViewTop = 70, kViewRight = 623, kViewBottom = 447;
+
+// A PNG screenshot as ink (black) pixels, through netpbm.
+Ink screenInk(const std::string& png) {
+  const std::string pgm = run("pngtopnm " + png + " 2>/dev/null | ppmtopgm | pgmtopbm -threshold -value 0.3 2>/dev/null");
+  return fromPbm(pgm);
+}
+
+int inkAround(const Ink& ink, int x, int y, int half) {
+  int n = 0;
+  for (int dy = -half; dy <= half; ++dy)
+    for (int dx = -half; dx <= half; ++dx) n += ink.at(x + dx, y + dy);
+  return n;
+}
+
+// IK.QVP opens an image of one object of each shape type, draws every placed character where the engine
+// placed it, saves it under a new name and exits 0; the new file holds the same objects.
+TEST_F(QvpExport, ProgramDrawsEachShapeTypeWhereTheEnginePlacedItAndSavesIt) {
+  makeVisibleImage();
+  ASSERT_EQ(exportImage("C:\\DOC.IKI"), 0);
+  struct Probe {
+    int x, y, half;
+  };
+  std::vector<Probe> probes;
+  std::vector<std::vector<std::uint8_t>> records;
+  for (int i = 0; i < countEffectObjects(); ++i) {
+    LockedObject locked(getEffectObject(i));
+    const EffectObjectRef r = locked.record();
+    const int size = effectObjectSize(r.shapeType());
+    records.emplace_back(r.bytes(), r.bytes() + size);
+    if (r.characters() == kNoHandle) continue;
+    LockedPlacements entries(r.characters());
+    for (int k = 0; k < entries.count(); ++k) {
+      const CharPlacement p = entries.get(k);
+      if (p.x == kNotPlaced || p.character == ' ') continue;
+      const Probe probe{kViewLeft + p.x / 18, kViewTop + p.y / 18, std::max(2, p.size * 20 / 18 / 2)};
+      if (probe.x + probe.half <= kViewRight && probe.y + probe.half <= kViewBottom) probes.push_back(probe);
+    }
+  }
+  ASSERT_GT(probes.size(), 25u);
+
+  const std::string script =
+      "idle 5\nshot screen.png\n"
+      "alt\nidle 1\nkey f\nkey v\nidle 2\n"
+      "type \"OUT         \"\nkey Enter\nidle 2\n"
+      "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n";
+  std::ofstream(host("script.txt")) << script;
+  const std::string command = "cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
+                              "/inkstead --headless --script script.txt --program IK.QVP -- C:\\\\DOC.IKI 2>&1";
+  const std::string output = run(command + "; echo exit=$?");
+  ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+
+  const Ink screen = screenInk(host("screen.png"));
+  ASSERT_EQ(screen.width, 640) << output;
+  for (const Probe& p : probes) EXPECT_GT(inkAround(screen, p.x, p.y, p.half), 0) << p.x << "," << p.y;
+  // The page far from every object is blank.
+  EXPECT_EQ(inkAround(screen, kViewLeft + 500, kViewTop + 300, 10), 0);
+
+  EXPECT_NE(run("tiffinfo " + host("OUT.IKI") + " 2>&1").find("PackBits"), std::string::npos);
+  EXPECT_EQ(fromPbm(run("tifftopnm " + host("OUT.IKI") + " 2>/dev/null")).width,
+            exportBoxes().dots.right - exportBoxes().dots.left + 1);
+  TiffContext context;
+  ASSERT_EQ(tiffOpen("C:\\OUT.IKI", &context), 0);
+  tiffClose();
+  freeAllObjects();
+  ASSERT_EQ(ikiRead("C:\\OUT.IKI", readObjs), 0);
+  ASSERT_EQ(countEffectObjects(), static_cast<int>(records.size()));
+  for (int i = 0; i < countEffectObjects(); ++i) {
+    LockedObject locked(getEffectObject(i));
+    const EffectObjectRef r = locked.record();
+    std::vector<std::uint8_t> bytes(r.bytes(), r.bytes() + effectObjectSize(r.shapeType()));
+    // The characters field holds a handle in memory; compare the rest.
+    bytes[kObjCharacters] = bytes[kObjCharacters + 1] = 0;
+    records[static_cast<std::size_t>(i)][kObjCharacters] = records[static_cast<std::size_t>(i)][kObjCharacters + 1] = 0;
+    EXPECT_EQ(bytes, records[static_cast<std::size_t>(i)]) << i;
   }
 }
 
