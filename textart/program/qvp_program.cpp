@@ -445,6 +445,7 @@ int qvpMain(int argc, char** argv) {
   clearEventQueue();
   lfInitImageState();
   setToolMode(0);
+  fontSetTextArtBuild(true);
   fontSetResolution(videoGetState()->resolutionX, videoGetState()->resolutionY);
   fontSelect(1, 2, 3, nullptr);
   fontSelect(0, 0, 0, nullptr);
