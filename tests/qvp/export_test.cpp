@@ -17,6 +17,7 @@
 #include "document/model/document.h"
 #include "document/pictures/tiff_reader.h"
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_file.h"
 #include "foundation/video/video_binding.h"
 #include "platform/dos/paths.h"
 #include "platform/host/machine.h"
@@ -32,13 +33,6 @@
 #include "textart/render/export_renderer.h"
 
 namespace {
-
-Handle handleWith(const std::vector<std::uint8_t>& bytes) {
-  const Handle h = globalAlloc(0, static_cast<std::uint32_t>(bytes.size()));
-  std::memcpy(globalLock(h), bytes.data(), bytes.size());
-  globalUnlock(h);
-  return h;
-}
 
 std::string run(const std::string& command) {
   std::string out;
@@ -114,8 +108,8 @@ class QvpExport : public ::testing::Test {
     videoBegin();
     const char* argv[] = {"P:\\IK.QVP", nullptr};
     initDocEngine(argv);
-    installShapeTables(handleWith(trigTableBody(false)), handleWith(trigTableBody(true)),
-                       handleWith(polygonTableBody()));
+    ASSERT_EQ(loadResourceIndex("QV.RES"), 0);
+    ASSERT_EQ(loadShapeTables(), 0);
     installVideoDrawing();
     viewState() = ViewState{};
     fontSetResolution(80, 80);
@@ -131,6 +125,7 @@ class QvpExport : public ::testing::Test {
     setTextArtHooks({});
     setLayoutHooks({});
     installShapeTables(kNoHandle, kNoHandle, kNoHandle);
+    freeResourceIndex();
     host::detachMachine();
     std::filesystem::remove_all(folder_);
   }

@@ -243,9 +243,9 @@ std::int16_t alongDy(int distance, const DirectionVector& vector) {
 }
 
 int loadShapeTables() {
-  Handle sine = getResourceHandle(kSineTableResource);
-  Handle cosine = getResourceHandle(kCosineTableResource);
-  Handle polygons = getResourceHandle(kPolygonTableResource);
+  Handle sine = getResourceHandle(kSineTableResource.id);
+  Handle cosine = getResourceHandle(kCosineTableResource.id);
+  Handle polygons = getResourceHandle(kPolygonTableResource.id);
   installShapeTables(sine, cosine, polygons);
   return sine == kNoHandle || cosine == kNoHandle || polygons == kNoHandle ? 1 : 0;
 }
@@ -266,28 +266,6 @@ std::vector<std::uint8_t> trigTableBody(bool cosine) {
   for (int d = 0; d < kSineTableEntries; ++d) {
     auto value = static_cast<std::uint32_t>(table[d]);
     for (int b = 0; b < 4; ++b) body[2 + 4 * d + b] = static_cast<std::uint8_t>(value >> (8 * b));
-  }
-  return body;
-}
-
-std::vector<std::uint8_t> polygonTableBody() {
-  std::vector<std::uint8_t> body;
-  auto put16 = [&body](int value) {
-    body.push_back(static_cast<std::uint8_t>(value));
-    body.push_back(static_cast<std::uint8_t>(value >> 8));
-  };
-  put16(0);
-  constexpr double kPi = 3.14159265358979323846;
-  for (int n = 3; n <= 30; ++n) {
-    put16(n);
-    put16(0);
-    const double first = n % 2 ? -kPi / 2 : -kPi / 2 + kPi / n;
-    for (int i = 0; i < n; ++i) {
-      const double t = first - 2 * kPi * i / n;
-      put16(static_cast<int>(std::lround(1000 * std::cos(t))));
-      put16(static_cast<int>(std::lround(1000 * std::sin(t))));
-    }
-    for (int v : {-1000, -1000, 1000, 1000}) put16(v);
   }
   return body;
 }

@@ -25,7 +25,7 @@
 #include "textart/model/object_list.h"
 #include "textart/program/qvp_menus.h"
 #include "textart/program/qvp_program.h"
-#include "textart/program/qvp_resources.h"
+#include "textart/resources/qvp_resources.h"
 #include "textart/program/region_access.h"
 #include "textart/program/screen_frame.h"
 #include "textart/render/effect_renderer.h"
@@ -85,7 +85,7 @@ bool fileExists(const std::string& path) {
 
 int confirmReplaceFile(const std::string& name) {
   Handle h = kNoHandle;
-  const char* format = getResourceString(qvp::kReplaceQuestion, &h);
+  const char* format = getResourceString(qvpres::kReplaceQuestion.id, &h);
   char text[160];
   std::snprintf(text, sizeof text, format ? format : "%s", name.c_str());
   if (h) globalUnlockFree(h);
@@ -115,14 +115,14 @@ int readImage(const std::string& path) {
   lfMarkModified();
   const int result = ikiRead(path.c_str(), readObjs);
   if (result == 0) return 0;
-  lfShowErrorMessage(result == 2 ? qvp::kNotAnImage : qvp::kImageNotRead);
+  lfShowErrorMessage(result == 2 ? qvpres::kNotAnImage.id : qvpres::kImageNotRead.id);
   return 1;
 }
 
 // A save of the image to `path`; false after message 2203 (nothing to save, or the write failed).
 bool writeImage(const std::string& path) {
   if (exportImage(path.c_str()) == 0) return true;
-  lfShowErrorMessage(countEffectObjects() == 0 ? qvp::kNothingToSave : qvp::kImageNotSaved);
+  lfShowErrorMessage(countEffectObjects() == 0 ? qvpres::kNothingToSave.id : qvpres::kImageNotSaved.id);
   return false;
 }
 
@@ -262,7 +262,7 @@ int lfExitCommand() {
 
 int lfCopyCommand() {
   if (selection().handle == kNoHandle) {
-    lfShowErrorMessage(qvp::kNoSelection);
+    lfShowErrorMessage(qvpres::kNoSelection.id);
     return 0;
   }
   if (clipboard != kNoHandle) freeEffectObject(clipboard);
@@ -272,7 +272,7 @@ int lfCopyCommand() {
 
 int lfCutCommand() {
   if (selection().handle == kNoHandle) {
-    lfShowErrorMessage(qvp::kNoSelection);
+    lfShowErrorMessage(qvpres::kNoSelection.id);
     return 0;
   }
   lfCopyCommand();
@@ -291,14 +291,14 @@ int lfCutCommand() {
 
 int lfPasteCommand() {
   if (clipboard == kNoHandle) {
-    lfShowErrorMessage(qvp::kClipboardEmpty);
+    lfShowErrorMessage(qvpres::kClipboardEmpty.id);
     return 0;
   }
   const Handle copy = duplicateEffectObject(clipboard);
   if (copy == kNoHandle) return 0;
   if (addEffectObject(copy) != 0) {
     freeEffectObject(copy);
-    lfShowErrorMessage(qvp::kTooManyObjects);
+    lfShowErrorMessage(qvpres::kTooManyObjects.id);
     return 0;
   }
   hideSelectionMarks();

@@ -23,6 +23,7 @@
 #include "foundation/services/program_services.h"
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
+#include "foundation/video/driver_presence.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/paths.h"
@@ -37,7 +38,7 @@
 #include "textart/model/effect_object.h"
 #include "textart/model/object_list.h"
 #include "textart/program/qvp_menus.h"
-#include "textart/program/qvp_resources.h"
+#include "textart/resources/qvp_resources.h"
 #include "textart/program/region_access.h"
 #include "textart/program/screen_frame.h"
 #include "textart/render/effect_renderer.h"
@@ -87,7 +88,7 @@ void mmFatal(int code) {
 int lfAskSaveChanges() {
   bios::beep();
   Handle list = kNoHandle;
-  DialogItemList items = getDialogResource(qvp::kSaveQuestion, &list);
+  DialogItemList items = getDialogResource(qvpres::kSaveChanges.id, &list);
   if (items == nullptr) return 27;
   int key = 27;
   if (openDialog(10, 5, 60, 5, items) == 0) {
@@ -323,21 +324,6 @@ void buttonReleased(const EventRecord& event) {
   }
 }
 
-// The shape tables: the same tables that QV.RES is to ship (sine, cosine, polygon outlines), made here
-// until the shipped file holds them.
-void loadShapeTablesOrFail() {
-  auto handleWith = [](const std::vector<std::uint8_t>& bytes) {
-    const Handle h = globalAlloc(0, static_cast<std::uint32_t>(bytes.size()));
-    void* p = h ? globalLock(h) : nullptr;
-    if (p == nullptr) lfOutOfMemory();
-    std::memcpy(p, bytes.data(), bytes.size());
-    globalUnlock(h);
-    return h;
-  };
-  installShapeTables(handleWith(trigTableBody(false)), handleWith(trigTableBody(true)),
-                     handleWith(polygonTableBody()));
-}
-
 }  // namespace
 
 void lfShowErrorMessage(int id, const char* argument) {
@@ -407,10 +393,7 @@ int qvpMain(int argc, char** argv) {
   setExportYRes(settings.yres);
   lfFontInitMemory();
 
-  if (std::strcmp(host::machine()->videoSignature, "BBDI") != 0) {
-    std::fprintf(stderr, "Video Device Driver not Present!\n");
-    lfExitProgram(4);
-  }
+  requireVideoDriver();
   if (const VideoState* state = videoGetState(); state && state->graphicsOn) {
     graphicsWereOn = true;
     videoAttach();
@@ -428,7 +411,7 @@ int qvpMain(int argc, char** argv) {
   if (loadUserIni() != kIniOk) fileNotLocated("IK.INI");
   videoSetColor(kMonoScreenColor);
   if (loadResourceIndex("QV.RES") != 0) fileNotLocated("QV.RES");
-  loadShapeTablesOrFail();
+  loadShapeTables();
   setHelpFileName("QV.HLP");
   installHooks();
 
