@@ -31,6 +31,7 @@
 #include "textart/model/object_list.h"
 #include "textart/render/effect_renderer.h"
 #include "textart/render/export_renderer.h"
+#include "textart/program/qvp_program.h"
 
 namespace {
 
@@ -373,6 +374,41 @@ TEST_F(QvpExport, ProgramDrawsEachShapeTypeWhereTheEnginePlacedItAndSavesIt) {
     records[static_cast<std::size_t>(i)][kObjCharacters] = records[static_cast<std::size_t>(i)][kObjCharacters + 1] = 0;
     EXPECT_EQ(bytes, records[static_cast<std::size_t>(i)]) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The Objects menu's stacking commands move the selected object in the list, the selection following it;
+// Shuffle at the end of the list changes nothing.
+TEST_F(QvpExport, StackingCommandsReorderTheListAndTheSelectionFollows) {
+  std::vector<Handle> objects;
+  for (std::int16_t x : {10, 30, 50, 70}) objects.push_back(add(createPolygonObject({x, 10, static_cast<std::int16_t>(x + 50), 60}), "A", 12));
+  auto order = [] {
+    std::vector<Handle> list;
+    for (int i = 0; i < countEffectObjects(); ++i) list.push_back(getEffectObject(i));
+    return list;
+  };
+  auto select = [](int index) { selection() = {getEffectObject(index), static_cast<std::int16_t>(index)}; };
+  const Handle a = objects[0], b = objects[1], c = objects[2], d = objects[3];
+  select(1);
+  bringToFront();
+  EXPECT_EQ(order(), (std::vector<Handle>{a, c, d, b}));
+  EXPECT_EQ(selection().index, 3);
+  shuffleUp();  // already at the front
+  EXPECT_EQ(order(), (std::vector<Handle>{a, c, d, b}));
+  shuffleDown();
+  EXPECT_EQ(order(), (std::vector<Handle>{a, c, b, d}));
+  EXPECT_EQ(selection().index, 2);
+  sendToBack();
+  EXPECT_EQ(order(), (std::vector<Handle>{b, a, c, d}));
+  EXPECT_EQ(selection().index, 0);
+  EXPECT_EQ(selection().handle, b);
+  shuffleDown();  // already at the back
+  EXPECT_EQ(order(), (std::vector<Handle>{b, a, c, d}));
+  EXPECT_TRUE(lfIsModified());
+  selection() = ObjectSelection{};
 }
 
 }  // namespace

@@ -308,6 +308,45 @@ int lfPasteCommand() {
   return 0;
 }
 
+namespace {
+
+// The selection's area redrawn after a change of the stacking order.
+void lfRefreshSelection() {
+  hideSelectionMarks();
+  redrawSelectionArea();
+  showSelectionMarks();
+  lfMarkModified();
+  clipToView();
+}
+
+constexpr int kFrontSlot = kMaxEffectObjects;  // the last used slot, whichever it is
+
+// Moves the selected object to `target` (an index, or kFrontSlot); `always` refreshes even when the object
+// stays where it is.
+int restackSelection(int target, bool always) {
+  ObjectSelection& selected = selection();
+  if (selected.handle == kNoHandle) {
+    lfShowErrorMessage(qvpres::kNoSelection.id);
+    return 0;
+  }
+  const int count = countEffectObjects();
+  const int to = target == kFrontSlot ? count - 1 : target;
+  if (to < 0 || to >= count) return 0;
+  if (to == selected.index && !always) return 0;
+  const int moved = moveEffectObject(selected.index, to);
+  if (moved < 0) return 0;
+  selected.index = static_cast<std::int16_t>(moved);
+  lfRefreshSelection();
+  return 0;
+}
+
+}  // namespace
+
+int bringToFront() { return restackSelection(kFrontSlot, true); }
+int sendToBack() { return restackSelection(0, true); }
+int shuffleUp() { return restackSelection(selection().index + 1, false); }
+int shuffleDown() { return restackSelection(selection().index - 1, false); }
+
 int lfUsingHelpCommand() {
   showHelp(0);
   return 0;
@@ -355,7 +394,7 @@ constexpr const char* kObjectTexts[] = {"Bring to Front   CTRL+F", "Send to Back
 constexpr const char* kObjectHelp[] = {"Bring selection to the front.", "Send selection to the back.",
                                        "Shuffle object up a level.",    "Shuffle object down a level.",
                                        "Rotate the object.",            "Reduces or enlarges an object."};
-constexpr MenuHandler kObjectHandlers[] = {beepOnly, beepOnly, beepOnly, beepOnly, beepOnly, beepOnly};
+constexpr MenuHandler kObjectHandlers[] = {bringToFront, sendToBack, shuffleUp, shuffleDown, beepOnly, beepOnly};
 
 constexpr std::uint16_t kHelpRows[] = {0, 1, 2};
 constexpr const char* kHelpTexts[] = {"Using Help...", "Help Index...     F1", "Getting Started..."};

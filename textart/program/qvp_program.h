@@ -30,6 +30,11 @@ int lfExitCommand();
 int lfCutCommand();
 int lfCopyCommand();
 int lfPasteCommand();
+// The stacking order of the selected object: front (the last used slot), back (slot 0), one up, one down.
+int bringToFront();
+int sendToBack();
+int shuffleUp();
+int shuffleDown();
 int lfUsingHelpCommand();
 int lfHelpIndexCommand();
 int lfGettingStartedCommand();
