@@ -28,6 +28,7 @@
 #include "platform/bios/bios.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/stream.h"
+#include "platform/host/launcher.h"
 #include "platform/host/machine.h"
 #include "textart/iki/iki_file.h"
 #include "textart/layout/layout_hooks.h"
@@ -219,6 +220,24 @@ std::string resolveStartupImage(const std::string& image) {
 }
 
 void showMenuPromptLine() { showMenuPrompt(); }
+
+// The folder the launcher was started in (its record: the folder without drive, then the drive word).
+void changeToLauncherFolder() {
+  if (!launcher::launcherPresent()) return;
+  const auto* record = reinterpret_cast<const std::uint8_t*>(
+      launcher::launcherCall(launcher::LauncherFunction::GetLauncherRecord));
+  if (record == nullptr) return;
+  const std::string folder(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), 64));
+  if (!dos::setCurrentDrive(record[64] | record[65] << 8)) return;
+  dos::setCurrentFolder("\\" + folder);
+}
+
+// Nothing can be made when expanded memory, extended memory and the swap file are all out.
+void checkOuterMemory() {
+  if (globalAvailKB(kMemExp | kMemExt | kMemVir) != 0) return;
+  bios::beep();
+  lfExitProgram(4);
+}
 
 // A menu command by its menu and item, with the result of the handler; -1 ends the program.
 int runMenuItem(int menu, int item) {
@@ -438,8 +457,10 @@ int qvpMain(int argc, char** argv) {
     showMouse();
   }
   flushKeyboard();
+  changeToLauncherFolder();
 
   const std::string image = resolveStartupImage(settings.image);
+  checkOuterMemory();
   if (!image.empty()) {
     const int result = ikiRead(image.c_str(), readObjs);
     lfClearModified();
