@@ -82,6 +82,31 @@ TEST_F(QvpProgram, StartsWithItsMenusAndExitsWithZero) {
     EXPECT_NE(help.find(item), std::string::npos) << item << "\n" << help;
 }
 
+// The horizontal bar's right arrow moves the view along the page (16 pixels a step, repeated while the
+// button is held), and the ruler with it; the left arrow moves it back.
+TEST_F(QvpProgram, ScrollArrowsMoveTheViewAndItsRuler) {
+  const hosttest::Result r = run(
+      "idle 5\ntextdump before.txt\n"
+      "click 610 456\nidle 2\ntextdump right.txt\n"
+      "click 8 456\nidle 2\ntextdump back.txt\n"
+      "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n",
+      {"--program", "IK.QVP"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.code, 0) << r.err;
+  auto rulerRow = [this](const std::string& name) {
+    const std::string screen = text(name);
+    std::size_t at = 0;
+    for (int row = 1; row < 4; ++row) at = screen.find('\n', at) + 1;
+    return screen.substr(at, screen.find('\n', at) - at);
+  };
+  const std::string before = rulerRow("before.txt"), right = rulerRow("right.txt"), back = rulerRow("back.txt");
+  const auto inch = [](const std::string& row) { return static_cast<int>(row.find('1')); };
+  EXPECT_EQ(before.find('0'), 3u) << before;
+  EXPECT_LT(inch(right), inch(before)) << before << "\n" << right;
+  EXPECT_EQ((inch(before) - inch(right)) % 2, 0);  // whole 16-pixel steps, two cells each
+  EXPECT_GT(inch(back), inch(right)) << right << "\n" << back;
+}
+
 TEST_F(QvpProgram, SaveAtExitPatchesTheResumeRecordAndHandsBack) {
   writeRecord(resumeRecord());
   const hosttest::Result r = run(changeAndExitSaving("LOGO        "),

@@ -20,6 +20,7 @@
 #include "foundation/menus/menu_engine.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/services/program_services.h"
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
@@ -144,6 +145,7 @@ void installHooks() {
   setLayoutHooks(layout);
   RendererServices renderer;
   renderer.clearPageView = clearPageView;
+  renderer.updateScrollThumbs = updateScrollThumbs;
   setRendererServices(renderer);
   InputServices input;
   input.pageViewRect = pageView;
@@ -292,6 +294,16 @@ void buttonPressed(const EventRecord& event) {
     return;
   }
   const int region = regionAt(workAreaRegions(), event.x, event.y);
+  if (region == kRegionVerticalTrack || region == kRegionHorizontalTrack) {
+    EventRecord press = event;
+    const int position = trackScrollThumb(workAreaRegions(), &press, scrollThumb(region), region);
+    if (position > 0) scrollToThumb(region, position);
+    if (position == kThumbPageLeft || position == kThumbPageRight) {
+      const ViewState& v = viewState();
+      lfScrollView(position == kThumbPageLeft ? 4 : 5, v.viewRight - v.viewLeft);
+    }
+    return;
+  }
   switch (region) {
     case 1: lfScrollView(1, 16); return;
     case 2: lfScrollView(2, 16); return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/input/devices.h"
@@ -37,6 +38,17 @@ bool colourIcons = false;
 Handle patterns = kNoHandle;
 int pressed = -1;
 bool marksShown = false;
+struct Thumbs {
+  int vertical, horizontal;
+};
+Thumbs thumbs{0, 0};
+
+// 1..100 for a scroll origin within the part of the page that does not fit the view.
+int thumbPosition(int origin, int pageTwips, int visibleTwips) {
+  const int range = pageTwips - visibleTwips;
+  if (range <= 0) return 1;
+  return std::clamp(1 + origin * 99 / range, 1, 100);
+}
 
 void fillBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const std::uint8_t* pattern = kSolid) {
   if (x1 > x2 || y1 > y2) return;
@@ -105,13 +117,18 @@ void xorSelectionMarks() {
   videoSetClip(v.viewLeft, v.viewTop, v.viewRight, v.viewBottom);
   videoSetWriteMode(kWriteModeXor);
   const int xs[3] = {x1, (x1 + x2) / 2, x2}, ys[3] = {y1, (y1 + y2) / 2, y2};
-  hideMouse();
+  // Each handle once, also where a flat box puts several on one spot (exclusive-or would undo them).
+  std::vector<std::pair<int, int>> handles;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      if (i == 1 && j == 1) continue;
-      const int x = xs[i] - kHandleSize / 2, y = ys[j] - kHandleSize / 2;
-      for (int r = 0; r < kHandleSize; ++r) videoXorLine(x, y + r, x + kHandleSize - 1, y + r);
+      const std::pair<int, int> at{xs[i], ys[j]};
+      if ((i != 1 || j != 1) && std::find(handles.begin(), handles.end(), at) == handles.end()) handles.push_back(at);
     }
+  hideMouse();
+  for (const auto& [hx, hy] : handles) {
+    const int x = hx - kHandleSize / 2, y = hy - kHandleSize / 2;
+    for (int r = 0; r < kHandleSize; ++r) videoXorLine(x, y + r, x + kHandleSize - 1, y + r);
+  }
   showMouse();
   videoSetWriteMode(kWriteModeNormal);
 }
@@ -147,20 +164,16 @@ void drawScreenFrame() {
   const ViewState& v = viewState();
   const int c = layout.cell, w = layout.width, h = layout.height;
   fillBox(0, 0, w - 16, h - c - 15, kMonoScreenColor);
-  if (workRegions == kNoHandle) {
-    workRegions = makeRegionList(kWorkAreaRegions);
-    const int vx = w - 16, hy = v.viewBottom + 1;
-    addScreenRegion(workRegions, vx, v.viewBottom - 15, w - 1, v.viewBottom);       // 1 down arrow
-    addScreenRegion(workRegions, vx, c + 1, w - 1, c + 16);                          // 2 up arrow
-    addScreenRegion(workRegions, vx, c + 17, w - 1, v.viewBottom - 16);              // 3 vertical track
-    addScreenRegion(workRegions, 0, hy, 15, hy + 15);                                // 4 left arrow
-    addScreenRegion(workRegions, v.viewRight - 15, hy, v.viewRight, hy + 15);        // 5 right arrow
-    addScreenRegion(workRegions, 16, hy, v.viewRight - 16, hy + 15);                 // 6 horizontal track
-    addScreenRegion(workRegions, vx, hy, w - 1, hy + 15);                            // 7 corner box
-  }
   const std::uint16_t frame = programServices().screenColor(ScreenColor::ScrollBars);
+  clearScrollBarParts();
   drawScrollBar(w - 16, c + 1, w - 16, v.viewBottom, frame);
   drawScrollBar(0, v.viewBottom + 1, v.viewRight, v.viewBottom + 1, frame);
+  if (workRegions == kNoHandle) {
+    workRegions = makeRegionList(kWorkAreaRegions);
+    registerScrollBarParts(workRegions);
+    addScreenRegion(workRegions, w - 16, v.viewBottom + 1, w - 1, v.viewBottom + 16);  // 7 the corner box
+  }
+  thumbs = {0, 0};
   fillBox(w - 16, v.viewBottom + 1, w - 1, v.viewBottom + 16, 0);
   videoSetColor(0);
   videoLine(0, layout.rulerTop - 1, v.viewRight, layout.rulerTop - 1);
@@ -288,6 +301,10 @@ void drawRulers() {
   setFullScreenClip();
   hideMouse();
   fillBox(v.viewLeft, layout.rulerTop, v.viewRight, layout.rulerTop + kRulerSize - 1, kMonoScreenColor);
+  // Blank text over the ruler row first, so that the inch numbers of an earlier origin are gone from the
+  // texts of the screen too.
+  const std::string blank(static_cast<std::size_t>((v.viewRight - v.viewLeft + 1) / 8), ' ');
+  videoDrawText(v.viewLeft, layout.rulerTop, blank.c_str(), kModeInverse | kWriteModeNormal);
   fillBox(0, v.viewTop, v.viewLeft - 2, v.viewBottom, kMonoScreenColor);
   fillBox(0, layout.rulerTop, v.viewLeft - 2, layout.rulerTop + kRulerSize - 1, kMonoScreenColor);
   videoSetColor(0);
@@ -303,7 +320,7 @@ void drawRulers() {
     if (quarter % 4 == 0 && x + 3 + 8 <= v.viewRight) {
       char label[16];
       std::snprintf(label, sizeof label, "%d", quarter / 4);
-      videoDrawText(x + 2, layout.rulerTop - 4, label, kModeInverse | kWriteModeNormal);
+      videoDrawText(x + 2, layout.rulerTop, label, kModeInverse | kWriteModeNormal);
     }
   }
   for (int quarter = 0;; ++quarter) {
@@ -323,6 +340,32 @@ void clearPageView() {
   const int bottom = std::min<int>(lfPageToScreenY(lfGetPageHeight() - 1), v.viewBottom);
   fillBox(std::max<int>(lfPageToScreenX(0), v.viewLeft), std::max<int>(lfPageToScreenY(0), v.viewTop), right,
           bottom, kMonoScreenColor);
+}
+
+void updateScrollThumbs() {
+  const ViewState& v = viewState();
+  const int vertical = thumbPosition(v.originY, lfViewToTwipsY(lfGetPageHeight()), v.visibleBottom - v.originY);
+  const int horizontal = thumbPosition(v.originX, lfViewToTwipsX(lfGetPageWidth()), v.visibleRight - v.originX);
+  if (vertical != thumbs.vertical) drawScrollThumb(workRegions, kRegionVerticalTrack, thumbs.vertical, vertical);
+  if (horizontal != thumbs.horizontal)
+    drawScrollThumb(workRegions, kRegionHorizontalTrack, thumbs.horizontal, horizontal);
+  thumbs = {vertical, horizontal};
+}
+
+int scrollThumb(int region) { return region == kRegionVerticalTrack ? thumbs.vertical : thumbs.horizontal; }
+
+void scrollToThumb(int region, int position) {
+  ViewState& v = viewState();
+  if (region == kRegionVerticalTrack) {
+    const int range = lfViewToTwipsY(lfGetPageHeight()) - (v.visibleBottom - v.originY);
+    v.originY = static_cast<std::int16_t>(range > 0 ? (position - 1) * range / 99 : 0);
+  } else {
+    const int range = lfViewToTwipsX(lfGetPageWidth()) - (v.visibleRight - v.originX);
+    v.originX = static_cast<std::int16_t>(range > 0 ? (position - 1) * range / 99 : 0);
+  }
+  lfUpdateVisibleArea();
+  drawRulers();
+  lfRedrawView();
 }
 
 void showSelectionMarks() {

@@ -50,5 +50,10 @@ int pressedToolCell();
 
 void drawRulers();
 void clearPageView();
+// The thumbs of both bars moved to the scroll origin; the thumb of track region 3 or 6; the view
+// scrolled to a thumb position (1..100) of one of them.
+void updateScrollThumbs();
+int scrollThumb(int region);
+void scrollToThumb(int region, int position);
 void showSelectionMarks();
 void hideSelectionMarks();
