@@ -412,3 +412,48 @@ TEST_F(QvpExport, StackingCommandsReorderTheListAndTheSelectionFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first object of a new image, as IK.QVP makes it from its command line (saved after a copy is pasted
+// beside it, and read back): a four-sided polygon over the handed object one inch from the page's top
+// and left edges, or the 5.5-inch line two inches down, cut at the right edge of a narrow page.
+TEST_F(QvpExport, FirstObjectFollowsTheCommandLine) {
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int shape;
+    BoxRect box;
+  };
+  const Case cases[] = {
+      {"handed object", "-owidth=2880 -oheight=1440", kShapePolygon, {1440, 1440, 4320, 2880}},
+      {"no arguments", "", kShapeLine, {1440, 2880, 9360, 2880}},
+      {"narrow page", "/WIDTH=400", kShapeLine, {1440, 2880, 7200, 2880}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(host("FIRST.IKI"));
+    const std::string script =
+        "idle 5\n"
+        "alt\nidle 1\nkey e\nkey o\nidle 2\n"
+        "alt\nidle 1\nkey e\nkey p\nidle 2\n"
+        "alt\nidle 1\nkey f\nkey x\nidle 2\n"
+        "key Enter\nidle 2\n"
+        "type \"FIRST       \"\nkey Enter\n";
+    std::ofstream(host("script.txt")) << script;
+    const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
+                                   "/inkstead --headless --script script.txt --program IK.QVP -- " + c.arguments +
+                                   " 2>&1; echo exit=$?");
+    ASSERT_NE(output.find("exit=0"), std::string::npos) << c.name << output;
+    freeAllObjects();
+    ASSERT_EQ(ikiRead("C:\\FIRST.IKI", readObjs), 0) << c.name;
+    ASSERT_EQ(countEffectObjects(), 2) << c.name;
+    LockedObject first(getEffectObject(0));
+    EXPECT_EQ(first.record().shapeType(), c.shape) << c.name;
+    EXPECT_EQ(first.record().box(), c.box) << c.name;
+    if (c.shape == kShapePolygon) {
+      EXPECT_EQ(first.record().polygonSides(), 4);
+    }
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include "document/fonts/font_layer.h"
 #include "document/model/document.h"
+#include "document/printer/printer_driver.h"
 #include "foundation/critical/critical_error.h"
 #include "foundation/debug/debug.h"
 #include "foundation/dialogs/dialog_engine.h"
@@ -443,6 +444,7 @@ int qvpMain(int argc, char** argv) {
   videoSetColor(kMonoScreenColor);
   if (loadResourceIndex("QV.RES") != 0) fileNotLocated("QV.RES");
   loadShapeTables();
+  if (loadIniDriver() == kNoHandle) debugPrintf("main: printer driver %s not loaded", getIniDriverName());
   setHelpFileName("QV.HLP");
   installHooks();
 
