@@ -107,6 +107,25 @@ TEST_F(QvpProgram, ScrollArrowsMoveTheViewAndItsRuler) {
   EXPECT_GT(inch(back), inch(right)) << right << "\n" << back;
 }
 
+// The start-up image: a bare name is looked for as it is, then with ".IKI"; a name with an extension is
+// not retried; a missing image starts a new one, with a beep and a debug line.
+TEST_F(QvpProgram, StartupImageIsFoundWithItsExtensionAndAMissingOneStartsNew) {
+  ASSERT_EQ(run(changeAndExitSaving("LOGO        "), {"--program", "IK.QVP"}).code, 0);
+  ASSERT_TRUE(fs::exists(folder_.path / "LOGO.IKI"));
+  const std::string quit = "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n";
+  hosttest::Result r = run("idle 5\ntextdump opened.txt\n" + quit, {"--program", "IK.QVP", "--", "logo"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(text("opened.txt").find("LOGO.IKI"), std::string::npos) << text("opened.txt");
+  fs::copy_file(folder_.path / "LOGO.IKI", folder_.path / "MY.PIC.IKI");
+  hosttest::Run missing = hosttest::host(folder_.path, {"--headless", "--script", "script.txt", "--program", "IK.QVP", "--", "MY.PIC"});
+  hosttest::writeFile((folder_.path / "script.txt").string(), "idle 5\ntextdump new.txt\n" + quit);
+  missing.environment = {"IK_DRIVE_C=" + folder_.path.string(), "PDEBUG=" + (folder_.path / "debug.txt").string()};
+  r = missing();
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(text("new.txt").find("UNTITLED.IKI"), std::string::npos) << text("new.txt");
+  EXPECT_NE(text("debug.txt").find("startup file not located C:\\MY.PIC"), std::string::npos) << text("debug.txt");
+}
+
 TEST_F(QvpProgram, SaveAtExitPatchesTheResumeRecordAndHandsBack) {
   writeRecord(resumeRecord());
   const hosttest::Result r = run(changeAndExitSaving("LOGO        "),
