@@ -126,6 +126,29 @@ TEST_F(QvpProgram, StartupImageIsFoundWithItsExtensionAndAMissingOneStartsNew) {
   EXPECT_NE(text("debug.txt").find("startup file not located C:\\MY.PIC"), std::string::npos) << text("debug.txt");
 }
 
+// Open of a file that is no text-art image (its 15th entry is not the objects tag) and of a damaged one:
+// each says so, and the editor goes on with an untitled image.
+TEST_F(QvpProgram, OpenRefusesForeignAndDamagedImages) {
+  ASSERT_EQ(run(changeAndExitSaving("LOGO        "), {"--program", "IK.QVP"}).code, 0);
+  std::string image = hosttest::readFile((folder_.path / "LOGO.IKI").string());
+  std::string foreign = image;
+  foreign[178] = foreign[179] = 0;
+  hosttest::writeFile((folder_.path / "FOREIGN.IKI").string(), foreign);
+  hosttest::writeFile((folder_.path / "BROKEN.IKI").string(), image.substr(0, 200));
+  // A failed read leaves the image changed (what was read stays), so the next Open asks first: No.
+  auto open = [](const std::string& name, const std::string& dump, bool asked) {
+    return "alt\nidle 1\nkey f\nkey o\nidle 2\n" + std::string(asked ? "key Tab\nkey Enter\nidle 2\n" : "") +
+           "key Shift+Tab\ntype \"" + name + "\"\nkey Enter\nidle 2\ntextdump " + dump + "\nkey Enter\nidle 2\n";
+  };
+  const hosttest::Result r = run("idle 5\n" + open("FOREIGN.IKI", "foreign.txt", false) + open("BROKEN.IKI", "broken.txt", true) +
+                                     "textdump after.txt\nalt\nidle 1\nkey f\nkey x\nidle 2\nkey Tab\nkey Enter\nexpect-exit 0\n",
+                                 {"--program", "IK.QVP"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(text("foreign.txt").find("This file is not a text-art image."), std::string::npos) << text("foreign.txt");
+  EXPECT_NE(text("broken.txt").find("The image could not be read."), std::string::npos) << text("broken.txt");
+  EXPECT_NE(text("after.txt").find("UNTITLED.IKI"), std::string::npos) << text("after.txt");
+}
+
 TEST_F(QvpProgram, SaveAtExitPatchesTheResumeRecordAndHandsBack) {
   writeRecord(resumeRecord());
   const hosttest::Result r = run(changeAndExitSaving("LOGO        "),
