@@ -171,6 +171,19 @@ TEST_F(QvpProgram, SaveAtExitPatchesTheResumeRecordAndHandsBack) {
   EXPECT_EQ(std::system(("tifftopnm " + (folder_.path / "LOGO.IKI").string() + " > /dev/null 2>&1").c_str()), 0);
 }
 
+// F10 on an unchanged image writes nothing and leaves the resume record alone; Exit then ends at once.
+TEST_F(QvpProgram, SaveOfAnUnchangedImageWritesNothing) {
+  writeRecord(resumeRecord());
+  const hosttest::Result r = run("idle 5\nkey F10\nidle 2\nalt\nidle 1\nkey f\nkey x\n",
+                                 {"--program", "ikprobe", "--", "launch", "--program", "P:\\IK.QVP", "--restart",
+                                  "@C:\\RESUME.R$$"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(bytes("RESUME.R$$"), resumeRecord());
+  for (const auto& entry : fs::directory_iterator(folder_.path))
+    EXPECT_NE(entry.path().extension(), ".IKI") << entry.path();
+}
+
 TEST_F(QvpProgram, DamagedResumeRecordIsRefusedAndNothingDeleted) {
   auto damaged = resumeRecord();
   damaged[0] = 'X';

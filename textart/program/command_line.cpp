@@ -39,7 +39,7 @@ QvpSettings parseCommandLine(int argc, const char* const* argv) {
     std::string_view arg = argv[i] ? argv[i] : "";
     if (arg.empty()) continue;
     if (arg[0] != '/' && arg[0] != '-') {
-      s.image = std::string(arg);
+      s.image = s.imageAsTyped = std::string(arg);
       for (char& c : s.image) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       continue;
     }

@@ -18,7 +18,8 @@ struct QvpSettings {
   std::int16_t height = 760;
   std::int16_t objectWidth = 0;  // handed object, twips
   std::int16_t objectHeight = 0;
-  std::string image;  // upper-cased; empty: none
+  std::string image;         // upper-cased; empty: none
+  std::string imageAsTyped;  // the same argument unchanged (a host path keeps its letters)
 };
 
 // Ranges of the options.

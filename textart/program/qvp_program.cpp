@@ -418,7 +418,12 @@ int qvpMain(int argc, char** argv) {
   globalSetFailureHandler(noFailureHandler);
   globalSetFatalHandler(mmFatal);
   installServices();
-  const QvpSettings settings = parseCommandLine(argc, argv);
+  QvpSettings settings = parseCommandLine(argc, argv);
+  // A host path typed in a shell ("art/logo.iki") is taken to its drive before it is upper-cased.
+  if (settings.imageAsTyped.find('/') != std::string::npos) {
+    const std::string dos = dos::dosPathOf(settings.imageAsTyped);
+    if (!dos.empty()) settings.image = dos;
+  }
   viewState().resolutionX = settings.xres;
   viewState().resolutionY = settings.yres;
   setExportXRes(settings.xres);
