@@ -243,7 +243,7 @@ void reloadCurrentPage() {
   editorState().selectedObject = 0;
   if (hooks.showWaitCursor) hooks.showWaitCursor();
   freePageObjects();
-  readKARDOPage(documentState().currentPage, 1);
+  readKARDOPage(documentState().currentPage - 1, 1);
   if (hooks.restoreToolCursor) hooks.restoreToolCursor();
   redrawPageContents();
 }

@@ -46,7 +46,10 @@ DosError createUniqueFile(std::string_view folder, std::string_view extension, i
 // Reads up to buffer.size() bytes; `count` 0 at the end of the file.
 DosError readFile(int handle, std::span<std::uint8_t> buffer, std::size_t& count);
 // Writes data; a full disk gives a `count` below data.size() and no error, as on DOS. Writing 0 bytes
-// sets the file's length to the current position.
+// sets the file's length to the current position. The environment variable IK_FAIL_WRITES, set to a
+// DOS path or the start of one (C:\DOCS\ or C:\DOCS\REPORT.IKD), makes every write to a file opened
+// under it store nothing, as on a full disk, so that tests reach the write failures (root ignores
+// read-only folders).
 DosError writeFile(int handle, std::span<const std::uint8_t> data, std::size_t& count);
 DosError seekFile(int handle, std::int32_t offset, SeekOrigin origin, std::uint32_t& position);
 DosError closeFile(int handle);

@@ -1,0 +1,108 @@
+#include "editor/shell/messages.h"
+
+#include <cstdio>
+#include <string>
+
+#include "document/file/working_copy.h"
+#include "document/model/document.h"
+#include "editor/shell/editor_shell.h"
+#include "editor/shell/lyt_resources.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/dialogs/message_boxes.h"
+#include "foundation/menus/menu_engine.h"
+#include "foundation/resources/resource_file.h"
+#include "platform/dos/service.h"
+
+namespace {
+
+// The resource text with its one conversion (%s, %d, optionally with flags and a width) replaced by
+// `argument`; "%%" is a percent sign; any further conversion is shown as it stands, so a replaced
+// resource file can never make the text read what is not there.
+std::string fillFormat(const char* format, const char* argument) {
+  std::string out;
+  bool filled = false;
+  for (const char* p = format; *p != 0; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    if (p[1] == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    const char* q = p + 1;
+    while (*q == '-' || (*q >= '0' && *q <= '9')) ++q;
+    if (!filled && (*q == 's' || *q == 'd')) {
+      out += argument != nullptr ? argument : "";
+      filled = true;
+      p = q;
+      continue;
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string resourceText(int id, const char* argument) {
+  Handle handle = kNoHandle;
+  const char* text = getResourceString(static_cast<std::uint16_t>(lytResource(id)), &handle);
+  std::string filled = fillFormat(text != nullptr ? text : "", argument);
+  if (handle != kNoHandle) globalUnlockFree(handle);
+  return filled;
+}
+
+}  // namespace
+
+void showStatusMessage(int id) { showStatusLine(resourceText(id, nullptr).c_str()); }
+
+void showErrorMessage(int id, const char* argument) {
+  const std::string text = resourceText(id, argument);
+  beep();
+  showErrorBox(text.c_str());
+}
+
+int showWarningMessage(int id, const char* argument) {
+  const std::string text = resourceText(id, argument);
+  beep();
+  return showWarningBox(text.c_str());
+}
+
+void showErrorNumber(int id, int value) {
+  const std::string number = std::to_string(value);
+  showErrorMessage(id, number.c_str());
+}
+
+void showErrorText(const char* text) {
+  beep();
+  showErrorBox(text);
+}
+
+void showSavingMessage() { showStatusMessage(664); }
+
+void reportSaveError(int code) {
+  switch (code) {
+    case 1:
+      if (getCommitError() == kCommitAccessDenied) {
+        showErrorMessage(672);
+        return;
+      }
+      break;
+    case 4: showErrorMessage(652); return;
+    case 6:
+      showErrorMessage(670);
+      exitProgram(kExitFatal);
+    case 7: showErrorMessage(673); return;
+    default: break;
+  }
+  // 653: the title path and the code.
+  char argument[kPathSize + 16];
+  std::snprintf(argument, sizeof argument, "%s (%d)", documentState().titlePath, code);
+  showErrorMessage(653, argument);
+}
+
+void reportNewDocumentError() { showErrorMessage(documentState().workingPath[0] != 0 ? 665 : 669); }
+
+void reportNoSelection() { showErrorMessage(456); }
+
+void reportNoTextFrame() { showErrorMessage(953); }

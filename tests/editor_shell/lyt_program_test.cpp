@@ -1,0 +1,274 @@
+// The layout editor run as a user runs it: under the machine host, headless, driven by scripts. Each
+// case pins what the screen shows (text dumps and pixel probes), the exit code, and the documents it
+// leaves, read back with `ikdoc dump`.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+using lyt::Session;
+using lyt::kExit;
+using lyt::menu;
+
+constexpr unsigned kPaper = 0xFFFFFF, kInk = 0x000000, kYellow = 0xFFFF55, kLightBlue = 0x5555FF;
+
+// A document of `pages` pages, each with one frame, built by ikdoc in the session's folder.
+void buildDocument(Session& s, const std::string& name, int pages) {
+  std::string description;
+  for (int p = 1; p <= pages; ++p) description += "page\n  frame " + std::to_string(p) + " box=1440,1440,10799,14399\n";
+  description += "story 1 frames=1";
+  for (int p = 2; p <= pages; ++p) description += "," + std::to_string(p);
+  description += "\n  paragraph \"Text.\"\n";
+  hosttest::writeFile(s.work.path / "doc.txt", description);
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", name}), 0);
+}
+
+std::string dump(Session& s, const std::string& name) {
+  std::string out;
+  s.ikdoc({"dump", name}, &out);
+  return out;
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(LytProgram, StartScreenShowsTheFrameAndAltFxEndsWithNoWorkingFile) {
+  Session s;
+  std::filesystem::create_directory(s.work.path / "tmp");
+  s.hostOptions = {"--drive", "T=" + (s.work.path / "tmp").string()};
+  const auto r = s.run("idle 3\ntextdump start.txt\nshot start.png\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string screen = s.text("start.txt");
+  EXPECT_NE(screen.find("Press ALT to choose commands."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("File  Edit  Text  Page  Objects  Options  Help"), std::string::npos);
+  EXPECT_NE(screen.find("UNTITLED.IKD"), std::string::npos);
+  EXPECT_NE(screen.find("Page  1"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(s.work.path / "tmp")) << "the working file is left in T:";
+
+  const lyt::Screen shot = lyt::readScreen(s.work.path / "start.png");
+  ASSERT_EQ(shot.width, 640);
+  struct Probe {
+    const char* what;
+    int x, y;
+    unsigned colour;
+  } probes[] = {
+      {"menu bar", 300, 8, kYellow},
+      {"toolbox: the outline left of cell 1", 31, 30, kInk},
+      {"toolbox: the paper of cell 1", 33, 21, kPaper},
+      {"work area", 300, 300, kPaper},
+      {"vertical scroll bar track", 632, 300, kLightBlue},
+      {"horizontal scroll bar track", 300, 457, kLightBlue},
+      {"separator line", 625, 300, kInk},
+      {"corner box outline", 625, 460, kInk},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(shot.pixel(p.x, p.y), p.colour) << p.what;
+  // Ticks on both rulers, and the start frame's dotted left edge inside the 1080-twip margin.
+  const auto inkIn = [&](int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += shot.pixel(x, y) == kInk;
+    return n;
+  };
+  EXPECT_GT(inkIn(20, 54, 600, 68), 100) << "horizontal ruler";
+  EXPECT_GT(inkIn(0, 70, 14, 440), 50) << "vertical ruler";
+  EXPECT_GT(inkIn(74, 140, 80, 440), 100) << "the start frame's edge";
+  EXPECT_EQ(inkIn(100, 140, 600, 440), 0) << "the page holds nothing else";
+}
+
+TEST(LytProgram, EachMissingStartUpFileIsReportedAndEndsWithFour) {
+  struct Case {
+    std::vector<const char*> removed;
+    const char* display;
+    const char* message;
+  } cases[] = {
+      {{"IK.INI"}, "vga16", "File 'IK.INI' not located!"},
+      {{"IK.RES"}, "vga16", "File 'IK.RES' not located!"},
+      {{"IK.ICO", "IK.ICC"}, "vga16", "File 'IK.ICO' not located!"},
+      {{"IK.ICO"}, "mono", "File 'IK.ICO' not located!"},
+      {{"IK.PAT"}, "vga16", "File 'IK.PAT' not located!"},
+      {{"IK.CUR"}, "vga16", "File 'IK.CUR' not located!"},
+      {{"POSTSCRP.PRD"}, "vga16", "POSTSCRP.PRD cannot be loaded"},
+      {{"IF.LST"}, "vga16", "IF.LST cannot be read"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.copyProgramFolder();
+    for (const char* name : c.removed) std::filesystem::remove(s.program / name);
+    s.hostOptions = {"--display", c.display};
+    const auto r = s.run("idle 2\ntextdump box.txt\nkey Enter\nexpect-exit 4\n");
+    EXPECT_EQ(r.code, 4) << c.removed[0] << ": " << r.err;
+    EXPECT_NE(s.text("box.txt").find(c.message), std::string::npos) << c.removed[0] << ":\n" << s.text("box.txt");
+  }
+}
+
+TEST(LytProgram, NoVideoDriverIsReportedOnTheConsole) {
+  Session s;
+  s.hostOptions = {"--no-video-driver"};
+  const auto r = s.run("key Enter\nexpect-exit 4\n");
+  EXPECT_EQ(r.code, 4) << r.err;
+  EXPECT_NE(r.out.find("Video Device Driver not Present!"), std::string::npos) << r.out;
+}
+
+// Every menu by Alt and its letter and by a click on its title: its items and the first help line.
+TEST(LytProgram, EveryMenuOpensByKeyboardAndByMouseAndEscClosesIt) {
+  struct Case {
+    char letter;
+    int titleX;
+    const char* first;
+    const char* last;
+    const char* help;
+  } menus[] = {
+      {'F', 40, "New...", "Exit", "Creates new Inkstead document."},
+      {'E', 88, "Undo Move", "Show Clipboard", "Reverse the last drawing action."},
+      {'T', 136, "Choose Font...", "Paragraph Spacing...", "Select font style, size, and attributes."},
+      {'P', 184, "Zoom In", "Insert Header or Footer", "Work in enlarged mode."},
+      {'O', 240, "Bring to Front     CTRL+F", "Object Specs...", "Bring selection to the front."},
+      {'n', 312, "Rulers", "Colors...", "Hide or display rulers."},
+      {'H', 376, "Using Help...", "Guided Tour...", "An introduction to the Help capabilities."},
+  };
+  std::string script;
+  for (const Case& m : menus) {
+    script += std::string("alt\nkey ") + m.letter + "\nidle 5\ntextdump key-" + m.letter + ".txt\nkey Esc\nidle 2\n";
+    script += "click " + std::to_string(m.titleX) + " 8\nidle 5\ntextdump mouse-" + m.letter + ".txt\nkey Esc\nidle 2\n";
+  }
+  script += "textdump closed.txt\n" + kExit + "expect-exit 0\n";
+  Session s;
+  const auto r = s.run(script);
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const Case& m : menus) {
+    for (const char* how : {"key-", "mouse-"}) {
+      const std::string screen = s.text(std::string(how) + m.letter + ".txt");
+      EXPECT_NE(screen.find(m.first), std::string::npos) << how << m.letter << ":\n" << screen;
+      EXPECT_NE(screen.find(m.last), std::string::npos) << how << m.letter;
+      EXPECT_NE(screen.find(m.help), std::string::npos) << how << m.letter;
+    }
+  }
+  const std::string closed = s.text("closed.txt");
+  EXPECT_EQ(closed.find("New..."), std::string::npos) << closed;
+  EXPECT_NE(closed.find("Press ALT to choose commands."), std::string::npos);
+}
+
+// The File New dialog: layout 2 (Right), 3 pages typed into the page count, OK; then Save As.
+std::string fileNewThreePagesLayoutTwo() {
+  return menu('F', 'n') + "key Right\nkey Shift+Tab\nkey Shift+Tab\nidle 1\nkey Backspace\ntype \"3\"\nkey Enter\nidle 3\n" +
+         "textdump sample.txt\nkey Esc\nidle 3\ntextdump new.txt\n";
+}
+
+std::string saveAs(const std::string& name) {
+  std::string keys = menu('F', 'a');
+  for (int i = 0; i < 12; ++i) keys += "key Del\n";
+  return keys + "type \"" + name + "\"\nkey Enter\nidle 5\n";
+}
+
+TEST(LytProgram, FileNewThreePagesLayoutTwoSavesTheChainedColumns) {
+  Session s;
+  const auto r = s.run(fileNewThreePagesLayoutTwo() + saveAs("NEWS") + "textdump saved.txt\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("sample.txt").find("The layout sample: press a key or click to go on."), std::string::npos);
+  EXPECT_NE(s.text("saved.txt").find("NEWS.IKD"), std::string::npos);
+  const std::string doc = dump(s, "NEWS.IKD");
+  EXPECT_EQ(count(doc, "page\n"), 3) << doc;
+  // Page 1: the head band across the top above two columns; pages 2 and 3: two columns.
+  EXPECT_NE(doc.find("frame 1 box=1080,1080,11160,2880"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("frame 2 box=1080,3060,"), std::string::npos) << doc;
+  EXPECT_EQ(count(doc, "name=\"TEMPLATE RECTANGLE\""), 7);
+  EXPECT_NE(doc.find("story 1 frames=1\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("story 2 frames=2,3,4,5,6,7\n"), std::string::npos) << doc;
+}
+
+TEST(LytProgram, CloseOfAChangedDocumentAsksAndEscKeepsIt) {
+  Session s;
+  buildDocument(s, "DOC.IKD", 3);
+  // Snap to Grids changes the document; Close asks; Esc keeps it; Close again, No (Tab from Yes): untitled.
+  const auto r = s.run(menu('n', 'g') + menu('F', 'c') + "textdump ask.txt\nkey Esc\nidle 3\ntextdump kept.txt\n" +
+                           menu('F', 'c') + "key Tab\nkey Enter\nidle 5\ntextdump closed.txt\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("ask.txt").find("Save the changes?"), std::string::npos) << s.text("ask.txt");
+  EXPECT_NE(s.text("kept.txt").find("DOC.IKD"), std::string::npos);
+  EXPECT_NE(s.text("closed.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("closed.txt");
+  EXPECT_EQ(count(dump(s, "DOC.IKD"), "page\n"), 3);
+}
+
+TEST(LytProgram, SaveAndOpenRoundTripThroughNewPage) {
+  Session s;
+  buildDocument(s, "DOC.IKD", 3);
+  // New Page after the last page (the dialog offers page 4), F10 saves; the next run opens the file
+  // with File Open and steps to page 4.
+  auto r = s.run(menu('P', 'n') + "key Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(count(dump(s, "DOC.IKD"), "page\n"), 4) << dump(s, "DOC.IKD");
+  r = s.run(menu('F', 'o') + "type \"DOC.IKD\"\nkey Enter\nidle 5\nkey F4\nkey F4\nkey F4\nidle 3\ntextdump last.txt\n" + kExit +
+            "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("last.txt").find("DOC.IKD"), std::string::npos) << s.text("last.txt");
+  EXPECT_NE(s.text("last.txt").find("Page  4"), std::string::npos) << s.text("last.txt");
+}
+
+TEST(LytProgram, AFailedSaveKeepsTheEditsAndExitAsksAgain) {
+  Session s;
+  buildDocument(s, "DOC.IKD", 3);
+  const std::string before = hosttest::readFile(s.work.path / "DOC.IKD");
+  s.environment = {"IK_FAIL_WRITES=C:\\"};
+  // F10 fails; Exit asks, Yes fails again and the editor stays; Exit, No ends it.
+  const auto r = s.run(menu('P', 'n') + "key Enter\nidle 3\nkey F10\nidle 5\ntextdump failed.txt\nkey Enter\nidle 3\n" + kExit +
+                           "key Enter\nidle 5\nkey Enter\nidle 5\ntextdump stayed.txt\n" + kExit + "key Tab\nkey Enter\nexpect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("failed.txt").find("could not be written"), std::string::npos) << s.text("failed.txt");
+  EXPECT_NE(s.text("stayed.txt").find("DOC.IKD"), std::string::npos) << s.text("stayed.txt");
+  EXPECT_EQ(hosttest::readFile(s.work.path / "DOC.IKD"), before);
+}
+
+TEST(LytProgram, PageSteppingStopsAtBothEndsAndAThirtyThirdPageIsRefused) {
+  Session s;
+  buildDocument(s, "DOC.IKD", 3);
+  auto r = s.run("key F3\nidle 2\ntextdump first.txt\nkey F4\nkey F4\nkey F4\nidle 2\ntextdump last.txt\n" + menu('P', 'x') +
+                     "textdump back.txt\n" + kExit + "key Tab\nkey Enter\nexpect-exit 0\n",
+                 {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("first.txt").find("Page  1"), std::string::npos);
+  EXPECT_NE(s.text("last.txt").find("Page  3"), std::string::npos) << s.text("last.txt");
+  EXPECT_NE(s.text("back.txt").find("Page  2"), std::string::npos) << s.text("back.txt");
+
+  buildDocument(s, "FULL.IKD", 32);
+  r = s.run(menu('P', 'n') + "textdump refused.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n", {"FULL.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("refused.txt").find("Only 32 pages allowed per document!"), std::string::npos)
+      << s.text("refused.txt");
+}
+
+TEST(LytProgram, PageAndOptionsItemsTakeEffect) {
+  Session s;
+  buildDocument(s, "DOC.IKD", 3);
+  const auto r = s.run(menu('P', 'i') + "alt\nkey P\nidle 5\ntextdump zoomed.txt\nkey Esc\nidle 2\n" + menu('P', 'a') +
+                           menu('n', 'r') + "shot norulers.png\n" + menu('n', 't') + "shot notoolbox.png\n" + menu('n', 'g') +
+                           "alt\nkey n\nidle 5\ntextdump options.txt\nkey Esc\nidle 2\n" +
+                           // New Page at place 1 of 3: four pages, and the document still asks to be saved.
+                           menu('P', 'n') + "key Shift+Tab\nidle 1\nkey Backspace\ntype \"1\"\nkey Enter\nidle 3\n" +
+                           "textdump inserted.txt\n" + kExit + "textdump ask.txt\nkey Enter\nexpect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string zoomed = s.text("zoomed.txt");
+  EXPECT_NE(zoomed.find("•Zoom In"), std::string::npos) << zoomed;
+  EXPECT_EQ(zoomed.find("•Actual Size"), std::string::npos);
+  const std::string options = s.text("options.txt");
+  EXPECT_NE(options.find(" Rulers"), std::string::npos);
+  EXPECT_EQ(options.find("•Rulers"), std::string::npos) << options;
+  EXPECT_EQ(options.find("•Toolbox"), std::string::npos);
+  EXPECT_NE(options.find("•Snap to Grids"), std::string::npos);
+  EXPECT_EQ(lyt::readScreen(s.work.path / "norulers.png").pixel(300, 60), kPaper) << "the ruler is still shown";
+  EXPECT_EQ(lyt::readScreen(s.work.path / "notoolbox.png").pixel(31, 30), kPaper) << "the toolbox is still shown";
+  EXPECT_NE(s.text("ask.txt").find("Save the changes?"), std::string::npos) << s.text("ask.txt");
+  const std::string doc = dump(s, "DOC.IKD");
+  EXPECT_EQ(count(doc, "page\n"), 4) << doc;
+  EXPECT_NE(doc.find("page\n  frame 4 box=1080,1080"), std::string::npos) << "the new page is not first:\n" << doc;
+}
+
+}  // namespace
