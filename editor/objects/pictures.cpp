@@ -171,7 +171,8 @@ void drawPictureObject(Handle object) {
       r[kSizeDiffers] = 0;
       if (!bitmap) bitmap = lockBitmap(bitmapHandle);
       if (bitmap) {
-        putMonoImage(x, y, bitmap, options);
+        // Drawn in the picture's own image mode: the scaling options word as a mode would invert it.
+        putMonoImage(x, y, bitmap, mode);
         putU16(r, kObjBox + 4, static_cast<std::uint16_t>(left + bitmapWidth(bitmap) - 1));
         putU16(r, kObjBox + 6, static_cast<std::uint16_t>(top + bitmapHeight(bitmap) - 1));
       }

@@ -144,7 +144,6 @@ Handle buildRulerBitmap(int numerator, int resolution, int ticks, int labelEvery
   videoSetClip(0, 0, width - 1, height - 1);
   videoSetColor(0);
   videoSetLineStyle(kLineStyleSolid);
-  videoSetFillPattern(nullptr);
   videoDrawBox(kShapeOutline, 0, 0, width - 1, height - 1);
 
   const Digits digits = loadDigits();

@@ -23,7 +23,7 @@
 class EditorViewTest : public ::testing::Test {
  protected:
   static constexpr std::uint8_t kInk = 0;
-  static constexpr std::uint8_t kPaper = 7;  // the work area's background
+  static constexpr std::uint8_t kPaper = 7;  // white: the work area's background, and colour 15 (read as 7)
 
   void SetUp() override { start({}); }
   void TearDown() override {
@@ -52,7 +52,11 @@ class EditorViewTest : public ::testing::Test {
     ASSERT_TRUE(ikview::openPage("D:\\T.IKD", page, scale, problem)) << problem;
   }
 
-  static std::uint8_t pixel(int x, int y) { return ikview::screenPixel(x, y); }
+  // Colours 7 and 15 are both white paper on screen.
+  static std::uint8_t pixel(int x, int y) {
+    const std::uint8_t p = ikview::screenPixel(x, y);
+    return p == 15 ? kPaper : p;
+  }
   // The pixel at page position (x, y) in view units.
   static std::uint8_t pagePixel(int x, int y) { return pixel(pageToScreenX(x), pageToScreenY(y)); }
   // The pixel at a page position in twips.

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kEmptyPage = "document\npage\n";
-constexpr std::uint8_t kRulerInk = 0, kRulerPaper = 15;
+constexpr std::uint8_t kRulerInk = 0, kRulerPaper = 7;
 
 // Digit d of the ruler digits resource: seven rows of five pixels, 1 = ink.
 std::array<std::uint8_t, 7> digitRows(int d) {
@@ -32,7 +32,9 @@ struct RulerProbe {
   int ticks;        // ticks per unit
   int halfTick;     // the length of the tick halfway through a unit
   int label;        // the label of the first whole unit
+  const char* name;
 };
+void PrintTo(const RulerProbe& p, std::ostream* os) { *os << p.name; }
 
 class RulerTest : public EditorViewTest, public ::testing::WithParamInterface<RulerProbe> {
  protected:
@@ -93,13 +95,14 @@ TEST_P(RulerTest, TicksAndDigitsStandWhereTheUnitPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     UnitsAndScales, RulerTest,
-    ::testing::Values(RulerProbe{ViewScale::Normal, kUnitInches, 80, 80, 16, 9, 1},
-                      RulerProbe{ViewScale::Enlarged, kUnitInches, 160, 160, 16, 9, 1},
-                      RulerProbe{ViewScale::Condensed, kUnitInches, 40, 40, 8, 6, 1},
-                      RulerProbe{ViewScale::Normal, kUnitPicas, 80, 80, 6, 3, 6},
-                      RulerProbe{ViewScale::Enlarged, kUnitPicas, 160, 160, 6, 3, 6},
-                      RulerProbe{ViewScale::Normal, kUnitCentimetres, 80, 8000 / 254.0, 2, 3, 1},
-                      RulerProbe{ViewScale::Condensed, kUnitCentimetres, 40, 4000 / 254.0, 2, 3, 1}));
+    ::testing::Values(RulerProbe{ViewScale::Normal, kUnitInches, 80, 80, 16, 9, 1, "InchesActual"},
+                      RulerProbe{ViewScale::Enlarged, kUnitInches, 160, 160, 16, 9, 1, "InchesEnlarged"},
+                      RulerProbe{ViewScale::Condensed, kUnitInches, 40, 40, 8, 6, 1, "InchesCondensed"},
+                      RulerProbe{ViewScale::Normal, kUnitPicas, 80, 80, 6, 3, 6, "PicasActual"},
+                      RulerProbe{ViewScale::Enlarged, kUnitPicas, 160, 160, 6, 3, 6, "PicasEnlarged"},
+                      RulerProbe{ViewScale::Normal, kUnitCentimetres, 80, 8000 / 254.0, 2, 3, 1, "CentimetresActual"},
+                      RulerProbe{ViewScale::Condensed, kUnitCentimetres, 40, 4000 / 254.0, 2, 3, 1, "CentimetresCondensed"}),
+    [](const ::testing::TestParamInfo<RulerProbe>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorViewTest, RulerBitmapsFollowTheUnitAndTheScale) {
   open(kEmptyPage);
@@ -146,4 +149,20 @@ TEST_F(EditorViewTest, GridDotsFollowThePageAndAZeroStepDrawsNone) {
   }
   EXPECT_EQ(snapToGrid(59, 40), 40);
   EXPECT_EQ(snapToGrid(60, 40), 80);
+}
+
+TEST_F(EditorViewTest, RulerDigitsNearTheBitmapsEdgesAreCut) {
+  open(kEmptyPage);
+  // Eight pixels to the unit: the first vertical label starts a row above the bitmap, and the
+  // horizontal one at column 1; both are cut at the bitmap's edges and nothing outside it changes.
+  for (const bool vertical : {true, false}) {
+    const Handle h = buildRulerBitmap(1, 8, 4, 4, 1, 12, vertical);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(globalSize(h), vertical ? 4u + 2u * 12 : 4u + 2u * 16);
+    const auto* b = static_cast<const std::uint8_t*>(globalLock(h));
+    EXPECT_EQ(b[0] | b[1] << 8, vertical ? 16 : 12);
+    EXPECT_EQ(b[4], 0x00) << "the frame's first row, under the cut digit";
+    globalUnlock(h);
+    globalFree(h);
+  }
 }
