@@ -499,7 +499,7 @@ int tiffScreenRead(std::string_view path, int targetWidth, int targetHeight, Han
   }
   if (current.full.imageClass != kImageBilevel || !supportedCompression(current.compression)) {
     tiffClose();
-    services.showErrorMessage(kMessageTypeNotSupported, nullptr);
+    services.showErrorMessage(kMessageTypeNotSupported.id, nullptr);
     debugPrintf("tiffScreenRead: EXCEPTION - TIFF type not supported!");
     return 1;
   }
@@ -509,12 +509,12 @@ int tiffScreenRead(std::string_view path, int targetWidth, int targetHeight, Han
                                     screenY, 0, flags | kScaleWholeTarget, 0, 0x7FFF, tiffRowCallback);
   tiffClose();
   if (rowReadFailed) {
-    services.showErrorMessage(kMessageReadFailed, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, nullptr);
     debugPrintf("tiffScreenRead: EXCEPTION - read_image failed");
     return 1;
   }
   if (scaled == kNoHandle) {
-    services.showErrorMessage(kMessageNoBitmap, nullptr);
+    services.showErrorMessage(kMessageNoBitmap.id, nullptr);
     return 1;
   }
   *bitmap = scaled;
@@ -555,14 +555,14 @@ Handle getIKISubimage(std::string_view path) {
 Handle LoadTIF(std::string_view path) {
   const ProgramServices& services = programServices();
   if (!openFile(path)) {
-    services.showErrorMessage(kMessageReadFailed, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, nullptr);
     return kNoHandle;
   }
   std::vector<Entry> entries;
   std::uint32_t next = 0;
   if (!readDirectory(file.firstDirectory, entries, next)) {
     closeFile();
-    services.showErrorMessage(kMessageReadFailed, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, nullptr);
     return kNoHandle;
   }
   const Handle object = globalAlloc(0, objectRecordSize(static_cast<std::uint8_t>(ObjectType::PictureFile)));
@@ -570,7 +570,7 @@ Handle LoadTIF(std::string_view path) {
   if (record == nullptr) {
     if (object != kNoHandle) globalFree(object);
     closeFile();
-    services.showErrorMessage(kMessageNoBitmap, nullptr);
+    services.showErrorMessage(kMessageNoBitmap.id, nullptr);
     return kNoHandle;
   }
   std::memset(record, 0, globalSize(object));
@@ -654,7 +654,7 @@ Handle LoadTIF(std::string_view path) {
         data = kNoHandle;
       }
     }
-    if (data == kNoHandle) services.showErrorMessage(kMessageReadFailed, nullptr);
+    if (data == kNoHandle) services.showErrorMessage(kMessageReadFailed.id, nullptr);
   } else {
     closeFile();
     doc::putU16(record, kObjPictureKind, kPictureKindTiff);

@@ -11,6 +11,7 @@
 #include "editor/commands/document/new_document.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
@@ -109,7 +110,7 @@ int setTabsCommand() {
 
 int searchReplaceCommand() {
   if (selectedTextFrame() == 0) {
-    showErrorMessage(1451);
+    showErrorMessage(lytres::kNoFrameToSearch);
     return 0;
   }
   return notBuiltCommand();
@@ -334,7 +335,7 @@ void stepPage(int step) {
   endTextEditing();
   editorState().selectedObject = 0;
   if (isPageModified() && writeCurrentPage() != 0) {
-    showErrorMessage(674);
+    showErrorMessage(lytres::kPageWriteFailed);
     return;
   }
   freePageObjects();
@@ -371,7 +372,7 @@ int nextPageCommand() {
 
 int newPageCommand() {
   if (isPageModified() && writeCurrentPage() != 0) {
-    showErrorMessage(674);
+    showErrorMessage(lytres::kPageWriteFailed);
     return 0;
   }
   if (documentState().pageCount >= kMaxPages) {

@@ -123,7 +123,7 @@ TEST_F(TiffTest, RefusedFormsReportTheirMessage) {
     Handle bitmap = 7;
     EXPECT_EQ(tiffScreenRead(std::string("C:\\") + name, 10, 10, &bitmap, -1, -1, 0), 1) << name;
     EXPECT_EQ(bitmap, kNoHandle);
-    EXPECT_EQ(messages, std::vector<int>{kMessageTypeNotSupported}) << name;
+    EXPECT_EQ(messages, std::vector<int>{kMessageTypeNotSupported.id}) << name;
   }
   // A version word above 50, and a file that is not a TIFF, do not open.
   std::string bytes = pictest::readFile(host("BI.TIF"));
@@ -143,7 +143,7 @@ TEST_F(TiffTest, RefusedFormsReportTheirMessage) {
   messages.clear();
   Handle bitmap = kNoHandle;
   EXPECT_EQ(tiffScreenRead("C:\\CUT.TIF", 30, 10, &bitmap, -1, -1, 0), 1);
-  EXPECT_EQ(messages, std::vector<int>{kMessageReadFailed});
+  EXPECT_EQ(messages, std::vector<int>{kMessageReadFailed.id});
   EXPECT_EQ(memoryInUse(), before);
 }
 
