@@ -283,7 +283,9 @@ void parseCommandLine(int argc, const char* const* argv) {
       gShell.newestRequested = true;
       continue;
     }
-    if (argument[0] == '/' || argument[0] == '-') continue;
+    // Memory switches start with "/" or "-"; a host path ("/home/.../NEWS.IKD") has a second "/".
+    const bool hostPath = std::strchr(argument, '/') != nullptr && std::strchr(argument + 1, '/') != nullptr;
+    if ((argument[0] == '/' || argument[0] == '-') && !hostPath) continue;
     // A host path is taken to its drive; a name that does not fit a DOS name is no start document.
     std::string path = argument;
     if (path.find('/') != std::string::npos) path = dos::dosPathOf(argument);

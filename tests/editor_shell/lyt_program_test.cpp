@@ -272,3 +272,38 @@ TEST(LytProgram, PageAndOptionsItemsTakeEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start document of the command line: a name completed from the document folder (C:\ in the shipped
+// IK.INI), ".IKD" tried after a name without one, "+" the newest document, a host path taken to its
+// drive; a name that cannot be opened gives message 200 and an untitled start.
+TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
+  struct Case {
+    const char* argument;
+    const char* title;
+    bool refused;
+  } cases[] = {
+      {"DOC", "C:\\DOC.IKD", false},
+      {"+", "NEWER.IKD", false},
+      {"HOST", "C:\\DOC.IKD", false},  // the session folder's own path to DOC.IKD
+      {"REPORT.TXT", "UNTITLED.IKD", true},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    buildDocument(s, "DOC.IKD", 1);
+    buildDocument(s, "NEWER.IKD", 1);
+    std::filesystem::last_write_time(s.work.path / "DOC.IKD",
+                                     std::filesystem::last_write_time(s.work.path / "NEWER.IKD") - std::chrono::hours(1));
+    const std::string argument = std::string(c.argument) == "HOST" ? (s.work.path / "DOC.IKD").string() : c.argument;
+    const auto r = s.run(std::string("idle 3\ntextdump start.txt\n") + (c.refused ? "key Enter\nidle 3\n" : "") +
+                             "textdump title.txt\n" + kExit + "expect-exit 0\n",
+                         {argument});
+    EXPECT_EQ(r.code, 0) << c.argument << ": " << r.err;
+    const std::string title = s.text("title.txt");
+    EXPECT_NE(title.substr(0, title.find('\n')).find(c.title), std::string::npos) << c.argument << ":\n" << title;
+    EXPECT_EQ(s.text("start.txt").find("The document cannot be opened") != std::string::npos, c.refused) << c.argument;
+  }
+}
+
+}  // namespace
