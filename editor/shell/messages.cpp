@@ -56,13 +56,13 @@ std::string resourceText(int id, const char* argument) {
 
 void showStatusMessage(const ResourceUse& message) { showStatusLine(resourceText(message.id, nullptr).c_str()); }
 
-void showErrorMessageId(int id, const char* argument) {
+int showErrorMessageId(int id, const char* argument) {
   const std::string text = resourceText(id, argument);
   beep();
-  showErrorBox(text.c_str());
+  return showErrorBox(text.c_str());
 }
 
-void showErrorMessage(const ResourceUse& message, const char* argument) { showErrorMessageId(message.id, argument); }
+int showErrorMessage(const ResourceUse& message, const char* argument) { return showErrorMessageId(message.id, argument); }
 
 int showWarningMessage(const ResourceUse& message, const char* argument) {
   const std::string text = resourceText(message.id, argument);

@@ -255,7 +255,7 @@ void installServices() {
   services.exitProgram = exitProgram;
   services.fatalOutOfMemory = fatalOutOfMemory;
   services.reportInsufficientMemory = reportInsufficientMemory;
-  services.showErrorMessage = showErrorMessageId;
+  services.showErrorMessage = [](int id, const char* argument) { showErrorMessageId(id, argument); };
   services.askSaveChanges = askSaveChanges;
   services.unhookCtrlBreak = unhookCtrlBreak;
   services.selectStartDrive = selectStartDrive;

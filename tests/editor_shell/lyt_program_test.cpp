@@ -307,3 +307,64 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string clearedName(const std::string& name) {
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += "key Del\n";
+  return keys + "type \"" + name + "\"\nkey Enter\nidle 5\n";
+}
+
+// File New: Landscape (a click on its check box) turns Letter to 15840 x 12240; the custom page refuses
+// nine columns at the columns field with message 1251 and shows the dialog again.
+TEST(LytProgram, FileNewLandscapeAndTheCustomPageChecks) {
+  Session s;
+  const auto r = s.run(menu('F', 'n') + "click 220 295\nidle 2\nkey Enter\nidle 5\n" + menu('F', 'a') + clearedName("WIDE") +
+                           menu('F', 'n') + "key Tab\nkey Tab\nkey Enter\nidle 5\ntextdump custom.txt\n" +
+                           "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nidle 1\nkey Backspace\ntype \"9\"\nkey Enter\nidle 5\n" +
+                           "textdump refused.txt\nkey Enter\nidle 5\ntextdump again.txt\nkey Esc\nidle 5\n" + kExit +
+                           "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(dump(s, "WIDE.IKD").find("page-width=15840 page-height=12240"), std::string::npos) << dump(s, "WIDE.IKD");
+  EXPECT_NE(s.text("custom.txt").find("Custom Page"), std::string::npos) << s.text("custom.txt");
+  EXPECT_NE(s.text("refused.txt").find("That number is out of range"), std::string::npos) << s.text("refused.txt");
+  EXPECT_NE(s.text("again.txt").find("Custom Page"), std::string::npos) << s.text("again.txt");
+}
+
+// A document whose header names a driver that is not a bare file name (or is missing) opens after warning
+// 661 with the printer of IK.INI, and is then changed: F10 stores the IK.INI driver.
+TEST(LytProgram, ADocumentsDriverMustBeABareNameThatLoads) {
+  for (const char* driver : {"..\\\\EVIL.PRD", "MISSING.PRD"}) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", std::string("document driver=\"") + driver +
+                                                    "\"\npage\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n"
+                                                    "  paragraph \"Text.\"\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    const auto r = s.run("idle 3\ntextdump warn.txt\nkey Shift+Tab\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit +
+                             "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << driver << ": " << r.err;
+    EXPECT_NE(s.text("warn.txt").find("is missing. Use the IK.INI printer?"), std::string::npos) << s.text("warn.txt");
+    EXPECT_NE(dump(s, "DOC.IKD").find("driver=\"POSTSCRP.PRD\""), std::string::npos) << driver << ": " << dump(s, "DOC.IKD");
+  }
+}
+
+// New Page with the copy layout (Left from layout 1 wraps to it): the page is copied after the current
+// one, its text frames turned into plain boxes.
+TEST(LytProgram, NewPageCopiesThePageWithPlainBoxes) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,10799,14399\n  rectangle box=2016,2016,3006,3006\n"
+                      "story 1 frames=1\n  paragraph \"Text.\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run(menu('P', 'n') + "key Left\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string doc = dump(s, "DOC.IKD");
+  EXPECT_EQ(count(doc, "page\n"), 2) << doc;
+  const std::string second = doc.substr(doc.find("page\n", doc.find("page\n") + 1));
+  EXPECT_EQ(second.find("frame "), second.find("frame 1 flags")) << "a frame was copied:\n" << doc;
+  EXPECT_EQ(count(second.substr(0, second.find("story")), "rectangle box="), 2) << doc;
+}
+
+}  // namespace

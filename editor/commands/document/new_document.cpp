@@ -476,7 +476,7 @@ int runCustomPageDialog() {
         checkCustomPage(width, height, landscape, columns, gap, top, bottom, left, right, band, pages);
     if (check.item != 0) {
       focus = check.item;
-      if (showWarningMessage(*check.message) == 27) {
+      if (showErrorMessage(*check.message) == 27) {
         answer = 27;
         break;
       }
