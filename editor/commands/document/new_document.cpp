@@ -673,7 +673,6 @@ void createDocumentPageList(int mode) {
       removeSample();
     }
     clearModified();
-    shellState().documentChanged = true;
     showMenuPrompt();
     drawPageIndicator();
     if (layout != kLayoutBlank) startEditingFirstFrame();
