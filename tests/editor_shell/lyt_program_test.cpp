@@ -368,3 +368,26 @@ TEST(LytProgram, NewPageCopiesThePageWithPlainBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Open Template opens a template as an untitled document with the printer of IK.INI: F10 then runs Save
+// As, and the template file stays as it was.
+TEST(LytProgram, OpenTemplateGivesAnUntitledDocumentWithTheUsersPrinter) {
+  Session s;
+  hosttest::writeFile(s.work.path / "tpl.txt", "document driver=\"HPLASER.PRD\"\npage\n  frame 1 box=1440,1440,10799,14399\n"
+                                               "story 1 frames=1\n  paragraph \"Dear reader,\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "tpl.txt", "LETTER.IKT"}), 0);
+  const std::string before = hosttest::readFile(s.work.path / "LETTER.IKT");
+  const auto r = s.run(menu('F', 'e') + "type \"LETTER.IKT\"\nkey Enter\nidle 5\ntextdump opened.txt\nkey F10\nidle 5\n" +
+                       "textdump saveas.txt\n" + clearedName("MINE") + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("opened.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("opened.txt");
+  EXPECT_NE(s.text("saveas.txt").find("Save a Document"), std::string::npos) << s.text("saveas.txt");
+  const std::string mine = dump(s, "MINE.IKD");
+  EXPECT_NE(mine.find("driver=\"POSTSCRP.PRD\""), std::string::npos) << mine;
+  EXPECT_NE(mine.find("Dear reader,"), std::string::npos) << mine;
+  EXPECT_EQ(hosttest::readFile(s.work.path / "LETTER.IKT"), before);
+}
+
+}  // namespace
