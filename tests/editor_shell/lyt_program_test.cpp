@@ -391,3 +391,27 @@ TEST(LytProgram, OpenTemplateGivesAnUntitledDocumentWithTheUsersPrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press on a toolbox cell does nothing until the release; the cell under the release runs: pressed on
+// the Pointer (cell 1), released over Link Frames (cell 10), the Link Frames prompt shows. A release off
+// the toolbox runs nothing. The Pointer tool puts the menu prompt back.
+TEST(LytProgram, TheToolUnderTheReleaseRuns) {
+  Session s;
+  const auto r = s.run("drag 48 35 354 35\nidle 2\ntextdump link.txt\nclick 48 35\nidle 2\ntextdump pointer.txt\n"
+                       "drag 82 35 300 300\nidle 2\ntextdump off.txt\nclick 82 35\nidle 2\ntextdump text.txt\n" +
+                       kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto status = [&](const char* name) {
+    const std::string t = s.text(name);
+    return t.substr(t.rfind('\n', t.size() - 2) + 1);
+  };
+  EXPECT_NE(status("link.txt").find("Link Frames: click the frame the text starts in."), std::string::npos)
+      << s.text("link.txt");
+  EXPECT_NE(status("pointer.txt").find("Press ALT to choose commands."), std::string::npos) << status("pointer.txt");
+  EXPECT_NE(status("off.txt").find("Press ALT to choose commands."), std::string::npos) << status("off.txt");
+  EXPECT_NE(status("text.txt").find("Text: click in a text frame"), std::string::npos) << status("text.txt");
+}
+
+}  // namespace
