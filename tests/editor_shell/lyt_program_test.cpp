@@ -415,3 +415,32 @@ TEST(LytProgram, TheToolUnderTheReleaseRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The memory checks of the start-up: below 90 KB of conventional memory the console report and exit 4;
+// below 142 KB dialog 252 and the run goes on; no expanded, extended or swap memory at all: dialog 251 and
+// exit 4.
+TEST(LytProgram, TheMemoryChecksOfTheStartUp) {
+  struct Case {
+    std::vector<std::string> environment;
+    const char* text;
+    bool onConsole;
+    int exit;
+  } cases[] = {
+      {{"IK_CON_KB=80"}, "Insufficient Memory to run Inkstead!", true, 4},
+      {{"IK_CON_KB=130"}, "Little conventional memory is free.", false, 0},
+      {{"IK_EMS_KB=0", "IK_EXT_KB=0", "IK_DISK_FREE=0"}, "No expanded, extended or swap memory is free.", false, 4},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.environment = c.environment;
+    const std::string end = c.exit == 0 ? kExit + "expect-exit 0\n" : "expect-exit 4\n";
+    const auto r = s.run("idle 2\ntextdump box.txt\nkey Enter\n" + end);
+    EXPECT_EQ(r.code, c.exit) << c.text << ": " << r.err;
+    const std::string shown = c.onConsole ? r.out : s.text("box.txt");
+    EXPECT_NE(shown.find(c.text), std::string::npos) << c.text << ":\n" << shown;
+  }
+}
+
+}  // namespace
