@@ -388,10 +388,7 @@ double unitFactor() {
 
 void setTwipsField(DialogItem* field, int twips) {
   if (field == nullptr || field->buffer == nullptr) return;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", twips / unitFactor());
-  text[6] = 0;  // six digits
-  setFieldText(field, text);
+  formatNumberField(field->buffer, twips / unitFactor(), field->last + 1);
 }
 
 int twipsOf(DialogItem* field) { return static_cast<int>(fieldValue(field) * unitFactor()); }
