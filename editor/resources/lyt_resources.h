@@ -87,12 +87,15 @@ inline constexpr ResourceUse kShellResources[] = {
     kLayoutSample, kPageTooLarge, kLandscapeTooHigh, kNoFrameToSearch,
 };
 
-inline constexpr ResourceUse kOwnResources[] = {kSaveChanges,   kSwapDiskFull,  kStartDocumentUnreadable,
-                                                kProgramFileMissing, kNoExtraMemory, kLittleMemory, kPageFull, kRulerDigits};
+inline constexpr ResourceUse kOwnResources[] = {
+    kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
+    kPageFull,    kRulerDigits,
+};
 
-inline constexpr ResourceGroup kGroups[] = {kOwnResources, kShellResources,        kKerningResources,      kDocumentResources,
-                                            kTiffReaderResources, kFontLayerResources,    kRasterReaderResources,
-                                            kClipArtResources, kFileTypeResources};
+inline constexpr ResourceGroup kGroups[] = {
+    kOwnResources,        kShellResources,     kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
+};
 
 }  // namespace lytres
 
