@@ -288,7 +288,9 @@ void parseCommandLine(int argc, const char* const* argv) {
     if ((argument[0] == '/' || argument[0] == '-') && !hostPath) continue;
     // A host path is taken to its drive; a name that does not fit a DOS name is no start document.
     std::string path = argument;
-    if (path.find('/') != std::string::npos) path = dos::dosPathOf(argument);
+    // A host path is taken to its drive; one that has no DOS name stays as it is and fails to open
+    // (message 200), never cut into another file's name.
+    if (hostPath && !dos::dosPathOf(argument).empty()) path = dos::dosPathOf(argument);
     for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!copyBounded(gShell.startDocument, sizeof gShell.startDocument, path))
       debugPrintf("parseCommandLine: the name %s is too long", argument);

@@ -277,7 +277,8 @@ namespace {
 
 // The start document of the command line: a name completed from the document folder (C:\ in the shipped
 // IK.INI), ".IKD" tried after a name without one, "+" the newest document, a host path taken to its
-// drive; a name that cannot be opened gives message 200 and an untitled start.
+// drive; a name that cannot be opened (or a host name with no DOS name) gives message 200 and an
+// untitled start.
 TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
   struct Case {
     const char* argument;
@@ -288,6 +289,7 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
       {"+", "NEWER.IKD", false},
       {"HOST", "C:\\DOC.IKD", false},  // the session folder's own path to DOC.IKD
       {"REPORT.TXT", "UNTITLED.IKD", true},
+      {"LONG", "UNTITLED.IKD", true},  // a host name that is no DOS name is not cut into another
   };
   for (const Case& c : cases) {
     Session s;
@@ -295,7 +297,11 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
     buildDocument(s, "NEWER.IKD", 1);
     std::filesystem::last_write_time(s.work.path / "DOC.IKD",
                                      std::filesystem::last_write_time(s.work.path / "NEWER.IKD") - std::chrono::hours(1));
-    const std::string argument = std::string(c.argument) == "HOST" ? (s.work.path / "DOC.IKD").string() : c.argument;
+    std::filesystem::copy_file(s.work.path / "DOC.IKD", s.work.path / "Long Document Name.IKD");
+    const std::string name = c.argument;
+    const std::string argument = name == "HOST"   ? (s.work.path / "DOC.IKD").string()
+                                 : name == "LONG" ? (s.work.path / "Long Document Name.IKD").string()
+                                                  : name;
     const auto r = s.run(std::string("idle 3\ntextdump start.txt\n") + (c.refused ? "key Enter\nidle 3\n" : "") +
                              "textdump title.txt\n" + kExit + "expect-exit 0\n",
                          {argument});
