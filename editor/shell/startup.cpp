@@ -448,7 +448,10 @@ int lytMain(int argc, const char* const* argv) {
   if (gShell.resumeFlag) {
     // The resume after a hand-off is not built yet: start as without a document.
     gShell.resumeFlag = false;
-    showDocumentTitle(kUntitledName);
+    if (newUntitledDocument() != 0) {
+      reportNewDocumentError();
+      exitProgram(kExitNoStartDocument);
+    }
     createDocumentPageList(-1);
   } else if (gShell.startDocument[0] == 0) {
     if (gShell.startFreeKB < kLowMemoryKB) showStartupMessage(lytres::kLittleMemory);

@@ -310,6 +310,12 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
     EXPECT_NE(title.substr(0, title.find('\n')).find(c.title), std::string::npos) << c.argument << ":\n" << title;
     EXPECT_EQ(s.text("start.txt").find("The document cannot be opened") != std::string::npos, c.refused) << c.argument;
   }
+  // Beside "@" (a resume record's path) a document name is not taken: the two paths stay apart.
+  Session s;
+  buildDocument(s, "DOC.IKD", 1);
+  const auto r = s.run("idle 3\ntextdump title.txt\n" + kExit + "expect-exit 0\n", {"@RESUME.R$$", "DOC.IKD"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("title.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("title.txt");
 }
 
 }  // namespace
@@ -446,6 +452,38 @@ TEST(LytProgram, TheMemoryChecksOfTheStartUp) {
     EXPECT_EQ(r.code, c.exit) << c.text << ": " << r.err;
     const std::string shown = c.onConsole ? r.out : s.text("box.txt");
     EXPECT_NE(shown.find(c.text), std::string::npos) << c.text << ":\n" << shown;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// File New's five page sizes, each chosen by a click on its button (rows 3-7 of the dialog).
+TEST(LytProgram, FileNewPageSizes) {
+  struct Case {
+    int button;
+    const char* header;  // ikdoc's words for the sizes that differ from Letter
+  } cases[] = {
+      {0, nullptr},
+      {1, "page-width=10440 page-height=15120"},
+      {2, "page-height=20160"},
+      {3, "page-width=15840 page-height=20160"},
+      {4, "page-width=11906 page-height=16838"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    const int y = (6 + 3 + c.button - 1) * 16 + 8;
+    const auto r = s.run(menu('F', 'n') + "click 150 " + std::to_string(y) + "\nidle 2\nkey Enter\nidle 5\n" + menu('F', 'a') +
+                         clearedName("SIZED") + kExit + "expect-exit 0\n");
+    ASSERT_EQ(r.code, 0) << c.button << ": " << r.err;
+    const std::string doc = dump(s, "SIZED.IKD");
+    const std::string head = doc.substr(0, doc.find('\n'));
+    if (c.header == nullptr) {
+      EXPECT_EQ(head.find("page-"), std::string::npos) << head;
+    } else {
+      EXPECT_NE(head.find(c.header), std::string::npos) << c.button << ": " << head;
+    }
   }
 }
 
