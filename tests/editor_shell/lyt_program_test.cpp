@@ -340,7 +340,7 @@ TEST(LytProgram, FileNewLandscapeAndTheCustomPageChecks) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(dump(s, "WIDE.IKD").find("page-width=15840 page-height=12240"), std::string::npos) << dump(s, "WIDE.IKD");
   EXPECT_NE(s.text("custom.txt").find("Custom Page"), std::string::npos) << s.text("custom.txt");
-  EXPECT_NE(s.text("refused.txt").find("That number is out of range"), std::string::npos) << s.text("refused.txt");
+  EXPECT_NE(s.text("refused.txt").find("A number is out of range"), std::string::npos) << s.text("refused.txt");
   EXPECT_NE(s.text("again.txt").find("Custom Page"), std::string::npos) << s.text("again.txt");
 }
 
@@ -485,6 +485,20 @@ TEST(LytProgram, FileNewPageSizes) {
       EXPECT_NE(head.find(c.header), std::string::npos) << c.button << ": " << head;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// When no working file can be written for the untitled document, the start-up ends with 1.
+TEST(LytProgram, NoUntitledDocumentEndsWithOne) {
+  Session s;
+  s.environment = {"IK_FAIL_WRITES=T:\\"};
+  const auto r = s.run("idle 2\ntextdump box.txt\nkey Enter\nexpect-exit 1\n");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(s.text("box.txt").find("No working file can be made for a new document."), std::string::npos)
+      << s.text("box.txt");
 }
 
 }  // namespace
