@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "platform/dos/entries.h"
@@ -27,6 +29,7 @@ struct HandleSlot {
   int drive = -1;
   bool canRead = false;
   bool canWrite = false;
+  bool failWrites = false;  // IK_FAIL_WRITES names this file's folder or the file
 };
 
 std::array<HandleSlot, kMaxHandles>& handles() {
@@ -60,6 +63,16 @@ bool injected(int& err) {
 
 bool statOf(const std::string& hostPath, struct stat& st) { return stat(hostPath.c_str(), &st) == 0; }
 
+// The write-failure switch for tests (a test run as root writes into read-only folders): every write to
+// a file whose DOS path starts with the DOS path in IK_FAIL_WRITES (letter case ignored) stores nothing,
+// as on a full disk.
+bool writesFailFor(const std::string& dosPath) {
+  const char* prefix = std::getenv("IK_FAIL_WRITES");
+  if (prefix == nullptr || *prefix == 0) return false;
+  const std::size_t length = std::strlen(prefix);
+  return dosPath.size() >= length && strncasecmp(dosPath.c_str(), prefix, length) == 0;
+}
+
 bool hostWritable(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 // Opens `hostPath` with `flags` into a new handle.
@@ -73,7 +86,7 @@ Attempt openInto(const ResolvedPath& resolved, int flags, mode_t mode, bool canR
   const int fd = openRegular(resolved, flags, mode);
   if (fd == -1) return hostFailure(errno, resolved.drive, HostCall::Other, writing);
   if (fd < 0) return failed(kAccessDenied);
-  handles()[slot] = {fd, resolved.drive, canRead, canWrite};
+  handles()[slot] = {fd, resolved.drive, canRead, canWrite, canWrite && writesFailFor(resolved.dosPath)};
   handle = slot;
   return succeeded();
 }
@@ -212,6 +225,7 @@ DosError writeFile(int handle, std::span<const std::uint8_t> data, std::size_t& 
     if (injected(err)) return hostFailure(err, slot->drive, HostCall::Write, true);
     if (handle >= kFirstFileHandle && writesLeft() == 0) return succeeded();  // as a full disk: nothing taken
     if (handle >= kFirstFileHandle && writesLeft() > 0) --writesLeft();
+    if (slot->failWrites) return succeeded();  // nothing stored: a short count
     if (data.empty()) {
       const off_t position = lseek(slot->fd, 0, SEEK_CUR);
       if (position < 0 || ftruncate(slot->fd, position) != 0)

@@ -46,9 +46,11 @@ DosError createUniqueFile(std::string_view folder, std::string_view extension, i
 // Reads up to buffer.size() bytes; `count` 0 at the end of the file.
 DosError readFile(int handle, std::span<std::uint8_t> buffer, std::size_t& count);
 // Writes data; a full disk gives a `count` below data.size() and no error, as on DOS. Writing 0 bytes
-// sets the file's length to the current position. For tests of what a full disk does to a program, the
-// environment variable IK_FAIL_WRITES_AFTER=N lets the first N writes to files of the process pass and
-// makes every later one take nothing, as a full disk would (the standard handles are not counted).
+// sets the file's length to the current position. Two switches make writes fail, as on a full disk, so
+// that tests reach the write failures (root ignores read-only folders): IK_FAIL_WRITES_AFTER=N lets the
+// first N writes to files of the process pass and makes every later one take nothing (the standard
+// handles are not counted); IK_FAIL_WRITES, set to a DOS path or the start of one (C:\DOCS\ or
+// C:\DOCS\REPORT.IKD), makes every write to a file opened under it store nothing.
 DosError writeFile(int handle, std::span<const std::uint8_t> data, std::size_t& count);
 DosError seekFile(int handle, std::int32_t offset, SeekOrigin origin, std::uint32_t& position);
 DosError closeFile(int handle);

@@ -1,0 +1,179 @@
+// The main loop: one event a pass, routed to the menus, the toolbox, the scroll bars or the page view;
+// the idle work when the queue is empty.
+#include "document/model/document.h"
+#include "editor/shell/editor_shell.h"
+#include "editor/shell/menus.h"
+#include "editor/state/editor_state.h"
+#include "editor/text/text_entry.h"
+#include "editor/toolbox/toolbox.h"
+#include "editor/view/page_view.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/input/cursors.h"
+#include "foundation/input/events.h"
+#include "foundation/input/regions.h"
+#include "foundation/menus/menu_engine.h"
+#include "foundation/scrollbars/scroll_bar.h"
+#include "foundation/scrollbars/view_scrolling.h"
+#include "platform/bios/bios.h"
+
+namespace {
+
+constexpr int kIdleSteps = 4096;
+constexpr std::uint16_t kAltShift = 0x08;
+constexpr int kCornerBox = 7;
+constexpr int kArrowScroll = 16;
+
+struct LoopState {
+  EventRecord currentEvent;
+  int idleCountdown = kIdleSteps;
+  int menuIndex = 1;
+};
+LoopState gLoop;
+
+void promptUnlessPending() {
+  if (!shellState().toolPending) showMenuPrompt();
+}
+
+void dispatchMenus(int how) {
+  const MenuBar& bar = menuBar();
+  int result = 0;
+  for (;;) {
+    result = trackMenu(gLoop.menuIndex, getMenu(bar, gLoop.menuIndex), bar.titleRegions, kMenuHotLetters,
+                       kMenuAltCodes, how, shellState().mousePresent);
+    if (result < kMenuMoveBase) break;
+    gLoop.menuIndex = result - kMenuMoveBase;
+  }
+  if (result < 1 || result == kMenuCancel) {
+    showMenuPrompt();
+    return;
+  }
+  const MenuHandler handler = getMenuItemHandler(bar, gLoop.menuIndex, result);
+  if (handler == nullptr) return;
+  if (handler() != -1) {
+    promptUnlessPending();
+    return;
+  }
+  if (askSaveIfModified() == 27) return;
+  exitProgram(kExitOk);
+}
+
+void keyEvent(const EventRecord& event) {
+  if ((event.shift & kAltShift) != 0) {
+    // Alt with a menu's key opens that menu at once; Alt alone starts at the bar.
+    for (int m = 1; m <= kMenuCount; ++m) {
+      if (kMenuAltCodes[m - 1] == event.code) {
+        clickRegion(menuBar().titleRegions, m);
+        return;
+      }
+    }
+    gLoop.menuIndex = 1;
+    dispatchMenus(kTrackByKeyboard);
+    return;
+  }
+  if (runMenuShortcut(event.code)) {
+    promptUnlessPending();
+    return;
+  }
+  if (event.code == 0x3C00) {  // F2
+    zoomOutStep();
+    return;
+  }
+  if (event.code == 0x5500) {  // Shift+F2
+    zoomInStep();
+    return;
+  }
+  if (event.code != 0) beep();  // typing into the frame comes with the text editor
+}
+
+void buttonUp(const EventRecord& event) {
+  const int cell = toolCellAt(event.x, event.y);
+  if (cell == 0) {
+    releaseToolCell();
+    return;
+  }
+  releaseToolCell();
+  runToolHandler(cell);
+  promptUnlessPending();
+}
+
+void buttonDown(const EventRecord& event) {
+  const std::uint32_t point = packPoint(event.y, event.x);
+  const int title = hitRegion(menuBar().titleRegions, point);
+  if (title > 0) {
+    gLoop.menuIndex = title;
+    dispatchMenus(kTrackByMouse);
+    return;
+  }
+  if (const int cell = toolCellAt(event.x, event.y); cell > 0) {
+    pressToolCell(cell);
+    return;
+  }
+  releaseToolCell();
+  const Handle regions = editorState().workAreaRegions;
+  const int region = hitRegion(regions, point);
+  if (region == kRegionVerticalTrack || region == kRegionHorizontalTrack) {
+    EventRecord held = event;
+    const int position = region == kRegionVerticalTrack ? verticalThumbPosition() : horizontalThumbPosition();
+    const int moved = trackScrollThumb(regions, &held, position, region);
+    if (moved != 0) scrollViewToPosition(region, moved);
+    return;
+  }
+  if (region == kCornerBox) {
+    beep();  // run-around of every frame comes with the run-around command
+    return;
+  }
+  if (region >= 1 && region <= 5) {
+    scrollView(region, kArrowScroll);
+    return;
+  }
+  if (getToolMode() == kToolCreate) {
+    beep();  // rubber-band creation comes with object creation
+    waitButtonRelease();
+    return;
+  }
+  // The page: selecting and moving objects come with the page interaction; a click on the page ends the
+  // tool and any editing.
+  if (isEditingText()) {
+    endTextEditing();
+    return;
+  }
+  editorState().selectedObject = 0;
+  setToolMode(kToolPointer);
+  setArrowCursor();
+  shellState().toolPending = false;
+  showMenuPrompt();
+}
+
+void idleWork() {
+  if (isEditingText()) {
+    std::uint32_t now = 0;
+    getTicks(&now);
+    blinkTextCursor(now);
+    return;
+  }
+  if (--gLoop.idleCountdown > 0) return;
+  globalIdle();
+  gLoop.idleCountdown = kIdleSteps;
+}
+
+}  // namespace
+
+void runOnePass() {
+  pollInput(shellState().mousePresent);
+  if (!getEvent(&gLoop.currentEvent)) {
+    idleWork();
+    return;
+  }
+  gLoop.idleCountdown = kIdleSteps;  // 4096 empty polls in a row make one idle step
+  const EventRecord event = gLoop.currentEvent;
+  switch (event.type) {
+    case kEventKey: keyEvent(event); break;
+    case kEventButtonUp: buttonUp(event); break;
+    case kEventButtonDown: buttonDown(event); break;
+    default: break;
+  }
+}
+
+void mainLoop() {
+  for (;;) runOnePass();
+}
