@@ -77,14 +77,6 @@ constexpr MarkerShape kMarkers[14] = {
     {-3, {{{500, 0}, {1000, 1000}, {0, 1000}}}},
 };
 
-std::int64_t roundedDivide(std::int64_t num, std::int64_t den) {
-  if (den < 0) {
-    num = -num;
-    den = -den;
-  }
-  return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
-}
-
 std::int32_t roundScaled(std::int64_t value, std::int32_t scale) {
   return static_cast<std::int32_t>((value * scale + 32768) >> 16);
 }
@@ -172,10 +164,22 @@ void clipEdgeToBand(Point top, Point bottom) {
   const std::int64_t dy = std::int64_t{bottom.y} - top.y;
   const int first = std::max(top.y, r0);
   const int end = std::min(bottom.y, r1);
+  // x = top.x + dx (y - top.y) / dy, rounded half away from zero, row by row without a division: the
+  // quotient and remainder of |dx| (y - top.y) + dy / 2 stepped by |dx|, the sign put back after.
+  const std::int64_t step = dx < 0 ? -dx : dx;
+  const std::int64_t stepWhole = step / dy, stepPart = step % dy;
+  const std::int64_t start = step * (first - top.y) + dy / 2;
+  std::int64_t whole = start / dy, part = start % dy;
   for (int y = first; y < end; ++y) {
-    std::int64_t x = top.x + roundedDivide(dx * (y - top.y), dy);
+    std::int64_t x = top.x + (dx < 0 ? -whole : whole);
     x = std::clamp<std::int64_t>(x, gWindow.left, gWindow.right);
     insertCrossing(y, static_cast<std::int32_t>(x));
+    whole += stepWhole;
+    part += stepPart;
+    if (part >= dy) {
+      ++whole;
+      part -= dy;
+    }
   }
 }
 
