@@ -13,8 +13,8 @@
 #   MATRIX24    IK.PRT (MATRIX24.PRD)           gs -sDEVICE=epson -r180x180 on the same
 #   DCX         IK.PRT (FAX.PRD, port 5)        gs -sDEVICE=pcxmono -r200 on the same
 #   CGM         mfconv at 2400 x 2400           plot -T pnm --bitmap-size 2400x2400 | pnmtotiff -packbits
-# Times are whole processes, start-up included; the print job file is rebuilt before each run and not
-# timed. Needs groff, ghostscript, plotutils and netpbm.
+# Times are whole processes (and their children), start-up included: process time where perf works,
+# else wall time. The print job file is rebuilt before each run and not timed. Needs groff, ghostscript, plotutils and netpbm.
 set -euo pipefail
 
 BUILD=$(cd "${1:-build}" && pwd)
@@ -63,17 +63,28 @@ text ikdoc > doc.txt
 text groff > doc.tr
 "$BIN/ikdoc" build doc.txt DOC.IKD >/dev/null
 
-# Wall microseconds of a command; its peak memory in KB is left in peak.txt. mfconv ends with a status
-# of its own when it warned (exit 10, 11): what counts is the output it wrote.
+# Microseconds a command takes: its process time (task-clock of it and its children, by perf) where
+# perf works, else wall time. mfconv ends with a status of its own when it warned (exit 10, 11): what
+# counts is the output it wrote.
+if perf stat -x, -e task-clock -o /dev/null true 2>/dev/null; then CLOCK="process time"; else CLOCK="wall time"; fi
 timed() {
   local start end rc=0
-  start=$(date +%s%N)
-  /usr/bin/time -f %M -o peak.txt "$@" >/dev/null 2>&1 || rc=$?
-  end=$(date +%s%N)
+  if [ "$CLOCK" = "process time" ]; then
+    perf stat -x, -e task-clock -o clock.txt "$@" >/dev/null 2>&1 || rc=$?
+  else
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || rc=$?
+    end=$(date +%s%N)
+  fi
   if (( rc != 0 && rc != 10 && rc != 11 )); then echo "compare.sh: exit $rc: $*" >&2; exit 1; fi
-  echo $(( (end - start) / 1000 ))
+  if [ "$CLOCK" = "process time" ]; then
+    awk -F, '/task-clock/ {printf "%d\n", $1 * 1000}' clock.txt
+  else
+    echo $(( (end - start) / 1000 ))
+  fi
 }
-peak() { local p; p=$(tail -1 peak.txt); (( p > MAXPEAK )) && MAXPEAK=$p; return 0; }
+# Our peak memory in KB, from one more run outside the timing.
+peak() { /usr/bin/time -f %M -o peak.txt "$@" >/dev/null 2>&1 || true; PEAKKB=$(tail -1 peak.txt); }
 
 median() { sort -n | awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1000}'; }
 
@@ -82,13 +93,14 @@ job() {  # DRIVER PORT OUTPUT
   "$BIN/ikjob" build --out 'JOB.T$$' --driver "$1" --port "$2" --file "$3" --keep DOC.IKD >/dev/null
 }
 
-printf '%-10s %-34s %10s %10s %8s %9s\n' what peer "ours ms" "peer ms" ratio "ours KB"
+echo "Medians of $RUNS runs in turns, $CLOCK in ms; ratio = peer / ours; peak memory of ours in KB."
+printf '%-11s %-34s %10s %10s %8s %9s\n' what peer "ours ms" "peer ms" ratio "ours KB"
 row() {  # NAME PEERNAME OURS-TIMES PEER-TIMES
   local ours peer
   ours=$(printf '%s\n' $3 | median)
   peer=$(printf '%s\n' $4 | median)
-  printf '%-10s %-34s %10s %10s %8s %9s\n' "$1" "$2" "$ours" "$peer" \
-    "$(awk -v a="$peer" -v b="$ours" 'BEGIN {printf "%.1fx", a / b}')" "$MAXPEAK"
+  printf '%-11s %-34s %10s %10s %8s %9s\n' "$1" "$2" "$ours" "$peer" \
+    "$(awk -v a="$peer" -v b="$ours" 'BEGIN {printf "%.1fx", a / b}')" "$PEAKKB"
 }
 
 # Our PostScript of the pages, the Ghostscript devices' input.
@@ -99,12 +111,13 @@ print_row() {  # NAME DRIVER PORT OUTPUT PEERNAME PEER-COMMAND...
   local name=$1 driver=$2 port=$3 output=$4 peername=$5
   shift 5
   local ours="" peer="" t
-  MAXPEAK=0
   for ((i = 0; i < RUNS; i++)); do
     job "$driver" "$port" "$output"
-    t=$(timed "$BIN/IK.PRT" 'JOB.T$$'); ours="$ours $t"; peak
+    t=$(timed "$BIN/IK.PRT" 'JOB.T$$'); ours="$ours $t"
     t=$(timed "$@"); peer="$peer $t"
   done
+  job "$driver" "$port" "$output"
+  peak "$BIN/IK.PRT" 'JOB.T$$'
   row "$name" "$peername" "$ours" "$peer"
 }
 
@@ -121,12 +134,13 @@ for points in 300 10000 100000 1000000; do
   awk -v n=$points 'BEGIN {s = 7; for (i = 0; i < n; i++) {s = (s * 1103515245 + 12345) % 2147483648; print i, sin(i / 5000) * 1000 + s % 97}}' > pts.txt
   graph -T cgm < pts.txt > DRAW.CGM
   graph -T meta < pts.txt > plot.meta
-  ours="" peer="" MAXPEAK=0
+  ours="" peer=""
   for ((i = 0; i < RUNS; i++)); do
     rm -f DRAW.TIF
-    t=$(timed "$BIN/mfconv" /DRAW.CFG DRAW.CGM DRAW.TIF); ours="$ours $t"; peak
+    t=$(timed "$BIN/mfconv" /DRAW.CFG DRAW.CGM DRAW.TIF); ours="$ours $t"
     [ -s DRAW.TIF ] || { echo "compare.sh: mfconv wrote no TIFF" >&2; exit 1; }
     t=$(timed sh -c 'plot -T pnm --bitmap-size 2400x2400 plot.meta | pnmtotiff -packbits > plot.tif'); peer="$peer $t"
   done
+  peak "$BIN/mfconv" /DRAW.CFG DRAW.CGM DRAW.TIF
   row "CGM $points" "plot -T pnm | pnmtotiff -packbits" "$ours" "$peer"
 done
