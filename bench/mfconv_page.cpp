@@ -1,10 +1,12 @@
 // links: ik_cgm_converter
 // mfconv converting a page-sized drawing (8 x 10 inches at 300 dpi, 10 bands): a grid of filled and
-// hatched boxes, circles, dashed lines and text.
+// hatched boxes, circles, dashed lines and text; and plotted data, one polyline of 300 to a million
+// points at 2400 x 2400 (the sizes bench/compare.sh sets against plotutils).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,12 +64,40 @@ Bytes pageDrawing() {
   return b;
 }
 
-void BM_ConvertPage(benchmark::State& state) {
+// A curve with noise, as plotted measurements are: short segments, in polylines of 4000 points that
+// join end to start.
+Bytes plottedData(int points) {
+  Bytes b;
+  element(b, 0, 1, {}, "bench");
+  element(b, 1, 1, {1});
+  element(b, 0, 3, {}, "data");
+  element(b, 2, 6, {0, 0, 10000, 10000});
+  element(b, 0, 4, {});
+  std::uint32_t seed = 7;
+  std::vector<int> line;
+  for (int i = 0; i < points; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    line.push_back(static_cast<int>(static_cast<long long>(i) * 10000 / points));
+    line.push_back(5000 + static_cast<int>(3000 * std::sin(i * 20.0 / points)) + static_cast<int>(seed >> 16) % 97);
+    if (line.size() == 8000 || i + 1 == points) {
+      Bytes p;
+      for (int w : line) word(p, w);
+      word(b, 4 << 12 | 1 << 5 | 31);
+      word(b, static_cast<int>(p.size()));
+      b.insert(b.end(), p.begin(), p.end());
+      line.assign(line.end() - 2, line.end());
+    }
+  }
+  element(b, 0, 5, {});
+  element(b, 0, 2, {});
+  return b;
+}
+
+void convert(benchmark::State& state, const Bytes& drawing, const char* config) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("MFB" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  const Bytes drawing = pageDrawing();
   std::ofstream(folder / "PAGE.CGM", std::ios::binary).write(reinterpret_cast<const char*>(drawing.data()), static_cast<std::streamsize>(drawing.size()));
-  std::ofstream(folder / "PAGE.CFG") << "IMAGEWIDTH 2400; IMAGELENGTH 3000;";
+  std::ofstream(folder / "PAGE.CFG") << config;
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   // The converter's progress messages go to /dev/null while it runs; the report keeps standard output.
@@ -85,7 +115,15 @@ void BM_ConvertPage(benchmark::State& state) {
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(folder);
 }
+
+void BM_ConvertPage(benchmark::State& state) { convert(state, pageDrawing(), "IMAGEWIDTH 2400; IMAGELENGTH 3000;"); }
 BENCHMARK(BM_ConvertPage)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertPlottedData(benchmark::State& state) {
+  convert(state, plottedData(static_cast<int>(state.range(0))), "IMAGEWIDTH 2400; IMAGELENGTH 2400;");
+  state.counters["points"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ConvertPlottedData)->Arg(300)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

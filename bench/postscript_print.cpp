@@ -1,6 +1,7 @@
 // links: ik_dos
 // A 32-page document of text frames and shapes printed through IK.PRT to a PostScript file, the whole
-// program run included (start-up, job file, document, prolog, 32 pages).
+// program run included (start-up, job file, document, prolog, 32 pages); and a one-page job, which is
+// mostly start-up (goal: under 5 ms; the job file is rebuilt outside the timing).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -40,10 +41,10 @@ int runIn(const fs::path& dir, const std::string& program, std::initializer_list
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string description() {
+std::string description(int pageCount) {
   std::string text = "document page-width=12240 page-height=15840\n";
   std::string stories;
-  for (int page = 1; page <= 32; ++page) {
+  for (int page = 1; page <= pageCount; ++page) {
     text += "page\n";
     text += "  frame " + std::to_string(page) + " box=1440,1440,10799,7199\n";
     text += "  rectangle box=1440,7920,5760,10080 fill=1 pattern=AA55AA55AA55AA55\n";
@@ -57,19 +58,24 @@ std::string description() {
   return text + stories;
 }
 
-void BM_PrintDocumentToPostScript(benchmark::State& state) {
+// Prints pages `pages` of a document of `pageCount` pages; the job file is built before each run, and
+// with `timeJob` its building is timed too.
+void printToPostScript(benchmark::State& state, int pageCount, const std::string& pages, bool timeJob) {
   const fs::path dir = fs::temp_directory_path() / ("ikps-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "doc.txt") << description();
+  std::ofstream(dir / "doc.txt") << description(pageCount);
   const std::string bin = programFolder();
   if (runIn(dir, bin + "/ikdoc", {"build", "doc.txt", "DOC.IKD"}) != 0) {
     state.SkipWithError("ikdoc failed");
     return;
   }
   for (auto _ : state) {
-    if (runIn(dir, bin + "/ikjob", {"build", "--out", "JOB.T$$", "--driver", "POSTSCRP.PRD", "--port", "4", "--file",
-                                    "OUT.PS", "--pages", "1-32", "--keep", "DOC.IKD"}) != 0 ||
-        runIn(dir, bin + "/IK.PRT", {"JOB.T$$"}) != 0) {
+    if (!timeJob) state.PauseTiming();
+    fs::remove(dir / "OUT.PS");
+    const int built = runIn(dir, bin + "/ikjob", {"build", "--out", "JOB.T$$", "--driver", "POSTSCRP.PRD", "--port", "4",
+                                                  "--file", "OUT.PS", "--pages", pages, "--keep", "DOC.IKD"});
+    if (!timeJob) state.ResumeTiming();
+    if (built != 0 || runIn(dir, bin + "/IK.PRT", {"JOB.T$$"}) != 0) {
       state.SkipWithError("printing failed");
       break;
     }
@@ -77,7 +83,12 @@ void BM_PrintDocumentToPostScript(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(fs::file_size(dir / "OUT.PS"));
   fs::remove_all(dir);
 }
+
+void BM_PrintDocumentToPostScript(benchmark::State& state) { printToPostScript(state, 32, "1-32", true); }
 BENCHMARK(BM_PrintDocumentToPostScript)->Unit(benchmark::kMillisecond);
+
+void BM_PrintOnePageToPostScript(benchmark::State& state) { printToPostScript(state, 1, "1-1", false); }
+BENCHMARK(BM_PrintOnePageToPostScript)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

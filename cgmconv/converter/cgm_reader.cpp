@@ -25,8 +25,10 @@ struct Mark {
 };
 Mark gMark;
 
+// The converter reads its source alone, byte by byte, once per band: the stream's buffer without
+// its lock.
 int streamByte() {
-  const int c = std::fgetc(gSource);
+  const int c = getc_unlocked(gSource);
   return c == EOF ? -1 : c;
 }
 
@@ -152,6 +154,22 @@ int skipElement() {
 
 int readWords(int n, std::int16_t* out) {
   int count = 0;
+  // Whole words of the current partition, straight from the stream; the cursor below for the rest.
+  for (; count < n && gElement.remaining >= 2; ++count) {
+    const int high = streamByte();
+    const int low = high < 0 ? -1 : streamByte();
+    if (high < 0 || low < 0) {
+      gElement.remaining = 0;
+      gElement.partition = false;
+      if (sourceEnded()) {
+        gRun.fatal = true;
+        return 0;
+      }
+      return count;
+    }
+    gElement.remaining -= 2;
+    out[count] = static_cast<std::int16_t>(high << 8 | low);
+  }
   for (; count < n; ++count) {
     if (gElement.remaining == 0 && !gElement.partition) break;
     const int high = parameterByte();

@@ -2,6 +2,7 @@
 #include "cgmconv/converter/geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -69,7 +70,9 @@ int angleOfVector(std::int32_t y, std::int32_t x) {
   return ay > ax ? 2700 + atanTenths(ax, ay) : 3600 - atanTenths(ay, ax);
 }
 
-int sinTenths(int a) {
+namespace {
+
+int computeSinTenths(int a) {
   const unsigned quadrant = static_cast<unsigned>(a) / 900;
   int b = 0;
   bool negative = false;
@@ -88,6 +91,20 @@ int sinTenths(int a) {
   if (index < 18)
     value = std::min<std::int32_t>(32767, kSine[index].base + ((kSine[index].slope * fraction) >> 16));
   return negative ? -value : value;
+}
+
+// Every segment of a thick line asks for 18 sines: the whole turn once, from the function itself.
+const std::array<std::int16_t, 3600> kSineTable = [] {
+  std::array<std::int16_t, 3600> t{};
+  for (int a = 0; a < 3600; ++a) t[static_cast<std::size_t>(a)] = static_cast<std::int16_t>(computeSinTenths(a));
+  return t;
+}();
+
+}  // namespace
+
+int sinTenths(int a) {
+  if (a >= 0 && a < 3600) return kSineTable[static_cast<std::size_t>(a)];
+  return computeSinTenths(a);
 }
 
 int cosTenths(int a) {

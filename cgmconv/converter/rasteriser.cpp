@@ -77,14 +77,6 @@ constexpr MarkerShape kMarkers[14] = {
     {-3, {{{500, 0}, {1000, 1000}, {0, 1000}}}},
 };
 
-std::int64_t roundedDivide(std::int64_t num, std::int64_t den) {
-  if (den < 0) {
-    num = -num;
-    den = -den;
-  }
-  return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
-}
-
 std::int32_t roundScaled(std::int64_t value, std::int32_t scale) {
   return static_cast<std::int32_t>((value * scale + 32768) >> 16);
 }
@@ -123,6 +115,97 @@ void paintPairs(PaintRow paintRow) {
       node = second.next;
     }
   }
+}
+
+// The crossings of an edge with the window's rows, handed to `cross(row, x)`.
+template <typename Cross>
+void forEachEdgeRow(Point top, Point bottom, Cross cross) {
+  const int r0 = gWindow.top;
+  const int r1 = gWindow.bottom;
+  if (bottom.y <= r0 || top.y >= r1) return;
+  const std::int64_t dx = std::int64_t{bottom.x} - top.x;
+  const std::int64_t dy = std::int64_t{bottom.y} - top.y;
+  const int first = std::max(top.y, r0);
+  const int end = std::min(bottom.y, r1);
+  // x = top.x + dx (y - top.y) / dy, rounded half away from zero, row by row without a division: the
+  // quotient and remainder of |dx| (y - top.y) + dy / 2 stepped by |dx|, the sign put back after.
+  const std::int64_t step = dx < 0 ? -dx : dx;
+  // Most edges of a thick segment's outline are short: divide only where the quotient is not plain.
+  std::int64_t stepWhole = 0, stepPart = step;
+  if (step >= dy) stepWhole = step / dy, stepPart = step % dy;
+  std::int64_t whole = 0, part = dy / 2;
+  if (first != top.y) {
+    const std::int64_t start = step * (first - top.y) + dy / 2;
+    whole = start / dy;
+    part = start % dy;
+  }
+  for (int y = first; y < end; ++y) {
+    std::int64_t x = top.x + (dx < 0 ? -whole : whole);
+    x = std::clamp<std::int64_t>(x, gWindow.left, gWindow.right);
+    cross(y, static_cast<std::int32_t>(x));
+    whole += stepWhole;
+    part += stepPart;
+    if (part >= dy) {
+      ++whole;
+      part -= dy;
+    }
+  }
+}
+
+
+// A thick segment's outline crosses a row twice, and a few times more where rounding dents it: its
+// crossings are kept in a few slots a row, sorted, a value met twice cancelled as in the lists. The
+// fill is the lists' fill, pixel for pixel; false (nothing painted) when a row has more crossings than
+// slots, and the lists take the outline instead.
+constexpr int kSegmentSlots = 6;
+std::vector<std::int32_t> gSegmentX;     // kSegmentSlots a row of the window
+std::vector<std::uint8_t> gSegmentCount;  // crossings held a row
+
+bool fillSegmentOutline(std::span<const Point> outline) {
+  const int rows = gWindow.bottom - gWindow.top;
+  if (rows <= 0) return true;
+  gSegmentX.resize(static_cast<std::size_t>(rows) * kSegmentSlots);
+  gSegmentCount.assign(static_cast<std::size_t>(rows), 0);
+  bool overflow = false;
+  const auto cross = [&](int row, std::int32_t x) {
+    if (row < gWindow.top || row >= gWindow.bottom) return;
+    const std::size_t r = static_cast<std::size_t>(row - gWindow.top);
+    std::int32_t* slots = gSegmentX.data() + r * kSegmentSlots;
+    std::uint8_t& count = gSegmentCount[r];
+    int i = 0;
+    while (i < count && slots[i] < x) ++i;
+    if (i < count && slots[i] == x) {
+      std::copy(slots + i + 1, slots + count, slots + i);
+      --count;
+      return;
+    }
+    if (count == kSegmentSlots) {
+      overflow = true;
+      return;
+    }
+    std::copy_backward(slots + i, slots + count, slots + count + 1);
+    slots[i] = x;
+    ++count;
+  };
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Point a = i == 0 ? outline.back() : outline[i - 1];
+    const Point b = outline[i];
+    if (a.y == b.y) continue;
+    if (a.y < b.y) forEachEdgeRow(a, b, cross);
+    else forEachEdgeRow(b, a, cross);
+  }
+  if (overflow) return false;
+  const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(gPaint.foreground, 0, 64))];
+  for (int row = gWindow.top; row < gWindow.bottom; ++row) {
+    const std::size_t r = static_cast<std::size_t>(row - gWindow.top);
+    const std::int32_t* slots = gSegmentX.data() + r * kSegmentSlots;
+    for (int k = 0; k + 1 < gSegmentCount[r]; k += 2) {
+      const std::int32_t a = std::max(slots[k], gWindow.left);
+      const std::int32_t b = std::min(slots[k + 1], gWindow.right);
+      if (b > a) fillSpanSolid(a, row, b - 1, dither[static_cast<std::size_t>(row % 8)]);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -164,20 +247,7 @@ void insertCrossing(int row, std::int32_t x) {
   linkFrom(previous) = static_cast<std::int32_t>(gPool.size());
 }
 
-void clipEdgeToBand(Point top, Point bottom) {
-  const int r0 = gWindow.top;
-  const int r1 = gWindow.bottom;
-  if (bottom.y <= r0 || top.y >= r1) return;
-  const std::int64_t dx = std::int64_t{bottom.x} - top.x;
-  const std::int64_t dy = std::int64_t{bottom.y} - top.y;
-  const int first = std::max(top.y, r0);
-  const int end = std::min(bottom.y, r1);
-  for (int y = first; y < end; ++y) {
-    std::int64_t x = top.x + roundedDivide(dx * (y - top.y), dy);
-    x = std::clamp<std::int64_t>(x, gWindow.left, gWindow.right);
-    insertCrossing(y, static_cast<std::int32_t>(x));
-  }
-}
+void clipEdgeToBand(Point top, Point bottom) { forEachEdgeRow(top, bottom, insertCrossing); }
 
 void paintCrossingsSolid(int grey) {
   const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(grey, 0, 64))];
@@ -244,7 +314,7 @@ void drawThickSegment(std::int32_t pen, Point a, Point b) {
   gWindow.bottom = std::min(gWindow.bottom, bottom + 1);
   gPaint.pattern = -1;
   const std::array<Point, 18> outline = thickSegmentOutline(pen, a, b);
-  fillPolygon(outline);
+  if (!fillSegmentOutline(outline)) fillPolygon(outline);
   gPaint = paint;
   gWindow = saved;
 }

@@ -24,6 +24,7 @@ struct LoadedDriver {
   DriverError error = DriverError::None;
   int matchedPoints = 0;          // byte +43 of the entry the last getDriverWidths matched
   std::size_t selectedSize = 0;   // image offset of the selected size entry, 0 = none
+  bool selectedResident = false;  // that entry is a resident size: decided once per selection
   DriverDocument document;
 };
 
@@ -226,6 +227,7 @@ Handle loadDriverFile(std::string_view path) {
   loaded.altTypeface = (driver.flags() & kDriverAltTypeface) != 0;
   loaded.matchedPoints = 0;
   loaded.selectedSize = 0;
+  loaded.selectedResident = false;
   return handle;
 }
 
@@ -506,11 +508,13 @@ int selectDriverSize(int typeface, int size) {
   const ImageUse use;
   const PrinterDriver driver = use.driver();
   loaded.selectedSize = 0;
+  loaded.selectedResident = false;
   const int index = driver.directoryIndex(typeface);
   if (index < 0) return -1;
   const DriverFontSize entry = matchSize(driver.fontRecord(index), 2 * size);
   if (entry.bytes.empty()) return -1;
   loaded.selectedSize = static_cast<std::size_t>(entry.bytes.data() - driver.image.data());
+  loaded.selectedResident = entry.isResident();
   return 0;
 }
 
@@ -519,10 +523,8 @@ DriverFontSize getSelectedSize() {
   return {driverSlice({loaded.address, loaded.size}, loaded.selectedSize, kDriverFontSizeSize)};
 }
 
-bool isResidentSize() {
-  const ImageUse use;
-  return getSelectedSize().isResident();
-}
+// Asked for every character the back ends print: answered from the selection, without the image.
+bool isResidentSize() { return loaded.handle != 0 && loaded.selectedResident; }
 
 DriverControlCodes getDriverCodes() {
   if (loaded.address == nullptr) return {};

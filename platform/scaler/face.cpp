@@ -31,19 +31,27 @@ std::int32_t kitUnits(std::int64_t designUnits, int unitsPerEm) {
                                                   : (numerator - half) / denominator);
 }
 
-std::string openFace(FT_Library library, const FaceFiles& files, Face& face, std::string& warning) {
+std::string openOutlines(FT_Library library, const std::string& fontFile, Face& face) {
   FT_Face raw = nullptr;
-  if (FT_New_Face(library, files.fontFile.c_str(), 0, &raw) != 0) return "cannot open " + files.fontFile;
+  if (FT_New_Face(library, fontFile.c_str(), 0, &raw) != 0) return "cannot open " + fontFile;
   face.face.reset(raw);
-  if (!FT_IS_SCALABLE(raw)) return files.fontFile + " is not a scalable face";
-  if (FT_Select_Charmap(raw, FT_ENCODING_UNICODE) != 0) return files.fontFile + " has no Unicode map";
-  if (!files.metricsFile.empty() && FT_Attach_File(raw, files.metricsFile.c_str()) != 0) {
-    warning = "cannot attach " + files.metricsFile + ": no pair kerning";
-  }
+  if (!FT_IS_SCALABLE(raw)) return fontFile + " is not a scalable face";
+  if (FT_Select_Charmap(raw, FT_ENCODING_UNICODE) != 0) return fontFile + " has no Unicode map";
   for (int c = 0; c < 256; ++c) {
     // Codes below 20h are control characters in running text: no glyph.
     const char32_t u = c < 0x20 ? 0 : charset::cp437ToUnicode(static_cast<std::uint8_t>(c));
     face.glyphs[c] = u == 0 ? 0 : FT_Get_Char_Index(raw, u);
+  }
+  return {};
+}
+
+std::string openFace(FT_Library library, const FaceFiles& files, Face& face, std::string& warning) {
+  if (std::string error = openOutlines(library, files.fontFile, face); !error.empty()) return error;
+  FT_Face raw = face.face.get();
+  if (!files.metricsFile.empty() && FT_Attach_File(raw, files.metricsFile.c_str()) != 0) {
+    warning = "cannot attach " + files.metricsFile + ": no pair kerning";
+  }
+  for (int c = 0; c < 256; ++c) {
     FT_Fixed advance = 0;
     if (face.glyphs[c] != 0 && FT_Get_Advance(raw, face.glyphs[c], FT_LOAD_NO_SCALE, &advance) == 0) {
       face.widths[c] = static_cast<std::uint16_t>(
@@ -54,6 +62,12 @@ std::string openFace(FT_Library library, const FaceFiles& files, Face& face, std
 }
 
 std::int16_t pairValue(const Face& face, std::uint8_t first, std::uint8_t second) {
+  if (face.cachedPairs) {
+    const std::uint32_t key = std::uint32_t{first} << 24 | std::uint32_t{second} << 16;
+    const auto found = std::lower_bound(face.pairs.begin(), face.pairs.end(), key);
+    if (found == face.pairs.end() || (*found >> 16) != (key >> 16)) return 0;
+    return static_cast<std::int16_t>(*found & 0xFFFF);
+  }
   const FT_UInt left = face.glyphs[first];
   const FT_UInt right = face.glyphs[second];
   FT_Vector kern{0, 0};

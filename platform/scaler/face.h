@@ -27,9 +27,13 @@ using FtFace = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
 std::int32_t kitUnits(std::int64_t designUnits, int unitsPerEm);
 
 struct Face {
+  // Null while the face is measured from the font cache alone: opened when a glyph is first rendered.
   FtFace face;
-  std::array<FT_UInt, 256> glyphs{};         // glyph index per PC character, 0 = none
+  std::array<FT_UInt, 256> glyphs{};         // glyph index per PC character, 0 = none; with face
   std::array<std::uint16_t, 256> widths{};   // kit units
+  // The cached pair values (FaceMetrics::pairs) when the face is measured from the font cache.
+  bool cachedPairs = false;
+  std::vector<std::uint32_t> pairs;
   // The size last set on the face, so that it is set again only when it changes.
   FT_F26Dot6 sizeWidth = 0;
   FT_F26Dot6 sizeHeight = 0;
@@ -41,6 +45,10 @@ struct Face {
 // width tables. Returns "" or what went wrong; a metrics file that cannot be attached is reported in
 // `warning` and leaves the face without pair values.
 std::string openFace(FT_Library library, const FaceFiles& files, Face& face, std::string& warning);
+
+// Opens the font file for rendering only, and builds the character table: for a face whose widths
+// and pair values came from the font cache. Returns "" or what went wrong.
+std::string openOutlines(FT_Library library, const std::string& fontFile, Face& face);
 
 // The pair value in kit units; 0 when the face lists no such pair.
 std::int16_t pairValue(const Face& face, std::uint8_t first, std::uint8_t second);

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/scaler/face.h"
+#include "platform/scaler/font_cache.h"
 #include "platform/scaler/font_library.h"
 #include "platform/scaler/glyph_cache.h"
 
@@ -28,6 +28,7 @@ void logToStderr(std::string_view line) {
 struct Selection {
   GlyphKey key;  // character left 0
   Face* face = nullptr;
+  std::size_t faceIndex = 0;  // the entry whose face this is
   RenderParams params;
 };
 
@@ -41,6 +42,8 @@ struct Kit {
 
   std::vector<LibraryEntry> entries;
   std::vector<FaceFiles> files;
+  std::string cacheText;                   // the font cache, when it holds; `cached` points into it
+  std::vector<CachedFace> cached;          // empty without a cache
   std::vector<std::optional<Face>> faces;     // opened on first use
   std::vector<bool> failed;                   // opening was tried and failed
   std::vector<bool> fallbackLogged;
@@ -61,12 +64,13 @@ LogSink logSink = logToStderr;
 void log(const std::string& line) { logSink(line); }
 
 bool readFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  text.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(text.data(), size));
 }
 
 std::string joinPath(const std::string& folder, const char* name) {
@@ -87,6 +91,13 @@ Face* faceOf(std::size_t i) {
     return nullptr;
   }
   Face face;
+  if (auto metrics = k.cached.empty() ? std::nullopt : faceMetricsOf(k.cached[i])) {
+    face.widths = metrics->widths;
+    face.pairs = std::move(metrics->pairs);
+    face.cachedPairs = true;
+    k.faces[i] = std::move(face);
+    return &*k.faces[i];
+  }
   std::string warning;
   const std::string error = openFace(k.library.get(), k.files[i], face, warning);
   if (!warning.empty()) log("font " + std::to_string(entry.fontId) + ": " + warning);
@@ -190,7 +201,17 @@ int CGIFenter() {
   FT_Library ft = nullptr;
   if (FT_Init_FreeType(&ft) != 0) return kCgEngineFailed;
   k.library.reset(ft);
-  if (!resolveFaces(library.entries, k.files)) return kCgEngineFailed;
+  // The font cache beside the index spares fontconfig and opening faces that are only measured.
+  const std::string cachePath = path.substr(0, path.size() - std::string_view(kFontLibraryName).size()) + kFontCacheName;
+  std::optional<std::vector<CachedFace>> cached;
+  if (readFile(cachePath, k.cacheText)) cached = readFontCache(k.cacheText, text, library.entries.size());
+  if (cached) {
+    k.cached = std::move(*cached);
+    k.files.clear();
+    for (const CachedFace& face : k.cached) k.files.push_back(face.files);
+  } else if (!resolveFaces(library.entries, k.files)) {
+    return kCgEngineFailed;
+  }
 
   k.entries = std::move(library.entries);
   k.faces.resize(k.entries.size());
@@ -220,11 +241,13 @@ int CGIFfont(const FontContext& fc) {
 
   const std::size_t index = found->second;
   const LibraryEntry& entry = k.entries[index];
+  std::size_t faceIndex = index;
   Face* face = faceOf(index);
   bool madeUpItalic = false;
   bool madeUpBold = false;
   if (!face && entry.regularId != entry.fontId) {
-    face = faceOf(k.byId.at(entry.regularId));
+    faceIndex = k.byId.at(entry.regularId);
+    face = faceOf(faceIndex);
     madeUpItalic = entry.italic;
     madeUpBold = entry.bold;
     if (face && !k.fallbackLogged[index]) {
@@ -238,6 +261,7 @@ int CGIFfont(const FontContext& fc) {
 
   Selection s;
   s.face = face;
+  s.faceIndex = faceIndex;
   s.params.xdpi = xdpi;
   s.params.ydpi = ydpi;
   s.params.charWidth = FT_F26Dot6{fc.set_size} * 8;
@@ -283,8 +307,17 @@ int CGIFchar(std::uint16_t c, const std::uint8_t** glyph, std::uint16_t reserved
     *glyph = cached->data();
     return kCgOk;
   }
+  Face& face = *k.selection->face;
+  if (!face.face) {
+    const std::string& file = k.files[k.selection->faceIndex].fontFile;
+    if (const std::string error = openOutlines(k.library.get(), file, face); !error.empty()) {
+      face.face.reset();
+      log("font " + std::to_string(k.entries[k.selection->faceIndex].fontId) + ": " + error);
+      return kCgRenderFailed;
+    }
+  }
   std::vector<std::uint8_t> record;
-  const int rc = renderGlyph(*k.selection->face, k.selection->params, static_cast<std::uint8_t>(c),
+  const int rc = renderGlyph(face, k.selection->params, static_cast<std::uint8_t>(c),
                              k.config.rasterSize, record);
   if (rc != kCgOk) return rc;
   if (const auto* stored = k.cache.insert(key, record)) {

@@ -217,6 +217,38 @@ TEST(Raster, DashesAndMarkers) {
   EXPECT_EQ(inkIn(0, 0, 63, 63), 100);
 }
 
+// A thick segment fills the pixels its outline fills through the crossing lists, for every pen,
+// slope and clip, including windows that cut the segment and outlines with dented rows.
+TEST(Raster, ThickSegmentsFillAsTheirOutlines) {
+  std::uint32_t seed = 2026;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  for (int n = 0; n < 2000; ++n) {
+    const std::int32_t pen = 1 + next(n % 3 == 0 ? 40 : 6);
+    const Point a{next(120) - 10, next(90) - 10};
+    const Point b = n % 4 == 0 ? Point{a.x + next(3) - 1, a.y + next(60)} : Point{next(120) - 10, next(90) - 10};
+    const BandWindow window{next(20), 80 + next(20), next(30), 40 + next(40)};
+    const int grey = next(65);
+
+    newBand(100, 80);
+    gWindow = window;
+    gPaint.foreground = grey;
+    drawThickSegment(pen, a, b);
+    const std::vector<std::uint8_t> drawn = gImage;
+
+    newBand(100, 80);
+    gWindow = window;
+    gPaint.foreground = grey;
+    const std::int32_t grow = pen / 2 + 1;
+    gWindow.top = std::max(gWindow.top, std::min(a.y, b.y) - grow);
+    gWindow.bottom = std::min(gWindow.bottom, std::max(a.y, b.y) + grow + 1);
+    fillPolygon(thickSegmentOutline(pen, a, b));
+    ASSERT_EQ(drawn, gImage) << "pen " << pen << " from " << a.x << "," << a.y << " to " << b.x << "," << b.y;
+  }
+}
+
 TEST(Tiff, PackBitsRows) {
   using B = std::vector<std::uint8_t>;
   struct Case {

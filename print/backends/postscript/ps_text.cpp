@@ -144,7 +144,7 @@ int drawCharPS(int x, int y, int c) {
       return rc;
     }
   }
-  if (!isResidentSize() && (gText.style & kStyleMonospaced) && gText.previousX != -1) gText.previousX = 0;
+  if ((gText.style & kStyleMonospaced) && gText.previousX != -1 && !isResidentSize()) gText.previousX = 0;
 
   if (ps::page().pass == 0) {
     if (gText.font >= kFirstScalableId) markCharUsedPS(c);

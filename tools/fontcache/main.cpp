@@ -1,0 +1,36 @@
+// fontcache INDEX CACHE: writes the font cache of a font library index (platform/scaler/font_cache.h).
+// Where fonts cannot be resolved the cache is left empty, and the kit resolves them when it starts.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/scaler/font_cache.h"
+#include "platform/scaler/font_library.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fontcache INDEX CACHE\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string index{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.good() && !in.eof()) {
+    std::fprintf(stderr, "fontcache: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  const scaler::LibraryText library = scaler::parseFontLibrary(index);
+  if (!library.error.empty()) {
+    std::fprintf(stderr, "fontcache: %s: %s\n", argv[1], library.error.c_str());
+    return 1;
+  }
+  const std::string cache = scaler::buildFontCache(index, library.entries);
+  if (cache.empty()) std::fprintf(stderr, "fontcache: fonts cannot be resolved; the cache is left empty\n");
+  const std::string temporary = std::string(argv[2]) + ".new";
+  std::ofstream(temporary, std::ios::binary) << cache;
+  if (std::rename(temporary.c_str(), argv[2]) != 0) {
+    std::fprintf(stderr, "fontcache: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
