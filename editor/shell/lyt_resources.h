@@ -23,6 +23,7 @@ inline constexpr LytResource kLytResources[] = {
     {251, LytResourceKind::Dialog, 5, nullptr},    // no expanded, extended or swap memory
     {252, LytResourceKind::Dialog, 5, nullptr},    // little conventional memory
     {456, LytResourceKind::String, 0, ""},         // no object selected
+    {457, LytResourceKind::String, 0, ""},         // Reverse Colors: a picture without a bitmap
     {462, LytResourceKind::String, 0, ""},         // link: the frame is the source or in its story
     {463, LytResourceKind::String, 0, ""},         // link: the frame holds text of another story
     {465, LytResourceKind::String, 0, ""},         // several objects selected
@@ -65,6 +66,10 @@ inline constexpr LytResource kLytResources[] = {
     {1252, LytResourceKind::String, 0, ""},        // the layout sample is shown
     {1253, LytResourceKind::String, 0, ""},        // the custom page is too large
     {1254, LytResourceKind::String, 0, ""},        // landscape: height above width
+    {1701, LytResourceKind::String, 0, ""},        // creation: drag out the object
+    {2201, LytResourceKind::String, 0, ""},        // nothing to undo
+    {3001, LytResourceKind::String, 0, ""},        // delete the story's only frame?
+    {3051, LytResourceKind::String, 0, ""},        // delete a selection holding frames?
 };
 
 // `id`, which must be in the table (a debug check; the test checks the table against IK.RES).

@@ -1,6 +1,9 @@
 // The main loop: one event a pass, routed to the menus, the toolbox, the scroll bars or the page view;
 // the idle work when the queue is empty.
 #include "document/model/document.h"
+#include "editor/clipboard/clipboard.h"
+#include "editor/interaction/creation.h"
+#include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
 #include "editor/state/editor_state.h"
@@ -50,6 +53,7 @@ void dispatchMenus(int how) {
   }
   const MenuHandler handler = getMenuItemHandler(bar, gLoop.menuIndex, result);
   if (handler == nullptr) return;
+  if (handler != undoCommand) clearUndo();
   if (handler() != -1) {
     promptUnlessPending();
     return;
@@ -83,7 +87,11 @@ void keyEvent(const EventRecord& event) {
     zoomInStep();
     return;
   }
-  if (event.code != 0) beep();  // typing into the frame comes with the text editor
+  if (isEditingText()) {
+    if (event.code != 0) beep();  // typing into the frame comes with the text editor
+    return;
+  }
+  handleCommandKey(event.code);
 }
 
 void buttonUp(const EventRecord& event) {
@@ -94,6 +102,7 @@ void buttonUp(const EventRecord& event) {
     return;
   }
   releaseToolCell();
+  clearUndo();
   runToolHandler(cell);
   promptUnlessPending();
 }
@@ -129,17 +138,25 @@ void buttonDown(const EventRecord& event) {
     return;
   }
   if (getToolMode() == kToolCreate) {
-    beep();  // rubber-band creation comes with object creation
-    waitButtonRelease();
+    rubberBandCreate(event);
     return;
   }
-  // The page: selecting and moving objects come with the page interaction; a click on the page ends the
-  // tool and any editing.
-  if (isEditingText()) {
-    endTextEditing();
+  // The page: a click on an object selects it (the text tool opens a text frame for typing); a click on
+  // an empty spot ends the tool, any editing and the selection.
+  if (isEditingText()) endTextEditing();
+  const ObjectRef hit = pageHitTest(event);
+  if (hit.handle != kNoHandle && getToolMode() == kToolText) {
+    if (hit.handle != editorState().selectedObject) {
+      deselectAll();
+      editorState().selectedObject = hit.handle;
+    }
+    if (startTextEntry(hit.handle, screenToPageX(event.x), screenToPageY(event.y))) return;
+  }
+  if (hit.handle != kNoHandle) {
+    pageClick(event);
     return;
   }
-  editorState().selectedObject = 0;
+  deselectAll();
   setToolMode(kToolPointer);
   setArrowCursor();
   shellState().toolPending = false;
