@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <string>
 
-#include "cgmconv/console/console.h"
 #include "cgmconv/frontend/message_file.h"
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/console.h"
+#include "foundation/textmode/text_window.h"
 
 inline constexpr int kMenuItemBytes = 30;
 inline constexpr int kSettingFields = 4;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint16_t kKerningResource = 1;
 constexpr int kFirstKerned = 33, kLastKerned = 127;
 constexpr int kRange = kLastKerned - kFirstKerned + 1;
 
@@ -33,7 +32,7 @@ int setKerningTable(std::span<const std::uint8_t> table) {
 }
 
 int loadKerningTable() {
-  const Handle resource = loadResource(kKerningResource);
+  const Handle resource = loadResource(kKerningResource.id);
   if (!resource) return 0;
   int taken = 0;
   {

@@ -6,8 +6,12 @@
 #include <functional>
 #include <span>
 
+#include "foundation/resources/resource_use.h"
+
 inline constexpr std::size_t kKerningTableSize = 152;  // 2 bytes, 50 pair words, 50 percentages
 inline constexpr int kKerningPairs = 50;
+inline constexpr ResourceUse kKerningResource = rawResource(1, kKerningTableSize);
+inline constexpr ResourceUse kKerningResources[] = {kKerningResource};
 
 // Takes the kerning table: 2 bytes (not read), 50 words of second character x 256 + first character,
 // 50 signed percentages of the em width. A table of the wrong size empties the pairs. 1 when taken.

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::uint16_t kDefaultStyleTable = 2;  // resource id
-
 bool validHeader(const std::uint8_t* h) {
   if (doc::u16At(h, kHdrSize) != kDocHeaderSize) return false;
   if (std::memcmp(h + kHdrSignature, kDocSignature, 6) != 0) return false;
@@ -118,7 +116,7 @@ int allocStyleTable() {
     size = doc::u32At(block.bytes().data(), kHdrStyleTableSize);
   }
   releaseHandle(state.styleTable);
-  state.styleTable = size == 0 ? loadResource(kDefaultStyleTable) : globalAlloc(0, size);
+  state.styleTable = size == 0 ? newDefaultStyleTable() : globalAlloc(0, size);
   return state.styleTable ? 0 : 3;
 }
 

@@ -7,7 +7,7 @@
 
 #include "document/fonts/if_list_record.h"
 #include "document/fonts/scalable_fonts.h"
-#include "document/model/document.h"
+#include "foundation/paths/program_paths.h"
 #include "foundation/services/program_services.h"
 #include "document/printer/printer_driver.h"
 #include "foundation/debug/debug.h"
@@ -30,7 +30,7 @@ std::uint32_t fontIdOf(int typeface) { return kIfFontIdBase + static_cast<std::u
 int typefaceOf(std::uint32_t fontId) { return fontId == 0 ? 0 : static_cast<int>(fontId - kIfFontIdBase); }
 
 [[noreturn]] void missingList() {
-  programServices().showErrorMessage(kMessageNoFontList, nullptr);
+  programServices().showErrorMessage(kMessageNoFontList.id, nullptr);
   programServices().exitProgram(4);
   std::exit(4);
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "document/fonts/if_list_record.h"
-#include "document/model/document.h"
+#include "foundation/paths/program_paths.h"
 #include "foundation/services/program_services.h"
 #include "document/printer/printer_driver.h"
 #include "foundation/debug/debug.h"
@@ -114,7 +114,7 @@ const FontContext& ifFontContext() { return w.context; }
 bool ifDebugEnabled() { return w.debug; }
 
 void ifFatalExit() {
-  programServices().showErrorMessage(kMessageScalerFailed, nullptr);
+  programServices().showErrorMessage(kMessageScalerFailed.id, nullptr);
   programServices().exitProgram(4);
   std::exit(4);  // an exit service that returns must not let the caller go on without a scaler
 }

@@ -21,6 +21,7 @@
 #include <span>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_use.h"
 #include "platform/scaler/kit.h"
 
 using FontContext = scaler::FontContext;
@@ -40,8 +41,10 @@ inline constexpr int kDefaultTypeface = 2500;
 inline constexpr int kSansTypeface = 2244;
 inline constexpr int kAltTypeface = 4021;
 
-inline constexpr int kMessageNoFontList = 2501;
-inline constexpr int kMessageScalerFailed = 2502;
+// Messages of the resource file: the program ends after either.
+inline constexpr ResourceUse kMessageNoFontList = stringResource(2501);
+inline constexpr ResourceUse kMessageScalerFailed = stringResource(2502);
+inline constexpr ResourceUse kFontLayerResources[] = {kMessageNoFontList, kMessageScalerFailed};
 
 // A device resolution in dots per inch.
 struct FontResolution {

@@ -1,48 +1,25 @@
 #include "document/model/document.h"
 
-#include <cstring>
-#include <string>
-#include <string_view>
-
 #include "document/model/doc_header.h"
 #include "document/model/page_objects.h"
 #include "foundation/services/program_services.h"
 #include "document/model/record_bytes.h"
 #include "foundation/input/cursors.h"
+#include "foundation/paths/program_paths.h"
 #include "foundation/resources/resource_file.h"
-#include "foundation/settings/user_settings.h"
-#include "foundation/settings/user_settings_record.h"
-#include "foundation/tables/block_access.h"
 #include "foundation/tables/id_table.h"
 #include "foundation/video/video_binding.h"
 #include "platform/dos/files.h"
 
 namespace {
 
-constexpr std::uint16_t kDefaultStyleTable = 2;  // resource id
 constexpr std::uint16_t kTableEntries = 16;
 constexpr std::size_t kStoryTextHandle = 22;     // in a story record
 
 DocumentState state;
-std::string programFolderText = "P:\\";
+Handle keptStyleTable = kNoHandle;
 int scaleX = 1;
 int scaleY = 1;
-
-// Copies `text` into an 80-byte path buffer; "" when it does not fit.
-void putPath(char* out, std::string_view text) {
-  if (text.size() >= kPathSize) text = {};
-  if (!text.empty()) std::memcpy(out, text.data(), text.size());
-  out[text.size()] = '\0';
-}
-
-// The data folder of the user settings (+108), "" when no settings are loaded.
-std::string dataFolder() {
-  const Handle ini = getUserIni();
-  if (ini == kNoHandle) return {};
-  tables::BlockAccess block(ini);
-  if (!block || block.bytes().size() < kUserSettingsSize) return {};
-  return settingsText(block.bytes(), kIniDataFolder, kIniTemplateFolder - kIniDataFolder);
-}
 
 // Stories and text frames of the open document: every record of both tables, and each story's text.
 void freeStoriesAndFrames() {
@@ -68,15 +45,7 @@ void freeStoriesAndFrames() {
 DocumentState& documentState() { return state; }
 
 void initDocEngine(const char* const* argv) {
-  // A DOS-form program path gives its folder; a host path means the program folder, drive P:.
-  programFolderText = "P:\\";
-  if (argv && argv[0]) {
-    const std::string_view path = argv[0];
-    const std::size_t slash = path.rfind('\\');
-    if (slash != std::string_view::npos && slash >= 1 && slash + 1 < kPathSize) {
-      programFolderText = std::string(path.substr(0, slash + 1));
-    }
-  }
+  setProgramFolderFrom(argv);
   state = DocumentState{};
   loadViewScale();
 }
@@ -87,34 +56,12 @@ void loadViewScale() {
   setViewScale(static_cast<std::int16_t>(video->dotSizeX), static_cast<std::int16_t>(video->dotSizeY));
 }
 
-const char* programFolder() { return programFolderText.c_str(); }
-
-void resolveDirPath(char* out, const char* path) {
-  const std::string_view p = path ? path : "";
-  if (p.empty()) return putPath(out, programFolderText);
-  if (p.front() == '\\') {
-    std::string joined = programFolderText.substr(0, programFolderText.size() - 1);
-    joined += p;
-    return putPath(out, joined);
-  }
-  putPath(out, p);
+Handle newDefaultStyleTable() {
+  return keptStyleTable == kNoHandle ? loadResource(kDefaultStyleTable.id) : globalDuplicate(keptStyleTable);
 }
 
-void resolveDataPath(char* out, const char* name) {
-  const std::string_view n = name ? name : "";
-  if (n.size() >= 2 && n[1] == ':') return putPath(out, n);
-  char folder[kPathSize];
-  const std::string data = dataFolder();
-  resolveDirPath(folder, data.c_str());
-  std::string joined = folder;
-  if (joined.empty()) return putPath(out, {});
-  joined += n;
-  putPath(out, joined);
-}
-
-void makeProgramFilePath(char* out, const char* name) {
-  std::memset(out, 0, kPathSize);
-  putPath(out, programFolderText + (name ? name : ""));
+void keepDefaultStyleTable() {
+  if (keptStyleTable == kNoHandle) keptStyleTable = loadResource(kDefaultStyleTable.id);
 }
 
 int newDocument() {
@@ -126,7 +73,7 @@ int newDocument() {
   state.titlePath[0] = '\0';
   state.workingPath[0] = '\0';
   state.header = globalAlloc(0, kDocHeaderSize);
-  state.styleTable = loadResource(kDefaultStyleTable);
+  state.styleTable = newDefaultStyleTable();
   state.storyTable = createIdTable(kTableEntries);
   state.frameTable = createIdTable(kTableEntries);
   state.pageList = globalAlloc(0, 2 * kMaxPageObjects);

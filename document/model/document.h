@@ -14,8 +14,13 @@
 #include <cstdint>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/paths/program_paths.h"
+#include "foundation/resources/resource_use.h"
 
-inline constexpr int kPathSize = 80;
+// The default style table of a new document (and of a stored document that keeps none): a head word and
+// four 135-byte styles.
+inline constexpr ResourceUse kDefaultStyleTable = rawResource(2, 2 + 4 * 135);
+inline constexpr ResourceUse kDocumentResources[] = {kDefaultStyleTable};
 
 enum class WorkingKind : std::uint16_t { None = 0, InPlace = 1, NewFile = 2, Copy = 3 };
 
@@ -37,13 +42,15 @@ struct DocumentState {
 
 DocumentState& documentState();
 
-// Start-up and paths. Paths are DOS paths, at most 79 characters; a result that would be longer is "".
+// Start-up: the program folder from argv[0] (program_paths.h), an empty document state, the view scale.
 void initDocEngine(const char* const* argv);
 void loadViewScale();
-const char* programFolder();  // ends in "\"
-void resolveDirPath(char* out, const char* path);
-void resolveDataPath(char* out, const char* name);
-void makeProgramFilePath(char* out, const char* name);
+
+// The default style table as a new block (0 when memory is short). It comes from the current resource
+// file, or from the copy keepDefaultStyleTable took: a program that changes resource files after
+// start-up (the print manager reads IK.RES, then IKM.RES) keeps it while IK.RES is current.
+Handle newDefaultStyleTable();
+void keepDefaultStyleTable();
 
 // Document lifetime. newDocument returns 0, 3 when memory runs out (nothing is left allocated).
 int newDocument();

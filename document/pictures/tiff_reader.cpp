@@ -327,6 +327,15 @@ bool decodePackBitsRow(std::span<const std::uint8_t> data, std::size_t& pos, std
 
 // ---- The strip reader.
 
+// The data of a FillOrder 2 file in the usual order: the bits of each byte reversed, before decoding.
+void reverseBitsOfBytes(std::span<std::uint8_t> bytes) {
+  for (std::uint8_t& b : bytes) {
+    std::uint8_t r = 0;
+    for (int bit = 0; bit < 8; ++bit) r = static_cast<std::uint8_t>(r | ((b >> bit) & 1) << (7 - bit));
+    b = r;
+  }
+}
+
 struct StripReader {
   bool ready = false;
   int kind = 0;
@@ -336,6 +345,7 @@ struct StripReader {
   int stripCount = 0;
   std::uint32_t bytesPerRow = 0;
   std::uint16_t compression = kTiffNoCompression;
+  bool lowBitFirst = false;  // FillOrder 2: the bits of every stored byte run from the low bit
   std::vector<std::uint32_t> offsets;
   std::vector<std::uint32_t> counts;
   // The compressed strip being decoded, and where decoding stands in it.
@@ -361,6 +371,8 @@ bool setUpReader(int kind) {
   reader.height = static_cast<int>(height);
   reader.bytesPerRow = static_cast<std::uint32_t>((width * bits + 7) / 8);
   reader.compression = static_cast<std::uint16_t>(tagValue(entries, 259, 1));
+  // Fax programs write FillOrder 2; reading it as 1 would garble every row.
+  reader.lowBitFirst = tagValue(entries, 266, 1) == 2;
   const auto rows = static_cast<std::int32_t>(tagValue(entries, 278, height));
   reader.rowsPerStrip = rows <= 0 || rows > reader.height ? reader.height : rows;
   reader.stripCount = (reader.height + reader.rowsPerStrip - 1) / reader.rowsPerStrip;
@@ -391,6 +403,7 @@ bool readCompressedRow(int strip, int rowInStrip, std::uint8_t* out) {
     if (offset > file.size) return false;
     reader.data.resize(std::min(reader.counts[strip], file.size - offset));
     if (!readAt(offset, reader.data)) return false;
+    if (reader.lowBitFirst) reverseBitsOfBytes(reader.data);
     reader.strip = strip;
     reader.position = 0;
     reader.nextRow = 0;
@@ -415,7 +428,9 @@ bool readOneRow(int row, std::uint8_t* out) {
   if (reader.compression != kTiffNoCompression) return readCompressedRow(strip, rowInStrip, out);
   const std::uint64_t start = static_cast<std::uint64_t>(rowInStrip) * reader.bytesPerRow;
   if (start + reader.bytesPerRow > reader.counts[strip]) return false;
-  return readAt(reader.offsets[strip] + start, {out, reader.bytesPerRow});
+  if (!readAt(reader.offsets[strip] + start, {out, reader.bytesPerRow})) return false;
+  if (reader.lowBitFirst) reverseBitsOfBytes({out, reader.bytesPerRow});
+  return true;
 }
 
 bool supportedCompression(std::uint16_t compression) {
@@ -499,7 +514,7 @@ int tiffScreenRead(std::string_view path, int targetWidth, int targetHeight, Han
   }
   if (current.full.imageClass != kImageBilevel || !supportedCompression(current.compression)) {
     tiffClose();
-    services.showErrorMessage(kMessageTypeNotSupported, nullptr);
+    services.showErrorMessage(kMessageTypeNotSupported.id, nullptr);
     debugPrintf("tiffScreenRead: EXCEPTION - TIFF type not supported!");
     return 1;
   }
@@ -509,12 +524,12 @@ int tiffScreenRead(std::string_view path, int targetWidth, int targetHeight, Han
                                     screenY, 0, flags | kScaleWholeTarget, 0, 0x7FFF, tiffRowCallback);
   tiffClose();
   if (rowReadFailed) {
-    services.showErrorMessage(kMessageReadFailed, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, nullptr);
     debugPrintf("tiffScreenRead: EXCEPTION - read_image failed");
     return 1;
   }
   if (scaled == kNoHandle) {
-    services.showErrorMessage(kMessageNoBitmap, nullptr);
+    services.showErrorMessage(kMessageNoBitmap.id, nullptr);
     return 1;
   }
   *bitmap = scaled;
@@ -555,14 +570,14 @@ Handle getIKISubimage(std::string_view path) {
 Handle LoadTIF(std::string_view path) {
   const ProgramServices& services = programServices();
   if (!openFile(path)) {
-    services.showErrorMessage(kMessageReadFailed, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, nullptr);
     return kNoHandle;
   }
   std::vector<Entry> entries;
   std::uint32_t next = 0;
   if (!readDirectory(file.firstDirectory, entries, next)) {
     closeFile();
-    services.showErrorMessage(kMessageReadFailed, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, nullptr);
     return kNoHandle;
   }
   const Handle object = globalAlloc(0, objectRecordSize(static_cast<std::uint8_t>(ObjectType::PictureFile)));
@@ -570,7 +585,7 @@ Handle LoadTIF(std::string_view path) {
   if (record == nullptr) {
     if (object != kNoHandle) globalFree(object);
     closeFile();
-    services.showErrorMessage(kMessageNoBitmap, nullptr);
+    services.showErrorMessage(kMessageNoBitmap.id, nullptr);
     return kNoHandle;
   }
   std::memset(record, 0, globalSize(object));
@@ -654,7 +669,7 @@ Handle LoadTIF(std::string_view path) {
         data = kNoHandle;
       }
     }
-    if (data == kNoHandle) services.showErrorMessage(kMessageReadFailed, nullptr);
+    if (data == kNoHandle) services.showErrorMessage(kMessageReadFailed.id, nullptr);
   } else {
     closeFile();
     doc::putU16(record, kObjPictureKind, kPictureKindTiff);

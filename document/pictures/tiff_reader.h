@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_use.h"
 
 // Directory kinds.
 inline constexpr int kTiffFullImage = 1;
@@ -42,9 +43,10 @@ inline constexpr std::uint16_t kImagePalette = 2;
 inline constexpr std::uint16_t kImageRgb = 3;
 
 // Messages of the resource file.
-inline constexpr int kMessageNoBitmap = 1901;
-inline constexpr int kMessageTypeNotSupported = 1902;
-inline constexpr int kMessageReadFailed = 1903;
+inline constexpr ResourceUse kMessageNoBitmap = stringResource(1901);
+inline constexpr ResourceUse kMessageTypeNotSupported = stringResource(1902);
+inline constexpr ResourceUse kMessageReadFailed = stringResource(1903);
+inline constexpr ResourceUse kTiffReaderResources[] = {kMessageNoBitmap, kMessageTypeNotSupported, kMessageReadFailed};
 
 struct TiffImageRecord {
   std::int32_t width = 0;

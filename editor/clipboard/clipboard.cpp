@@ -14,6 +14,7 @@
 #include "editor/interaction/selection.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
@@ -151,7 +152,7 @@ int undoCommand() {
     default: break;
   }
   clearUndo();
-  showErrorMessage(2201);
+  showErrorMessage(lytres::kNothingToUndo);
   return 0;
 }
 
@@ -398,7 +399,7 @@ int removeSelectedObject() {
     const std::uint16_t next = f ? doc::u16At(f, kFrameNext) : 0, previous = f ? doc::u16At(f, kFramePrevious) : 0;
     globalUnlock(frame);
     if (previous == 0) result = 1;
-    if (next == 0 && previous == 0 && showWarningMessage(3001) == 27) return 0;
+    if (next == 0 && previous == 0 && showWarningMessage(lytres::kDeleteOnlyFrame) == 27) return 0;
   }
   if (gUndo.undoKind != kUndoNothing && gUndo.undoObject != 0) clearUndo();
   gUndo = {};
@@ -430,7 +431,7 @@ void deleteSelectedObjects(int keep) {
   if (n == 0) return;
   bool hasFrame = false;
   for (int i = 0; i < n && !hasFrame; ++i) hasFrame = frameIdOf(multiSelectionAt(i)) != 0;
-  if (hasFrame && showWarningMessage(3051) == 27) return;
+  if (hasFrame && showWarningMessage(lytres::kDeleteFrames) == 27) return;
   if (keep == 1) {
     clearClipboard();
     gClip.clipObjectList = globalAlloc(0, 2 * static_cast<std::uint32_t>(n + 1));

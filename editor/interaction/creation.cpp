@@ -13,6 +13,7 @@
 #include "editor/interaction/selection.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
@@ -207,7 +208,7 @@ void beginCreation(Handle object) {
   gCreate.pending = object;
   setToolMode(kToolCreate);
   setToolCursor(kToolCreate);
-  showStatusMessage(1701);
+  showStatusMessage(lytres::kCreationPrompt);
   shellState().toolPending = true;
   setRulerMarkPos(0, 0);
 }

@@ -10,6 +10,7 @@
 #include "editor/objects/object_drawing.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
@@ -133,7 +134,7 @@ int reverseColorsCommand() {
   globalUnlock(object);
   if (type == static_cast<int>(ObjectType::Line)) return 0;
   if (kind == kPictureKindNoBitmap) {
-    showErrorMessage(457);
+    showErrorMessage(lytres::kCannotReverse);
     return 0;
   }
   if (hasData) invertPictureBits(object);

@@ -73,13 +73,12 @@ void narrowClipForObject() {
   }
 }
 
-void outlinePasses(const std::uint8_t* r, Box b, int width) {
+void outlinePasses(Box b, int width) {
   order(b.x1, b.x2);
   order(b.y1, b.y2);
   for (int pass = 0; pass < width; ++pass) {
     videoDrawBox(kShapeOutline, b.x1 + pass, b.y1 + pass, b.x2 - pass, b.y2 - pass);
   }
-  (void)r;
 }
 
 void drawLineObject(std::uint8_t* r) {
@@ -110,7 +109,7 @@ void drawRectangleObject(std::uint8_t* r) {
   Box b = screenBox(r);
   order(b.x1, b.x2);
   order(b.y1, b.y2);
-  outlinePasses(r, b, width);
+  outlinePasses(b, width);
   if (r[kObjFill] != 0 && b.x1 + width <= b.x2 - width && b.y1 + width <= b.y2 - width) {
     videoSetColor(kMonoScreenColor);
     videoSetFillPattern(r + kObjPattern);
@@ -210,7 +209,7 @@ void drawFieldObjectBox(Handle object) {
   auto* r = static_cast<std::uint8_t*>(globalLock(object));
   if (!r) return;
   setObjectPen(r);
-  outlinePasses(r, screenBox(r), r[kObjLineWidth]);
+  outlinePasses(screenBox(r), r[kObjLineWidth]);
   globalUnlock(object);
   drawFieldObject(object);
 }
@@ -314,19 +313,10 @@ void drawObject(Handle object) {
   videoSetLineStyle(kLineStyleSolid);
 }
 
-int documentWord(std::size_t at, int fallback) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (!bytes) return fallback;
-  const int value = i16At(bytes, at);
-  globalUnlock(header);
-  return value;
-}
 
 void drawPageObjects() {
   hideMouse();
   const std::uint16_t colour = videoGetColor();
-  const Clip kept;
   const bool full = editorState().redraw.fullRedraw != 0;
   if (full) {
     clipToView();
@@ -347,7 +337,6 @@ void drawPageObjects() {
   videoResetClip();
   videoSetColor(colour);
   videoSetLineStyle(kLineStyleSolid);
-  (void)kept;
   showMouse();
 }
 

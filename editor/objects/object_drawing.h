@@ -13,5 +13,3 @@ void drawPictureObject(Handle object);
 void drawPicturePlaceholder(const std::uint8_t* object);
 // Widens or lengthens a page-number, header or footer object's box to its text, kept on the page.
 void fitTextObject(Handle object);
-// A word of the open document's header; `fallback` when there is no document.
-int documentWord(std::size_t at, int fallback);

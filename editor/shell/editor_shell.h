@@ -40,7 +40,6 @@ struct ShellState {
   char pictureMask[13] = {};
   MenuBar menuBar;
   bool toolPending = false;
-  bool documentChanged = false;         // a newly built document waits for its first save
 };
 ShellState& shellState();
 

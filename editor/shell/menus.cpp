@@ -14,6 +14,7 @@
 #include "editor/interaction/selection.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
@@ -112,7 +113,7 @@ int setTabsCommand() {
 
 int searchReplaceCommand() {
   if (selectedTextFrame() == 0) {
-    showErrorMessage(1451);
+    showErrorMessage(lytres::kNoFrameToSearch);
     return 0;
   }
   return notBuiltCommand();
@@ -340,7 +341,7 @@ void stepPage(int step) {
   clearUndo();
   deselectAll();
   if (isPageModified() && writeCurrentPage() != 0) {
-    showErrorMessage(674);
+    showErrorMessage(lytres::kPageWriteFailed);
     return;
   }
   freePageObjects();
@@ -377,7 +378,7 @@ int nextPageCommand() {
 
 int newPageCommand() {
   if (isPageModified() && writeCurrentPage() != 0) {
-    showErrorMessage(674);
+    showErrorMessage(lytres::kPageWriteFailed);
     return 0;
   }
   if (documentState().pageCount >= kMaxPages) {

@@ -6,7 +6,7 @@
 #include "document/file/working_copy.h"
 #include "document/model/document.h"
 #include "editor/shell/editor_shell.h"
-#include "editor/shell/lyt_resources.h"
+#include "editor/resources/lyt_resources.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
 #include "foundation/menus/menu_engine.h"
@@ -46,7 +46,7 @@ std::string fillFormat(const char* format, const char* argument) {
 
 std::string resourceText(int id, const char* argument) {
   Handle handle = kNoHandle;
-  const char* text = getResourceString(static_cast<std::uint16_t>(lytResource(id)), &handle);
+  const char* text = getResourceString(static_cast<std::uint16_t>(id), &handle);
   std::string filled = fillFormat(text != nullptr ? text : "", argument);
   if (handle != kNoHandle) globalUnlockFree(handle);
   return filled;
@@ -54,23 +54,20 @@ std::string resourceText(int id, const char* argument) {
 
 }  // namespace
 
-void showStatusMessage(int id) { showStatusLine(resourceText(id, nullptr).c_str()); }
+void showStatusMessage(const ResourceUse& message) { showStatusLine(resourceText(message.id, nullptr).c_str()); }
 
-void showErrorMessage(int id, const char* argument) {
+int showErrorMessageId(int id, const char* argument) {
   const std::string text = resourceText(id, argument);
   beep();
-  showErrorBox(text.c_str());
+  return showErrorBox(text.c_str());
 }
 
-int showWarningMessage(int id, const char* argument) {
-  const std::string text = resourceText(id, argument);
+int showErrorMessage(const ResourceUse& message, const char* argument) { return showErrorMessageId(message.id, argument); }
+
+int showWarningMessage(const ResourceUse& message, const char* argument) {
+  const std::string text = resourceText(message.id, argument);
   beep();
   return showWarningBox(text.c_str());
-}
-
-void showErrorNumber(int id, int value) {
-  const std::string number = std::to_string(value);
-  showErrorMessage(id, number.c_str());
 }
 
 void showErrorText(const char* text) {
@@ -78,31 +75,31 @@ void showErrorText(const char* text) {
   showErrorBox(text);
 }
 
-void showSavingMessage() { showStatusMessage(664); }
+void showSavingMessage() { showStatusMessage(lytres::kSaving); }
 
 void reportSaveError(int code) {
   switch (code) {
     case 1:
       if (getCommitError() == kCommitAccessDenied) {
-        showErrorMessage(672);
+        showErrorMessage(lytres::kFileAccessDenied);
         return;
       }
       break;
-    case 4: showErrorMessage(652); return;
+    case 4: showErrorMessage(lytres::kSaveLockFailed); return;
     case 6:
-      showErrorMessage(670);
+      showErrorMessage(lytres::kNewWorkingCopyFailed);
       exitProgram(kExitFatal);
-    case 7: showErrorMessage(673); return;
+    case 7: showErrorMessage(lytres::kDiskFull); return;
     default: break;
   }
   // 653: the title path and the code.
   char argument[kPathSize + 16];
   std::snprintf(argument, sizeof argument, "%s (%d)", documentState().titlePath, code);
-  showErrorMessage(653, argument);
+  showErrorMessage(lytres::kSaveWriteFailed, argument);
 }
 
-void reportNewDocumentError() { showErrorMessage(documentState().workingPath[0] != 0 ? 665 : 669); }
+void reportNewDocumentError() { showErrorMessage(documentState().workingPath[0] != 0 ? lytres::kNewDocumentFailed : lytres::kNoWorkingFile); }
 
-void reportNoSelection() { showErrorMessage(456); }
+void reportNoSelection() { showErrorMessage(lytres::kNoObjectSelected); }
 
-void reportNoTextFrame() { showErrorMessage(953); }
+void reportNoTextFrame() { showErrorMessage(lytres::kNoTextFrame); }

@@ -13,7 +13,7 @@
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
 #include "editor/shell/editor_shell.h"
-#include "editor/shell/lyt_resources.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
 #include "editor/state/editor_state.h"
@@ -31,6 +31,7 @@
 #include "foundation/services/program_services.h"
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
+#include "foundation/video/driver_presence.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/files.h"
@@ -116,9 +117,7 @@ void resourceFailure(const char* message) {
 
 // The video driver must be resident; then graphics mode and the cell metrics.
 void checkVideoDriver() {
-  const host::MachineSegment* machine = host::machine();
-  if (machine == nullptr || strncasecmp(machine->videoSignature, "BBDI", 5) != 0)
-    consoleExit("Video Device Driver not Present!");
+  requireVideoDriver();
   const VideoState* state = videoGetState();
   if (state != nullptr && state->graphicsOn != 0) {
     videoAttach();
@@ -194,7 +193,7 @@ void openCommandLineDocument() {
     opened = path.size() < kPathSize && dos::openFile(path, dos::OpenMode::Read, file) == dos::kNoError;
   }
   if (!opened) {
-    showErrorMessage(200);
+    showErrorMessage(lytres::kStartDocumentUnreadable);
     gShell.startDocument[0] = 0;
     return;
   }
@@ -205,7 +204,7 @@ void openCommandLineDocument() {
     path = folder + path;
   }
   if (!copyBounded(gShell.startDocument, sizeof gShell.startDocument, path)) {
-    showErrorMessage(200);
+    showErrorMessage(lytres::kStartDocumentUnreadable);
     return;
   }
   showDocumentTitle(path.c_str());
@@ -225,9 +224,9 @@ void enterLauncherFolder() {
   dos::setCurrentFolder(path);
 }
 
-void showStartupMessage(int id) {
+void showStartupMessage(const ResourceUse& message) {
   Handle list = kNoHandle;
-  DialogItemList items = getDialogResource(static_cast<std::uint16_t>(lytResource(id)), &list);
+  DialogItemList items = getDialogResource(message.id, &list);
   if (items == nullptr) return;
   const int row = textRows() > 25 ? 9 : 6;
   beep();
@@ -240,7 +239,7 @@ void showStartupMessage(int id) {
 
 void checkMemoryPools() {
   if (globalAvailKB(kMemExp | kMemExt | kMemVir) != 0) return;
-  showStartupMessage(251);
+  showStartupMessage(lytres::kNoExtraMemory);
   exitProgram(kExitFatal);
 }
 
@@ -256,7 +255,7 @@ void installServices() {
   services.exitProgram = exitProgram;
   services.fatalOutOfMemory = fatalOutOfMemory;
   services.reportInsufficientMemory = reportInsufficientMemory;
-  services.showErrorMessage = [](int id, const char* argument) { showErrorMessage(id, argument); };
+  services.showErrorMessage = [](int id, const char* argument) { showErrorMessageId(id, argument); };
   services.askSaveChanges = askSaveChanges;
   services.unhookCtrlBreak = unhookCtrlBreak;
   services.selectStartDrive = selectStartDrive;
@@ -269,13 +268,6 @@ void installServices() {
 }  // namespace
 
 ShellState& shellState() { return gShell; }
-
-int lytResource(int id) {
-  for (const LytResource& r : kLytResources)
-    if (r.id == id) return id;
-  debugPrintf("lytResource: id %d is not in the editor's table", id);
-  return id;
-}
 
 void parseCommandLine(int argc, const char* const* argv) {
   gShell.startDocument[0] = 0;
@@ -291,7 +283,9 @@ void parseCommandLine(int argc, const char* const* argv) {
       gShell.newestRequested = true;
       continue;
     }
-    if (argument[0] == '/' || argument[0] == '-') continue;
+    // Memory switches start with "/" or "-"; a host path ("/home/.../NEWS.IKD") has a second "/".
+    const bool hostPath = std::strchr(argument, '/') != nullptr && std::strchr(argument + 1, '/') != nullptr;
+    if ((argument[0] == '/' || argument[0] == '-') && !hostPath) continue;
     // A host path is taken to its drive; a name that does not fit a DOS name is no start document.
     std::string path = argument;
     if (path.find('/') != std::string::npos) path = dos::dosPathOf(argument);
@@ -339,7 +333,7 @@ void fatalFileNotFound(const char* name) {
 void mmFatal(int code) {
   debugPrintf("mmFatal(%d)", code);
   if (code == 7) {
-    showErrorMessage(151);
+    showErrorMessage(lytres::kSwapDiskFull);
   } else if (code <= 3) {
     char text[40];
     std::snprintf(text, sizeof text, "Critical Hardware Failure %d", code);
@@ -368,7 +362,7 @@ void reportInsufficientMemory() {
 
 int askSaveChanges() {
   Handle list = kNoHandle;
-  DialogItemList items = getDialogResource(static_cast<std::uint16_t>(lytResource(100)), &list);
+  DialogItemList items = getDialogResource(lytres::kSaveChanges.id, &list);
   if (items == nullptr) return 27;
   beep();
   int answer = 27;
@@ -410,7 +404,7 @@ int lytMain(int argc, const char* const* argv) {
   videoSetColor(kMonoScreenColor);
   if (loadResourceIndex("IK.RES") != 0) fatalFileNotFound("IK.RES");
   loadKerningTable();
-  gKerningTable = getResourceHandle(static_cast<std::uint16_t>(lytResource(1)));
+  gKerningTable = getResourceHandle(kKerningResource.id);
   loadFolderSettings();
   if (gShell.newestRequested) {
     findNewestDocument();
@@ -455,7 +449,7 @@ int lytMain(int argc, const char* const* argv) {
     showDocumentTitle(kUntitledName);
     createDocumentPageList(-1);
   } else if (gShell.startDocument[0] == 0) {
-    if (gShell.startFreeKB < kLowMemoryKB) showStartupMessage(252);
+    if (gShell.startFreeKB < kLowMemoryKB) showStartupMessage(lytres::kLittleMemory);
     createDocumentPageList(-1);
   } else if (openDocumentFile(gShell.startDocument) == 0) {
     fillTemplateFrames();

@@ -15,6 +15,7 @@
 //  3. The grid steps are 0 or positive; a step of 0 draws no dots and snaps nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/input/events.h"
@@ -91,6 +92,8 @@ struct EditorState {
 };
 
 EditorState& editorState();
+// A 16-bit word of the open document's header (DocHeader offsets); `fallback` when no document is open.
+int documentWord(std::size_t at, int fallback);
 inline PageView& pageView() { return editorState().pageView; }
 
 // The solid fill pattern.

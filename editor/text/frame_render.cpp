@@ -14,7 +14,6 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/stories/text_attrs.h"
-#include "editor/objects/object_drawing.h"
 #include "editor/view/page_view.h"
 #include "foundation/input/devices.h"
 #include "foundation/input/events.h"

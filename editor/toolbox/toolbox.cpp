@@ -3,6 +3,7 @@
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
@@ -47,7 +48,7 @@ int iconCount(const std::uint8_t* icons) {
   return n;
 }
 
-void enterToolMode(int mode, int prompt) {
+void enterToolMode(int mode, const ResourceUse& prompt) {
   endTextEditing();
   setToolMode(mode);
   setToolCursor(mode);
@@ -217,33 +218,33 @@ int textTool() {
   cancelPendingCreation();
   setToolMode(kToolText);
   setToolCursor(kToolText);
-  showStatusMessage(1161);
+  showStatusMessage(lytres::kTextToolPrompt);
   shellState().toolPending = true;
   return 0;
 }
 
 int linkFramesTool() {
-  enterToolMode(kToolLinkFrames, 1151);
+  enterToolMode(kToolLinkFrames, lytres::kLinkFirstPrompt);
   return 0;
 }
 
 int unlinkFrameTool() {
-  enterToolMode(kToolUnlinkFrame, 1154);
+  enterToolMode(kToolUnlinkFrame, lytres::kUnlinkPrompt);
   return 0;
 }
 
 int alignTool() {
-  enterToolMode(kToolAlign, 1157);
+  enterToolMode(kToolAlign, lytres::kAlignPrompt);
   return 0;
 }
 
 int matchSizeTool() {
-  enterToolMode(kToolMatchSize, 1157);
+  enterToolMode(kToolMatchSize, lytres::kAlignPrompt);
   return 0;
 }
 
 int runaroundTool() {
-  enterToolMode(kToolRunAround, 1160);
+  enterToolMode(kToolRunAround, lytres::kRunAroundPrompt);
   return 0;
 }
 
@@ -251,14 +252,14 @@ int runaroundTool() {
 // print job and hand-offs.
 int textArtTool() {
   if (shellState().startFreeKB <= 141) {
-    showErrorMessage(1165);
+    showErrorMessage(lytres::kTextArtNoMemory);
     return 0;
   }
   return notBuiltCommand();
 }
 
 int cropImageCommand() {
-  enterToolMode(kToolCrop, 1155);
+  enterToolMode(kToolCrop, lytres::kCropPrompt);
   return 0;
 }
 
@@ -268,11 +269,11 @@ int editBitImageCommand() {
   const int type = record != nullptr ? record[0] : -1;
   if (record != nullptr) globalUnlock(selected);
   if (type == 11) {
-    showErrorMessage(1164);
+    showErrorMessage(lytres::kPictureFileNotEditable);
     return 0;
   }
   if (type != 9) {
-    showErrorMessage(1156);
+    showErrorMessage(lytres::kNotABitImage);
     return 0;
   }
   return notBuiltCommand();  // the pixel editor

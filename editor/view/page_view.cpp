@@ -25,22 +25,8 @@ void call(void (*slot)(Args...), Args... args) {
 int& scrollX() { return pageView().visible.left; }
 int& scrollY() { return pageView().visible.top; }
 
-// A header word of the open document, `fallback` when there is none.
-int headerWord(std::size_t at, int fallback) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (!bytes) return fallback;
-  const int value = doc::i16At(bytes, at);
-  globalUnlock(header);
-  return value;
-}
 
 }  // namespace
-
-EditorState& editorState() {
-  static EditorState state;
-  return state;
-}
 
 int pageToScreenX(int x) { return x + pageView().viewLeft - scrollX(); }
 int pageToScreenY(int y) { return y + pageView().viewTop - scrollY(); }
@@ -81,8 +67,8 @@ void clipToView() {
 
 void computePageExtent() {
   PageView& v = pageView();
-  v.pageWidth = twipsToViewX(static_cast<std::uint16_t>(headerWord(kHdrPageWidth, 12240)));
-  v.pageHeight = twipsToViewY(static_cast<std::uint16_t>(headerWord(kHdrPageHeight, 15840)));
+  v.pageWidth = twipsToViewX(static_cast<std::uint16_t>(documentWord(kHdrPageWidth, 12240)));
+  v.pageHeight = twipsToViewY(static_cast<std::uint16_t>(documentWord(kHdrPageHeight, 15840)));
 }
 
 int getPageWidth() { return pageView().pageWidth; }
@@ -165,7 +151,7 @@ void setViewScale(ViewScale scale, int item) {
   freeRulerBitmaps();
   if (const VideoState* video = videoGetState()) fontSetResolution(video->resolutionX, video->resolutionY);
   fontReselect();
-  setGridStep(headerWord(kHdrGridSize, 720));
+  setGridStep(documentWord(kHdrGridSize, 720));
   convertPageObjects(0);
   convertClipboardObjects(0);
 

@@ -169,8 +169,12 @@ void markSelectionOnRulers() {
   const int x1 = doc::i16At(record, 2), y1 = doc::i16At(record, 4);
   const int x2 = doc::i16At(record, 6), y2 = doc::i16At(record, 8);
   globalUnlock(s.selectedObject);
-  setRulerMarkPos(pageToScreenX(std::min(x1, x2)), pageToScreenY(std::min(y1, y2)));
-  setRulerMarkPos(pageToScreenX(std::max(x1, x2)), pageToScreenY(std::max(y1, y2)));
+  std::int16_t clip[4];
+  videoGetClip(clip);
+  videoResetClip();
+  xorRulerMarks(pageToScreenX(std::min(x1, x2)), pageToScreenY(std::min(y1, y2)), pageToScreenX(std::max(x1, x2)),
+                pageToScreenY(std::max(y1, y2)));
+  videoSetClip(clip[0], clip[1], clip[2], clip[3]);
 }
 
 void storeGridSettings() {

@@ -1,9 +1,12 @@
 #include "foundation/dialogs/message_boxes.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/dialogs/dialog_engine.h"
+#include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/services/program_services.h"
 
 namespace {
 
@@ -35,6 +38,15 @@ int runMessageBox(const char* text, const char* title, MessageButton first, Mess
 }
 
 int showErrorBox(const char* text) { return runMessageBox(text, nullptr, {50, "< OK >", 13}, {0, nullptr, 0}, 4); }
+
+void showResourceFailure(const char* message) {
+  if (videoMode() == 0) {
+    std::fprintf(stderr, "%s\n", message);
+  } else {
+    showErrorBox(message);
+  }
+  programServices().exitProgram(kResourceErrorExitCode);
+}
 
 int showQuestionBox(const char* text, const char* title) {
   if (videoMode() == 0) return questionHandler(text, title);

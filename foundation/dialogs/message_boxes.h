@@ -15,6 +15,11 @@ int showWarningBox(const char* text);
 int showYesNoBox(const char* text, const char* title);
 void setTextModeBoxHandlers(TextModeBoxHandler question, TextModeBoxHandler yesNo);
 
+// The resource failure handler of the graphical programs, for setResourceFailureHandler at start-up:
+// the error box with `message` on the graphics screen (on the standard error stream when there is none),
+// then the program's exitProgram service with code 4.
+void showResourceFailure(const char* message);
+
 // The box shape the three share, for other built-in boxes of that layout: opens a framed box with the
 // title, the text at column 2 of row 2 and a line across row 3, with the two buttons on row 4 (a second
 // button label null: one button), and runs it with the focus on item `focus` (4 or 5).

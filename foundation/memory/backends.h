@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/memory/memory_manager.h"
 
@@ -48,6 +49,10 @@ std::uint16_t getCpuType();
 void globalSetSwapDir();
 void globalCreateSwapFile();
 void globalDeleteSwapFile();
+void commitSwapFile();
+// The host folder of a swap or spill folder: a DOS path (the machine host's TMP is "T:\", a program
+// folder "P:") through the DOS layer's drives, a host path as it is; "" when a DOS path does not resolve.
+std::string hostFolderOf(const char* folder);
 // Creates a new file exclusively (mode 0600) in `folder` named prefix + hexadecimal digits + suffix,
 // up to `digits` of them; returns the descriptor and the path, or -1.
 int makeTempFileName(const char* folder, const char* prefix, int digits, const char* suffix, char* path,

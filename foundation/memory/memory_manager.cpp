@@ -115,9 +115,9 @@ void* lockExpanded(Handle handle) {
 
 // Writes a block to a new spill file in TMP; the descriptor, or -1 with the block unchanged.
 int spillBlock(Handle handle, char* path, std::uint32_t pathSize) {
-  const char* tmp = std::getenv("TMP");
-  if (tmp == nullptr || *tmp == 0) return -1;
-  const int fd = makeTempFileName(tmp, "IKTM", 4, ".$$$", path, pathSize);
+  const std::string folder = hostFolderOf(std::getenv("TMP"));
+  if (folder.empty()) return -1;
+  const int fd = makeTempFileName(folder.c_str(), "IKTM", 4, ".$$$", path, pathSize);
   if (fd < 0) return -1;
   const std::uint32_t length = entryOf(handle).length;
   const void* bytes = globalLock(handle);

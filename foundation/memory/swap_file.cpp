@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "foundation/memory/backends.h"
 #include "foundation/memory/memory_state.h"
+#include "platform/dos/paths.h"
 #include "platform/memory/swap_disk.h"
 
 namespace {
@@ -32,6 +34,12 @@ void globalSetSwapDir() {
   const char* tmp = std::getenv("TMP");
   if (tmp == nullptr || *tmp == 0) return;
   std::snprintf(gMemory.swapFolder, sizeof gMemory.swapFolder, "%s", tmp);
+}
+
+std::string hostFolderOf(const char* folder) {
+  const std::string_view text = folder != nullptr ? folder : "";
+  const bool dosPath = text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
+  return dosPath ? dos::hostPathOf(text) : std::string(text);
 }
 
 int makeTempFileName(const char* folder, const char* prefix, int digits, const char* suffix, char* path,
@@ -54,7 +62,10 @@ int makeTempFileName(const char* folder, const char* prefix, int digits, const c
 std::uint64_t globalDiskFree(const char* path) { return memory::diskFreeBytes(path); }
 
 void globalCreateSwapFile() {
-  if (gMemory.swapFolder[0] == 0) return;
+  // From here on the swap folder is the host folder that holds the file.
+  const std::string folder = hostFolderOf(gMemory.swapFolder);
+  std::snprintf(gMemory.swapFolder, sizeof gMemory.swapFolder, "%s", folder.c_str());
+  if (gMemory.swapFolder[0] == 0 || folder.size() >= sizeof gMemory.swapFolder) return;
   const std::uint64_t free = globalDiskFree(gMemory.swapFolder);
   if (free <= kNoSwapAtOrBelow) return;
   char* path = gMemory.mcb.swapPath;
@@ -98,7 +109,13 @@ void swapPlaceBlock(std::uint32_t address, std::uint32_t length) {
     return;
   }
   gMemory.swapLength = std::max(gMemory.swapLength, address + length);
+  commitSwapFile();
 }
+
+// On DOS the commit hands the file's buffers to the disk after it grows. Here every write goes straight
+// to the kernel (there is no buffer of ours to flush), and the file is unlinked and lives only as long as
+// the process, so it never has to reach the disk itself: the commit has nothing left to do.
+void commitSwapFile() {}
 
 bool swapReadBlock(std::uint32_t address, void* destination, std::uint32_t length) {
   if (memory::swapSeek(gMemory.swapFd, address) != address) {

@@ -5,7 +5,7 @@
 // A resource that the program asks for and cannot have is fatal: the missing id (or an unreadable body)
 // goes to the debug channel, then the resource failure handler shows "An internal resource manager error
 // has occurred." and ends the program with exit code 4. Every id the code asks for is shipped (the
-// manifest test checks it), so this is reached only with a damaged or replaced file.
+// resource table test checks it, resource_use.h), so this is reached only with a damaged or replaced file.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,8 @@ inline constexpr int kResourceErrorExitCode = 4;
 
 // Shows the message and ends the program; it does not return. The default writes the message to the
 // standard error stream and exits with code 4; a program with a screen installs one that shows its error
-// box and ends through its own exit path.
+// box and ends through its own exit path (the graphical editors: showResourceFailure of message_boxes.h;
+// the print manager: its status screen or box, then it marks its job failed).
 using ResourceFailureHandler = void (*)(const char* message);
 void setResourceFailureHandler(ResourceFailureHandler handler);
 

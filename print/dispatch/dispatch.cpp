@@ -3,7 +3,7 @@
 #include <bitset>
 #include <cstring>
 
-#include "document/model/document.h"
+#include "foundation/paths/program_paths.h"
 #include "document/model/page_objects.h"
 #include "foundation/debug/debug.h"
 #include "foundation/settings/user_settings.h"

@@ -1,4 +1,5 @@
 #include "print/fax/fax_board.h"
+#include "print/resources/prt_resources.h"
 
 #include <array>
 #include <cstring>
@@ -106,4 +107,4 @@ int submitFaxFile(const char* path, const char* number) {
   return submitted;
 }
 
-void showFaxError(int code) { prtShowErrorMessage(code == kFaxNoSoftware ? kMessageNoFaxSoftware : kMessageFaxFailed); }
+void showFaxError(int code) { prtShowErrorMessage(code == kFaxNoSoftware ? prtres::kNoFaxSoftware.id : prtres::kFaxFailed.id); }

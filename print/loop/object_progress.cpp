@@ -15,12 +15,12 @@
 #include "platform/dos/paths.h"
 #include "print/dispatch/dispatch.h"
 #include "print/loop/page_loop.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 namespace {
 
-constexpr std::uint16_t kPathDialog = 351;
-constexpr int kPathField = 2;
+constexpr int kPathField = prtres::kPicturePathDialog.focus;
 
 int percent = 0;
 char foundPath[kPathSize] = {};
@@ -125,8 +125,8 @@ const char* findMissingPicture(const char* path) {
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   Handle textHandle = 0, titleHandle = 0;
-  const char* text = getResourceString(301, &textHandle);
-  const char* title = getResourceString(302, &titleHandle);
+  const char* text = getResourceString(prtres::kPictureMissing.id, &textHandle);
+  const char* title = getResourceString(prtres::kPictureMissingTitle.id, &titleHandle);
   const std::string question = formatMessage(text, upper.c_str());
   const std::string titleText = title != nullptr ? title : "";
   if (textHandle != 0) globalUnlockFree(textHandle);
@@ -153,7 +153,7 @@ const char* findMissingPicture(const char* path) {
 int askPicturePath(const char* folderText, const char* fileName, char* answer) {
   if (consoleMode()) return 27;
   Handle dialog = 0;
-  DialogItemList items = getDialogResource(kPathDialog, &dialog);
+  DialogItemList items = getDialogResource(prtres::kPicturePathDialog.id, &dialog);
   if (items == nullptr) return 27;
   DialogItem* field = items[kPathField - 1];
   int result = 27;

@@ -1,4 +1,5 @@
 #include "print/loop/page_loop.h"
+#include "print/resources/prt_resources.h"
 
 #include <cstdio>
 #include <cstring>
@@ -110,7 +111,7 @@ int printPageCopy(int pageNumber) {
   }
   if (record[job::kManualFeed] != 0 && printerType() != kPrinterDcx &&
       job::wordAt({record, job::kRecordSize}, job::kOutputPort) != job::kPortFile)
-    prtShowErrorMessage(303);
+    prtShowErrorMessage(prtres::kManualFeed.id);
   stepBusyIndicator();
   char line[40];
   std::snprintf(line, sizeof line, "Processing page #%d", pageNumber);

@@ -18,12 +18,11 @@
 #include "print/loop/page_loop.h"
 #include "print/manager/print_manager.h"
 #include "print/ports/byte_sink.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 namespace {
 
-constexpr int kMessageDocumentUnreadable = 101;
-constexpr int kMessageDriverUnreadable = 102;
 
 std::string jobPath;
 
@@ -152,7 +151,7 @@ int processFTR(const std::uint8_t* record, int k) {
   const std::string document = job::textAt(bytes, job::kDocumentPath, job::kPathSize);
   debugPrintf("processFTR: calling openKARDODocument filename is \"%s\"", document.c_str());
   if (const int rc = openKARDODocument(document.c_str(), WorkingKind::InPlace); rc != 0) {
-    prtShowErrorMessage(kMessageDocumentUnreadable, document.c_str());
+    prtShowErrorMessage(prtres::kDocumentUnreadable.id, document.c_str());
     job::writeRecordStatus(jobPath.c_str(), k, job::RecordStatus::Failed);
     return rc;
   }
@@ -169,7 +168,7 @@ int processFTR(const std::uint8_t* record, int k) {
   const Handle driver = chooseDriver(record, h);
   globalUnlock(header);
   if (driver == 0 || lockDriver() == nullptr) {
-    prtShowErrorMessage(kMessageDriverUnreadable, job::textAt(bytes, job::kDriverName, job::kDriverNameSize).c_str());
+    prtShowErrorMessage(prtres::kDriverUnreadable.id, job::textAt(bytes, job::kDriverName, job::kDriverNameSize).c_str());
     return finishRecord(record, k, 1);
   }
   std::string printerName = getDocDriverName() != nullptr ? getDocDriverName() : "";

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "cgmconv/console/console.h"
 #include "document/composition/kerning.h"
 #include "document/fonts/scalable_fonts.h"
 #include "document/model/document.h"
@@ -13,6 +12,7 @@
 #include "foundation/resources/resource_file.h"
 #include "foundation/services/program_services.h"
 #include "foundation/settings/user_settings.h"
+#include "foundation/textmode/console.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/paths.h"
 #include "platform/mouse/mouse.h"
@@ -26,6 +26,7 @@
 #include "print/loop/page_loop.h"
 #include "print/manager/print_manager.h"
 #include "print/ports/byte_sink.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/screen_metrics.h"
 #include "print/status/status_box.h"
 
@@ -47,16 +48,30 @@ std::uint32_t sizeFromEnvironment(const char* name) {
 
 void dumpUsageOnFailure(std::uint32_t) { globalDumpUsage(); }
 
+// The job file while its status word says "printing". A fatal end (a missing resource, no memory) marks
+// that job failed, so that nobody waits for a job that no program prints any more.
+std::string printingJob;
+
+void writeStatus(const std::string& path, job::JobStatus status) {
+  job::writeJobStatus(path.c_str(), status);
+  printingJob = status == job::JobStatus::Printing ? path : std::string();
+}
+
+[[noreturn]] void exitFatal() {
+  if (!printingJob.empty()) writeStatus(printingJob, job::JobStatus::Failed);
+  prtExitProgram(kPrtExitFatal);
+}
+
 void prtFatalOutOfMemory() {
   prtOutOfMemory();
-  prtExitProgram(kPrtExitFatal);
+  exitFatal();
 }
 
 void prtServicesShowError(int id, const char* argument) { prtShowErrorMessage(id, argument); }
 
 void resourceFailure(const char* message) {
   prtShowMessage(message);
-  prtExitProgram(kPrtExitFatal);
+  exitFatal();
 }
 
 [[noreturn]] void failStartUp(const char* text) {
@@ -155,44 +170,45 @@ int prtMain(int argc, const char* const* argv) {
 
   if (loadResourceIndex("IK.RES") != 0) failStartUp("Unable to load IK.RES.");
   loadKerningTable();
+  keepDefaultStyleTable();
   freeResourceIndex();
   if (loadResourceIndex("IKM.RES") != 0) failStartUp("Unable to load IKM.RES.");
 
-  if (argc < 2 || argv[1] == nullptr || argv[1][0] == 0) failWithMessage(1);
+  if (argc < 2 || argv[1] == nullptr || argv[1][0] == 0) failWithMessage(prtres::kNoJobPath.id);
   // A host path on the command line is taken to its drive.
   std::string path = dos::dosPathOf(argv[1]);
   if (path.empty()) path = argv[1];
   const Handle jobFile = job::loadJobFile(path.c_str());
-  if (jobFile == 0) failWithMessage(2, path.c_str());
+  if (jobFile == 0) failWithMessage(prtres::kJobUnreadable.id, path.c_str());
   const auto* image = static_cast<const std::uint8_t*>(globalLock(jobFile));
-  if (image == nullptr) failWithMessage(4);
+  if (image == nullptr) failWithMessage(prtres::kJobNotLocked.id);
   const std::span<const std::uint8_t> bytes(image, globalSize(jobFile));
   switch (job::checkJobImage(bytes)) {
     case job::JobCheck::Ok: break;
-    case job::JobCheck::NotPrintable: failWithMessage(5);
-    default: failWithMessage(3, path.c_str());
+    case job::JobCheck::NotPrintable: failWithMessage(prtres::kJobNotPrintable.id);
+    default: failWithMessage(prtres::kNotAJobFile.id, path.c_str());
   }
   const bool deleteWhenDone = bytes[job::kDeleteWhenDone] != 0;
   const int count = job::wordAt(bytes, job::kRecordCount);
   setJobPath(path.c_str());
 
-  job::writeJobStatus(path.c_str(), job::JobStatus::Printing);
+  writeStatus(path, job::JobStatus::Printing);
   setPrinterType(kPrinterRaster);
   if (openStatusBox() != 0) {
-    job::writeJobStatus(path.c_str(), job::JobStatus::Failed);
+    writeStatus(path, job::JobStatus::Failed);
     prtExitProgram(kPrtExitFailed);
   }
   for (int k = 1; k <= count; ++k) {
     stepBusyIndicator();
     if (processFTR(job::jobRecord(bytes, k).data(), k) == 0) continue;
     const bool kept = consoleMode() && pageLoop().keepJob;
-    job::writeJobStatus(path.c_str(), kept ? job::JobStatus::Queued : job::JobStatus::Failed);
+    writeStatus(path, kept ? job::JobStatus::Queued : job::JobStatus::Failed);
     globalUnlock(jobFile);
     if (!kept) deleteJobIfAsked(path.c_str(), deleteWhenDone);
     prtExitProgram(kPrtExitFailed);
   }
   closeStatusBox();
-  job::writeJobStatus(path.c_str(), job::JobStatus::Done);
+  writeStatus(path, job::JobStatus::Done);
   globalUnlock(jobFile);
   deleteJobIfAsked(path.c_str(), deleteWhenDone);
   if (!consoleMode()) mouse::hidePointer();

@@ -1,3 +1,4 @@
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 #include <array>
@@ -6,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "cgmconv/textwindow/text_window.h"
 #include "foundation/debug/debug.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
 #include "foundation/input/cursors.h"
 #include "foundation/resources/resource_file.h"
+#include "foundation/textmode/text_window.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "platform/host/machine.h"
@@ -286,15 +287,14 @@ int prtAskPrinterRetry() {
     forgetShownLines();
     return answer;
   }
-  const int id = printerType() == kPrinterPcl ? 501 : 502;
-  const int focus = id == 501 ? 4 : 3;
+  const ResourceUse& use = printerType() == kPrinterPcl ? prtres::kLaserNotResponding : prtres::kPrinterNotResponding;
   bios::beep();
   Handle dialog = 0;
-  DialogItemList items = getDialogResource(static_cast<std::uint16_t>(id), &dialog);
+  DialogItemList items = getDialogResource(use.id, &dialog);
   if (items == nullptr) return 27;
   int answer = 27;
   if (openDialog(10, 10, 60, 6, items) == 0) {
-    answer = runDialog(items, focus);
+    answer = runDialog(items, use.focus);
     closeDialog();
   }
   globalUnlockFree(dialog);

@@ -10,10 +10,10 @@
 #include <new>
 #include <thread>
 
+#include "foundation/textmode/text_primitives.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/paths.h"
 #include "platform/textscreen/textscreen.h"
-#include "print/textscreen/text_primitives.h"
 #include "printutils/glyphset/driver_editor.h"
 #include "printutils/glyphset/font_insertion.h"
 #include "printutils/glyphset/screen_boxes.h"

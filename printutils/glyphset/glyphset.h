@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cgmconv/console/console.h"
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/console.h"
+#include "foundation/textmode/text_window.h"
 #include "printutils/glyphset/soft_font_reader.h"
 
 inline constexpr int kDefaultBaseFontId = 511;

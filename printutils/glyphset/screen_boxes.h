@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/text_window.h"
 
 struct BoxPlace {
   int x, y, width, height;

@@ -3,6 +3,8 @@
 
 #include "tests/support/ui_machine.h"
 #include "foundation/dialogs/message_boxes.h"
+#include "foundation/resources/resource_file.h"
+#include "foundation/services/program_services.h"
 
 namespace {
 
@@ -66,6 +68,21 @@ TEST_F(MessageBoxTest, WithoutAGraphicsScreenQuestionsGoToTheTextModeHandlers) {
   setTextModeBoxHandlers(nullptr, nullptr);
   EXPECT_EQ(bios::beepCount(), beeps);
   EXPECT_TRUE(screen() == before);
+}
+
+TEST_F(MessageBoxTest, ResourceFailureShowsTheBoxThenExitsWithFour) {
+  ProgramServices services;
+  services.exitProgram = [](int code) { throw code; };
+  setProgramServices(services);
+  script("expect-text 12 \"An internal resource manager error has occurred.\"\nexpect-text 14 \"< OK >\"\nkey Enter");
+  int code = 0;
+  try {
+    showResourceFailure(kResourceErrorText);
+  } catch (int exitCode) {
+    code = exitCode;
+  }
+  EXPECT_EQ(code, 4);
+  setProgramServices({});
 }
 
 TEST_F(MessageBoxTest, ABoxThatCannotOpenAnswersCancel) {

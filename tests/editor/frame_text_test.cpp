@@ -240,3 +240,35 @@ page
     for (int x = 81; x < 200; ++x) ink += pagePixel(x, y) == kInk;
   EXPECT_GT(ink, 20);
 }
+
+TEST_F(EditorViewTest, AHyphenatedLineEndsInAHyphen) {
+  // Two composed lines of "abcdefgh", the first cut after "abcd" by hyphenation.
+  open(R"(document text-display=0
+page
+  frame 1 box=1440,1440,5759,7199
+story 1 frames=1
+  text "abcdefgh"
+  frame 1 flags=1
+  line start=0 count=4 flags=1 width=400 x=0 top=0 height=320 ascent=240
+  line start=4 count=4 flags=0 width=400 x=0 top=320 height=320 ascent=240
+)");
+  ikview::drawPage();
+  auto rowAt = [](int topTwips) {
+    const int y = pageToScreenY(twipsToViewY(1440 + topTwips)) + 1;
+    return std::string(host::machine()->shadowText[y / 16], 80);
+  };
+  EXPECT_NE(rowAt(0).find('-'), std::string::npos);
+  EXPECT_EQ(rowAt(320).find('-'), std::string::npos);
+}
+
+TEST_F(EditorViewTest, PairsAreKernedOnlyAboveTheThreshold) {
+  // "AV" at 24 points: kerned with a threshold of 12 points, not with one of 30.
+  auto secondGlyphX = [&](int threshold) {
+    open(oneFrame("size=24 kerning=1 kern-above=" + std::to_string(threshold), "AV"));
+    const auto drawn = recordGlyphs([] { ikview::drawPage(); });
+    EXPECT_EQ(drawn.size(), 2u);
+    return drawn.size() == 2 ? drawn[1].x - drawn[0].x : 0;
+  };
+  const int kerned = secondGlyphX(12), plain = secondGlyphX(30);
+  EXPECT_LT(kerned, plain);
+}

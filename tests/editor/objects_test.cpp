@@ -283,3 +283,18 @@ TEST_F(EditorViewTest, TheClipboardsObjectsFollowAScaleChange) {
   globalFree(clip[0]);
   globalFree(clip[1]);
 }
+
+TEST_F(EditorViewTest, ReloadingThePageReadsItAgainAndRedraws) {
+  open(shapes(), 1);
+  ikview::drawPage();
+  const auto drawn = framebuffer();
+  // A change in memory that is not stored is lost by the reload.
+  auto* r = static_cast<std::uint8_t*>(globalLock(getPageObject(0)));
+  doc::putU16(r, kObjBox, 10);
+  globalUnlock(getPageObject(0));
+  reloadCurrentPage();
+  EXPECT_EQ(objectBox(0)[0], 80);
+  EXPECT_EQ(documentState().currentPage, 1);
+  ikview::drawPage();
+  EXPECT_EQ(framebuffer(), drawn);
+}

@@ -166,3 +166,20 @@ TEST_F(EditorViewTest, RulerDigitsNearTheBitmapsEdgesAreCut) {
     globalFree(h);
   }
 }
+
+TEST_F(EditorViewTest, PatternSpansTakeARowOfThePatternEach) {
+  open(kEmptyPage);
+  ikview::drawPage();
+  std::uint8_t pattern[16];
+  for (int i = 0; i < 16; ++i) pattern[i] = static_cast<std::uint8_t>(1 << (i % 8));  // one pixel a row
+  // From row 21: the bytes from index 21 mod 8 = 5 onwards, eight of them, then again.
+  drawPatternSpan(200, 21, 215, 36, pattern);
+  for (int y = 21; y <= 36; ++y) {
+    const int bit = (5 + (y - 21) % 8) % 8;  // the set bit of the row's byte
+    for (int x = 200; x <= 215; ++x) {
+      const bool set = ((x % 8) == 7 - bit);
+      if (set) EXPECT_EQ(ikview::screenPixel(x, y), 9) << x << "," << y;
+      else EXPECT_NE(ikview::screenPixel(x, y), 9) << x << "," << y;
+    }
+  }
+}

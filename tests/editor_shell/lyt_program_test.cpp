@@ -272,3 +272,122 @@ TEST(LytProgram, PageAndOptionsItemsTakeEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start document of the command line: a name completed from the document folder (C:\ in the shipped
+// IK.INI), ".IKD" tried after a name without one, "+" the newest document, a host path taken to its
+// drive; a name that cannot be opened gives message 200 and an untitled start.
+TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
+  struct Case {
+    const char* argument;
+    const char* title;
+    bool refused;
+  } cases[] = {
+      {"DOC", "C:\\DOC.IKD", false},
+      {"+", "NEWER.IKD", false},
+      {"HOST", "C:\\DOC.IKD", false},  // the session folder's own path to DOC.IKD
+      {"REPORT.TXT", "UNTITLED.IKD", true},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    buildDocument(s, "DOC.IKD", 1);
+    buildDocument(s, "NEWER.IKD", 1);
+    std::filesystem::last_write_time(s.work.path / "DOC.IKD",
+                                     std::filesystem::last_write_time(s.work.path / "NEWER.IKD") - std::chrono::hours(1));
+    const std::string argument = std::string(c.argument) == "HOST" ? (s.work.path / "DOC.IKD").string() : c.argument;
+    const auto r = s.run(std::string("idle 3\ntextdump start.txt\n") + (c.refused ? "key Enter\nidle 3\n" : "") +
+                             "textdump title.txt\n" + kExit + "expect-exit 0\n",
+                         {argument});
+    EXPECT_EQ(r.code, 0) << c.argument << ": " << r.err;
+    const std::string title = s.text("title.txt");
+    EXPECT_NE(title.substr(0, title.find('\n')).find(c.title), std::string::npos) << c.argument << ":\n" << title;
+    EXPECT_EQ(s.text("start.txt").find("The document cannot be opened") != std::string::npos, c.refused) << c.argument;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string clearedName(const std::string& name) {
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += "key Del\n";
+  return keys + "type \"" + name + "\"\nkey Enter\nidle 5\n";
+}
+
+// File New: Landscape (a click on its check box) turns Letter to 15840 x 12240; the custom page refuses
+// nine columns at the columns field with message 1251 and shows the dialog again.
+TEST(LytProgram, FileNewLandscapeAndTheCustomPageChecks) {
+  Session s;
+  const auto r = s.run(menu('F', 'n') + "click 220 295\nidle 2\nkey Enter\nidle 5\n" + menu('F', 'a') + clearedName("WIDE") +
+                           menu('F', 'n') + "key Tab\nkey Tab\nkey Enter\nidle 5\ntextdump custom.txt\n" +
+                           "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nidle 1\nkey Backspace\ntype \"9\"\nkey Enter\nidle 5\n" +
+                           "textdump refused.txt\nkey Enter\nidle 5\ntextdump again.txt\nkey Esc\nidle 5\n" + kExit +
+                           "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(dump(s, "WIDE.IKD").find("page-width=15840 page-height=12240"), std::string::npos) << dump(s, "WIDE.IKD");
+  EXPECT_NE(s.text("custom.txt").find("Custom Page"), std::string::npos) << s.text("custom.txt");
+  EXPECT_NE(s.text("refused.txt").find("That number is out of range"), std::string::npos) << s.text("refused.txt");
+  EXPECT_NE(s.text("again.txt").find("Custom Page"), std::string::npos) << s.text("again.txt");
+}
+
+// A document whose header names a driver that is not a bare file name (or is missing) opens after warning
+// 661 with the printer of IK.INI, and is then changed: F10 stores the IK.INI driver.
+TEST(LytProgram, ADocumentsDriverMustBeABareNameThatLoads) {
+  for (const char* driver : {"..\\\\EVIL.PRD", "MISSING.PRD"}) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", std::string("document driver=\"") + driver +
+                                                    "\"\npage\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n"
+                                                    "  paragraph \"Text.\"\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    const auto r = s.run("idle 3\ntextdump warn.txt\nkey Shift+Tab\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit +
+                             "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << driver << ": " << r.err;
+    EXPECT_NE(s.text("warn.txt").find("is missing. Use the IK.INI printer?"), std::string::npos) << s.text("warn.txt");
+    EXPECT_NE(dump(s, "DOC.IKD").find("driver=\"POSTSCRP.PRD\""), std::string::npos) << driver << ": " << dump(s, "DOC.IKD");
+  }
+}
+
+// New Page with the copy layout (Left from layout 1 wraps to it): the page is copied after the current
+// one, its text frames turned into plain boxes.
+TEST(LytProgram, NewPageCopiesThePageWithPlainBoxes) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,10799,14399\n  rectangle box=2016,2016,3006,3006\n"
+                      "story 1 frames=1\n  paragraph \"Text.\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run(menu('P', 'n') + "key Left\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string doc = dump(s, "DOC.IKD");
+  EXPECT_EQ(count(doc, "page\n"), 2) << doc;
+  const std::string second = doc.substr(doc.find("page\n", doc.find("page\n") + 1));
+  EXPECT_EQ(second.find("frame "), second.find("frame 1 flags")) << "a frame was copied:\n" << doc;
+  EXPECT_EQ(count(second.substr(0, second.find("story")), "rectangle box="), 2) << doc;
+}
+
+}  // namespace
+
+namespace {
+
+// Open Template opens a template as an untitled document with the printer of IK.INI: F10 then runs Save
+// As, and the template file stays as it was.
+TEST(LytProgram, OpenTemplateGivesAnUntitledDocumentWithTheUsersPrinter) {
+  Session s;
+  hosttest::writeFile(s.work.path / "tpl.txt", "document driver=\"HPLASER.PRD\"\npage\n  frame 1 box=1440,1440,10799,14399\n"
+                                               "story 1 frames=1\n  paragraph \"Dear reader,\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "tpl.txt", "LETTER.IKT"}), 0);
+  const std::string before = hosttest::readFile(s.work.path / "LETTER.IKT");
+  const auto r = s.run(menu('F', 'e') + "type \"LETTER.IKT\"\nkey Enter\nidle 5\ntextdump opened.txt\nkey F10\nidle 5\n" +
+                       "textdump saveas.txt\n" + clearedName("MINE") + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("opened.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("opened.txt");
+  EXPECT_NE(s.text("saveas.txt").find("Save a Document"), std::string::npos) << s.text("saveas.txt");
+  const std::string mine = dump(s, "MINE.IKD");
+  EXPECT_NE(mine.find("driver=\"POSTSCRP.PRD\""), std::string::npos) << mine;
+  EXPECT_NE(mine.find("Dear reader,"), std::string::npos) << mine;
+  EXPECT_EQ(hosttest::readFile(s.work.path / "LETTER.IKT"), before);
+}
+
+}  // namespace

@@ -21,11 +21,13 @@
 #include "platform/host/window.h"
 #include "platform/mouse/mouse.h"
 #include "tests/host/host_process.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
 using hosttest::Result;
 using hosttest::TempFolder;
+using hosttest::VirtualDisplay;
 namespace fs = std::filesystem;
 
 struct Picture {
@@ -69,37 +71,6 @@ double shownShare(const Picture& screen, const Picture& window) {
       same += std::equal(screen.at(x, y), screen.at(x, y) + 3, window.at(2 * x, 2 * y));
   return double(same) / (double(screen.width) * screen.height);
 }
-
-// A virtual X server on a display it chose itself (so that tests running at the same time never share one),
-// ended with the test.
-struct VirtualDisplay {
-  hosttest::Run server;
-  pid_t pid = -1;
-  std::string name;
-  bool start(const fs::path& folder) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return false;
-    server.program = "/usr/bin/Xvfb";
-    server.arguments = {"-displayfd", "3", "-screen", "0", "1280x960x24", "-nolisten", "tcp"};
-    server.folder = folder;
-    server.passFd = pipeFds[1];
-    pid = server.start();
-    close(pipeFds[1]);
-    std::string number;
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    char c = 0;
-    while (pid > 0 && poll(&ready, 1, 10000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(pipeFds[0]);
-    if (number.empty()) return false;
-    name = ":" + number;
-    return true;
-  }
-  ~VirtualDisplay() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-};
 
 class HostWindow : public testing::Test {
  protected:

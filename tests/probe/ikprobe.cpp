@@ -7,6 +7,9 @@
 //                        (default 128, the hand-off)
 //   restart-text         shows launcher functions 6 and 4
 //   args                 prints its arguments
+//   memory               starts the memory manager as the graphical programs do, fills the conventional
+//                        pool and 256 KB more with 16 KB blocks, reads every block back, and prints the
+//                        pools, the blocks in the swap file, the swap file's host path and T:'s folder
 // Started with a first argument "@...", as the host restarts a program with its restart text, it shows
 // functions 6 and 4 and its arguments, and ends with 0.
 #include <cstdio>
@@ -15,14 +18,15 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/memory/memory_manager.h"
+#include "foundation/video/driver_presence.h"
+#include "platform/dos/paths.h"
 #include "platform/host/exit_codes.h"
 #include "platform/host/launcher.h"
 #include "platform/host/machine.h"
 #include "tests/probe/probe.h"
 
 namespace {
-
-bool videoDriverPresent() { return std::strcmp(host::machine()->videoSignature, "BBDI") == 0; }
 
 // Prints a line to standard output and, with the video driver there, draws it on the next screen row.
 void show(const std::string& line) {
@@ -73,6 +77,38 @@ int launch(int argc, char** argv) {
   return exitCode;
 }
 
+int memory(char** argv) {
+  constexpr std::uint32_t kBlock = 16384;
+  dos::initDrives();
+  const char* vector[] = {argv[0], nullptr};
+  globalParseSwitches(1, vector);
+  globalInit();
+  const MemoryControlBlock& mcb = globalControlBlock();
+  std::vector<Handle> blocks;
+  for (std::uint32_t total = 0; total < mcb.pools[static_cast<int>(Pool::Con)].total + 256 * 1024; total += kBlock) {
+    const Handle h = globalAlloc(0, kBlock);
+    if (h == kNoHandle) break;
+    blocks.push_back(h);
+    globalFill(h, static_cast<std::uint8_t>(blocks.size()));
+  }
+  int inSwapFile = 0;
+  for (const Handle h : blocks) inSwapFile += (globalEntry(h)->flags & kMemTypeMask) == kMemVir ? 1 : 0;
+  int kept = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto* bytes = static_cast<const std::uint8_t*>(globalLock(blocks[i]));
+    bool same = bytes != nullptr;
+    for (std::uint32_t b = 0; same && b < kBlock; ++b) same = bytes[b] == static_cast<std::uint8_t>(i + 1);
+    kept += same ? 1 : 0;
+    globalUnlock(blocks[i]);
+  }
+  std::printf("conventional %u, swap %u\n", mcb.pools[static_cast<int>(Pool::Con)].total,
+              mcb.pools[static_cast<int>(Pool::Vir)].total);
+  std::printf("blocks %zu, in the swap file %d, read back %d\n", blocks.size(), inSwapFile, kept);
+  std::printf("swap file %s\nT: %s\n", mcb.swapPath, dos::hostPathOf("T:\\").c_str());
+  globalShutdown();
+  return 0;
+}
+
 bool needVideo() {
   if (videoDriverPresent()) return true;
   std::fprintf(stderr, "ikprobe: the machine has no video driver\n");
@@ -99,6 +135,7 @@ int main(int argc, char** argv) {
     showLauncherTexts();
     return 0;
   }
+  if (mode == "memory") return memory(argv);
   if (mode == "args") {
     showArguments(argc, argv);
     return 0;
@@ -109,6 +146,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr, "usage: ikprobe draw | echo | launch [--program P] [--tail T] [--restart R] [--exit N] | "
-                       "restart-text | args [ARGS...]\n");
+                       "restart-text | args [ARGS...] | memory\n");
   return 2;
 }

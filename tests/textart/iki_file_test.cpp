@@ -262,11 +262,11 @@ TEST_F(IkiTest, DamagedFilesAreRefusedCleanly) {
       {"other tag", [](auto& b, auto) { b[178] = 0x11; }, 2, 0, 0},
       {"truncated header", [](auto& b, auto) { b.resize(100); }, 2, 0, 0},
       {"block past the end", [](auto& b, auto) { b[178 + 11] = 0x7F; }, 1, 0, 0},
-      {"negative count", [](auto& b, auto at) { b[at + 1] = 0x80; }, 1, 0, kMessageObjectReadError},
-      {"L below the record", [](auto& b, auto at) { b[at + 2] = 30; b[at + 3] = 0; }, 1, 0, kMessageObjectReadError},
-      {"k huge", [](auto& b, auto at) { b[at + 2 + 2 + 38] = 0xFF; b[at + 2 + 2 + 39] = 0x7F; }, 1, 0, kMessageObjectReadError},
-      {"unknown shape", [](auto& b, auto at) { b[at + 4] = 9; }, 1, 0, kMessageObjectReadError},
-      {"truncated block", [](auto& b, auto at) { b.resize(at + 2 + (2 + 90 + 40) + 2 + 20); }, 1, 1, kMessageObjectReadError},
+      {"negative count", [](auto& b, auto at) { b[at + 1] = 0x80; }, 1, 0, kMessageObjectReadError.id},
+      {"L below the record", [](auto& b, auto at) { b[at + 2] = 30; b[at + 3] = 0; }, 1, 0, kMessageObjectReadError.id},
+      {"k huge", [](auto& b, auto at) { b[at + 2 + 2 + 38] = 0xFF; b[at + 2 + 2 + 39] = 0x7F; }, 1, 0, kMessageObjectReadError.id},
+      {"unknown shape", [](auto& b, auto at) { b[at + 4] = 9; }, 1, 0, kMessageObjectReadError.id},
+      {"truncated block", [](auto& b, auto at) { b.resize(at + 2 + (2 + 90 + 40) + 2 + 20); }, 1, 1, kMessageObjectReadError.id},
   };
   for (const Case& c : cases) {
     auto bytes = good;
@@ -297,7 +297,7 @@ TEST_F(IkiTest, TooManyObjectsAreRefusedBeforeAnyIsRead) {
   freeAllObjects();
   for (int i = 0; i < 60; ++i) addEffectObject(createPolygonObject({0, 0, 5, 5}));
   EXPECT_EQ(ikiRead("C:\\MANY.IKI", readObjs), 1);
-  EXPECT_EQ(shownMessages, std::vector<int>{kMessageTooManyObjects});
+  EXPECT_EQ(shownMessages, std::vector<int>{kMessageTooManyObjects.id});
   EXPECT_EQ(countEffectObjects(), 60);
 }
 

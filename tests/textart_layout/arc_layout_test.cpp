@@ -163,7 +163,7 @@ TEST_F(LayoutSession, AFullTurnAroundALargePageIsLongerThan32767Twips) {
 TEST_F(LayoutSession, ArcTextsTooLongOrTooLargeAreNotPlaced) {
   const Handle longText = makeObject(kShapeLowerArc, kBox, std::string(79, 'W'), kSize, 'C');
   layoutEffectObject(longText);
-  EXPECT_EQ(gMessages, std::vector<int>{kMessageTextDoesNotFit});
+  EXPECT_EQ(gMessages, std::vector<int>{kMessageTextDoesNotFit.id});
   for (const CharPlacement& p : placements(longText)) EXPECT_EQ(p.x, kNotPlaced);
 
   // A 400-twip square takes characters up to 9 points; a larger one is refused without a message.

@@ -1,16 +1,16 @@
 // The text-art engine on the shipped faces: a running memory manager and font layer at 80 dpi (18 twips
-// per view pixel, view origin at the page's top-left), the shape tables with a polygon table made here
-// from regular polygons, the messages shown recorded, and objects built field by field.
+// per view pixel, view origin at the page's top-left), the shipped shape tables of QV.RES, the messages
+// shown recorded, and objects built field by field.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "document/fonts/font_layer.h"
+#include "foundation/resources/resource_file.h"
 #include "tests/fonts/font_session.h"
 #include "textart/layout/glyph_drawing.h"
 #include "textart/layout/layout_hooks.h"
@@ -25,44 +25,15 @@ namespace tatest {
 
 inline std::vector<int> gMessages;
 
-inline Handle handleWith(const std::vector<std::uint8_t>& bytes) {
-  const Handle h = globalAlloc(0, static_cast<std::uint32_t>(bytes.size()));
-  std::memcpy(globalLock(h), bytes.data(), bytes.size());
-  globalUnlock(h);
-  return h;
-}
-
-inline void put16(std::vector<std::uint8_t>& out, int value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// Regular polygons of 3..30 sides on a circle of radius 1000, starting at the top (odd sides) or at the
-// right end of a flat top edge (even sides) and running round the left side first.
-inline std::vector<std::uint8_t> polygonTableBody() {
-  std::vector<std::uint8_t> body;
-  put16(body, 0);
-  for (int n = 3; n <= 30; ++n) {
-    put16(body, n);
-    put16(body, 0);
-    const double first = n % 2 ? -M_PI / 2 : -M_PI / 2 + M_PI / n;
-    for (int i = 0; i < n; ++i) {
-      const double t = first - 2 * M_PI * i / n;  // counterclockwise on the page: left side first
-      put16(body, static_cast<int>(std::lround(1000 * std::cos(t))));
-      put16(body, static_cast<int>(std::lround(1000 * std::sin(t))));
-    }
-    for (int v : {-1000, -1000, 1000, 1000}) put16(body, v);
-  }
-  return body;
-}
-
 class LayoutSession : public fonttest::FontSession {
  public:
   void SetUp() override {
     FontSession::SetUp();
     startPrint(80);
-    installShapeTables(handleWith(trigTableBody(false)), handleWith(trigTableBody(true)),
-                       handleWith(polygonTableBody()));
+    std::filesystem::copy_file(std::string(IK_PROGRAM_DIR) + "/QV.RES", folder + "/QV.RES");
+    ASSERT_EQ(loadResourceIndex("QV.RES"), 0);
+    ASSERT_EQ(loadShapeTables(), 0);
+    freeResourceIndex();
     viewState() = ViewState{};
     lfInitImageState();
     gMessages.clear();

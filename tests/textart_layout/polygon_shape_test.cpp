@@ -168,7 +168,7 @@ TEST_F(LayoutSession, PolygonTextWiderThanTheBandIsRefused) {
   const Handle wide = makeObject(kShapePolygon, box, "A TEXT FAR WIDER THAN ITS POLYGON ALLOWS", 12, 'C');
   edit(wide, [](EffectObjectRef r) { r.setPolygonSides(3); });
   layoutEffectObject(wide);
-  EXPECT_EQ(gMessages, std::vector<int>{kMessageTextDoesNotFit});
+  EXPECT_EQ(gMessages, std::vector<int>{kMessageTextDoesNotFit.id});
   for (const CharPlacement& p : placements(wide)) EXPECT_EQ(p.x, kNotPlaced);
 
   gMessages.clear();
@@ -192,6 +192,23 @@ TEST(PolygonSegments, MeetIncludingTouching) {
       {{0, 0}, {10, 10}, {0, 10}, {4, 6}, 0},    // would cross further on
   };
   for (const Case& c : cases) EXPECT_EQ(segmentsIntersect(c.a, c.b, c.c, c.d), c.meet);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine starts with computed sine and cosine tables until QV.RES is read: the shipped tables must
+// hold the same values, or geometry would change once the file is loaded.
+TEST_F(LayoutSession, ShippedTrigTablesHoldTheValuesTheEngineStartsWith) {
+  for (const bool cosine : {false, true}) {
+    const Handle table = cosine ? cosineTableHandle() : sineTableHandle();
+    const auto* bytes = static_cast<const std::uint8_t*>(globalLock(table));
+    ASSERT_NE(bytes, nullptr);
+    const std::vector<std::uint8_t> shipped(bytes, bytes + globalSize(table));
+    globalUnlock(table);
+    EXPECT_EQ(shipped, trigTableBody(cosine)) << (cosine ? "cosine" : "sine");
+  }
 }
 
 }  // namespace

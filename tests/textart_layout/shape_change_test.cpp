@@ -67,8 +67,8 @@ TEST_F(ShapeChange, ATurnedFilledPolygonBecomesAnArcWithoutItsFill) {
   const auto before = bytesOf(old);
 
   changeObjectShape(kShapeLowerArc);
-  EXPECT_EQ(gMessages.front(), kMessageRotatedArcFill);
-  EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), kMessageRotatedArcFill), 1);
+  EXPECT_EQ(gMessages.front(), kMessageRotatedArcFill.id);
+  EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), kMessageRotatedArcFill.id), 1);
   EXPECT_EQ((gOptions), (std::vector<std::pair<int, int>>{{kShapeLowerArc, 0}, {kShapeLowerArc, 2}}));
   EXPECT_EQ(gKeptOnPage, 1);
 

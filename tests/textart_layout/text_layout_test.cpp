@@ -189,7 +189,7 @@ TEST_F(LayoutSession, TextThatDoesNotFitIsNotPlaced) {
     setToolMode(2);
     const Handle object = makeObject(c.type, c.box, c.text, c.size, 'C');
     layoutEffectObject(object);
-    EXPECT_EQ(gMessages, std::vector<int>{kMessageTextDoesNotFit});
+    EXPECT_EQ(gMessages, std::vector<int>{kMessageTextDoesNotFit.id});
     for (const CharPlacement& p : placements(object)) {
       EXPECT_EQ(p.x, kNotPlaced);
       EXPECT_EQ(p.y, kNotPlaced);

@@ -144,7 +144,7 @@ TEST_F(Perspective, LettersPastTheBoxAreLeftOut) {
 TEST_F(Perspective, EdgesAQuarterTurnApartLayNothingOut) {
   // The band's edges meet at a right angle: no letter can be sized along it.
   const Handle object = laidOut({0, 0, 1000, 2880}, "AB", 45, 0, 0);
-  EXPECT_EQ(gMessages, std::vector<int>{kMessageCannotLayOut});
+  EXPECT_EQ(gMessages, std::vector<int>{kMessageCannotLayOut.id});
   for (const CharPlacement& p : placements(object)) EXPECT_EQ(p.x, kNotPlaced);
 }
 
@@ -153,7 +153,7 @@ TEST_F(Perspective, SizesAbove144LeftByTheLoopUnplaceEverything) {
   const Handle object = makeObject(kShapePerspective, {0, 0, 2000, 600}, "A TEXT MUCH LONGER THAN ITS BOX", 150);
   edit(object, [](EffectObjectRef r) { r.setPerspectiveSize(10); });
   layoutEffectObject(object);
-  EXPECT_EQ(gMessages, std::vector<int>{kMessageCannotLayOut});
+  EXPECT_EQ(gMessages, std::vector<int>{kMessageCannotLayOut.id});
   for (const CharPlacement& p : placements(object)) EXPECT_EQ(p.x, kNotPlaced);
 }
 

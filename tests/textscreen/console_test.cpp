@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cgmconv/console/console.h"
+#include "foundation/textmode/console.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/critical.h"
 #include "platform/dos/files.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cgmconv/console/console.h"
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/console.h"
+#include "foundation/textmode/text_window.h"
 #include "platform/textscreen/textscreen.h"
 
 namespace {

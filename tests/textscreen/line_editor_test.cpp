@@ -2,7 +2,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/text_window.h"
 #include "platform/bios/bios.h"
 #include "tests/textscreen/text_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/text_window.h"
 #include "platform/bios/bios.h"
 #include "tests/textscreen/text_fixture.h"
 

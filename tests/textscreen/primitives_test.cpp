@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "print/textscreen/text_primitives.h"
+#include "foundation/textmode/text_primitives.h"
 #include "platform/textscreen/textscreen.h"
 #include "tests/textscreen/text_fixture.h"
 

@@ -1,7 +1,7 @@
 // Windows, frames and saved rectangles of the window library.
 #include <cstring>
 
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/text_window.h"
 #include "tests/textscreen/text_fixture.h"
 
 namespace {

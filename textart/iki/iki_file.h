@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_use.h"
 
 inline constexpr std::uint16_t kIkiPreviewTag = 33714;
 inline constexpr std::uint16_t kIkiObjectsTag = 33715;
@@ -25,9 +26,11 @@ inline constexpr long kIkiObjectsEntry = 178;
 inline constexpr long kIkiStripArrays = 210;
 
 // Messages of QV.RES.
-inline constexpr int kMessageTooManyObjects = 2101;
-inline constexpr int kMessageObjectReadError = 2102;
-inline constexpr int kMessageObjectWriteError = 2103;
+inline constexpr ResourceUse kMessageTooManyObjects = stringResource(2101);
+inline constexpr ResourceUse kMessageObjectReadError = stringResource(2102);
+inline constexpr ResourceUse kMessageObjectWriteError = stringResource(2103);
+inline constexpr ResourceUse kIkiFileResources[] = {kMessageTooManyObjects, kMessageObjectReadError,
+                                                    kMessageObjectWriteError};
 
 // Rows per strip and strip count for a width in dots and a height in rows. False for an image the
 // format cannot hold: no rows, or rows of more than 4000 bytes (wider than 32000 dots).

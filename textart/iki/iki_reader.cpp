@@ -29,7 +29,7 @@ bool read16(std::FILE* file, std::int16_t& value) {
 }
 
 int readError() {
-  showMessage(kMessageObjectReadError);
+  showMessage(kMessageObjectReadError.id);
   return 1;
 }
 
@@ -92,7 +92,7 @@ int readObjectsBlock(std::FILE* file, int clear) {
   if (count < 0) return readError();
   if (clear != 0) freeAllObjects();
   if (countEffectObjects() + count > kMaxEffectObjects) {
-    showMessage(kMessageTooManyObjects);
+    showMessage(kMessageTooManyObjects.id);
     return 1;
   }
   for (int i = 0; i < count; ++i) {
@@ -186,7 +186,7 @@ int writeEffectObject(std::FILE* file, Handle object) {
     ok = placements && std::fwrite(placements.bytes(), 1, length, file) == length;
   }
   if (!ok) {
-    showMessage(kMessageObjectWriteError);
+    showMessage(kMessageObjectWriteError.id);
     return 1;
   }
   return 0;

@@ -325,7 +325,7 @@ void layoutArc(EffectObjectRef object) {
   const std::int32_t textLength = measureArcText(text, kern, spacing, upright);
   const std::int32_t arcLen = arcLength(w.x, w.y, e, kMinimumChord, sweep);
   if (textLength >= arcLen) {
-    showLayoutMessage(kMessageTextDoesNotFit);
+    showLayoutMessage(kMessageTextDoesNotFit.id);
     return;
   }
 
@@ -343,7 +343,7 @@ void layoutArc(EffectObjectRef object) {
                                    justification == 'F' ? arcLen : textLength);
   if (found && offset < 0) {
     unplaceRange(entries);
-    showLayoutMessage(kMessageCannotLayOut);
+    showLayoutMessage(kMessageCannotLayOut.id);
     return;
   }
 
@@ -368,7 +368,7 @@ void layoutArc(EffectObjectRef object) {
   }
   if (!laidOut) {
     unplaceRange(entries);
-    showLayoutMessage(kMessageCannotLayOut);
+    showLayoutMessage(kMessageCannotLayOut.id);
     return;
   }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_use.h"
 
 struct LayoutHooks {
   // The shape option of `type`: mode 0 runs its dialog (27 when cancelled), modes 1 and 2 apply the stored
@@ -18,8 +19,9 @@ const LayoutHooks& setLayoutHooks(const LayoutHooks& hooks);
 const LayoutHooks& layoutHooks();
 
 // The numbered messages of QV.RES the layouts show.
-inline constexpr int kMessageTextDoesNotFit = 2301;
-inline constexpr int kMessageCannotLayOut = 2401;
-inline constexpr int kMessageRotatedArcFill = 3201;
+inline constexpr ResourceUse kMessageTextDoesNotFit = stringResource(2301);
+inline constexpr ResourceUse kMessageCannotLayOut = stringResource(2401);
+inline constexpr ResourceUse kMessageRotatedArcFill = stringResource(3201);
+inline constexpr ResourceUse kLayoutResources[] = {kMessageTextDoesNotFit, kMessageCannotLayOut, kMessageRotatedArcFill};
 // Shows a message through the engine's showMessage hook.
 void showLayoutMessage(int id);

@@ -107,7 +107,7 @@ int changeObjectShape(int type) {
 
   if ((type == kShapeUpperArc || type == kShapeLowerArc) && shape.angle() != 0 &&
       (shape.patternFlags() & kFillShape)) {
-    showLayoutMessage(kMessageRotatedArcFill);
+    showLayoutMessage(kMessageRotatedArcFill.id);
     shape.setPatternFlags(0);
   }
 

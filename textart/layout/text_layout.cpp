@@ -196,7 +196,7 @@ void layoutBaselineText(EffectObjectRef object) {
     // A baseline of no length holds no text (and has no direction to measure along).
     const int width = length > 0 ? measureText(text, object.kerning(), object.charSpacing(), upright, v) : 0;
     if (length <= 0 || width > length) {
-      showLayoutMessage(kMessageTextDoesNotFit);
+      showLayoutMessage(kMessageTextDoesNotFit.id);
     } else {
       int spacing = object.charSpacing();
       const int extra = fullJustifyExtra(spacing, object.justification(), width, length, text);
@@ -234,7 +234,7 @@ int layoutEffectObject(Handle handle) {
   }
   const BoxRect box = object.box();
   if ((box.bottom - box.top) / 20 < size && type != kShapeLine) {
-    showLayoutMessage(kMessageTextDoesNotFit);
+    showLayoutMessage(kMessageTextDoesNotFit.id);
   } else if (type == kShapeLine) {
     layoutBaselineText(object);
   } else if (type == kShapePolygon) {

@@ -107,7 +107,7 @@ void layoutPerspective(EffectObjectRef object) {
   }
   // A box without width has a vertical bottom edge: there is no band to set text in.
   if (cosA == 0) {
-    showLayoutMessage(kMessageCannotLayOut);
+    showLayoutMessage(kMessageCannotLayOut.id);
     return;
   }
   const auto t = static_cast<int>(std::int64_t{c.bottomRight.x - c.bottomLeft.x} * sinA / cosA);
@@ -168,7 +168,7 @@ void layoutPerspective(EffectObjectRef object) {
     unlockSineTable();
     // Edges 90 degrees or more apart no longer make a band from left to right.
     if (n > 1 && (d <= -90 || d >= 90 || cosD == 0)) {
-      showLayoutMessage(kMessageCannotLayOut);
+      showLayoutMessage(kMessageCannotLayOut.id);
       return;
     }
     p = bl;
@@ -196,7 +196,7 @@ void layoutPerspective(EffectObjectRef object) {
   for (int i = 0; i < entries.count(); ++i) {
     if (entries.get(i).size > 144) {
       for (int j = 0; j < entries.count(); ++j) unplace(entries, j);
-      showLayoutMessage(kMessageCannotLayOut);
+      showLayoutMessage(kMessageCannotLayOut.id);
       return;
     }
   }

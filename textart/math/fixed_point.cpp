@@ -243,9 +243,9 @@ std::int16_t alongDy(int distance, const DirectionVector& vector) {
 }
 
 int loadShapeTables() {
-  Handle sine = getResourceHandle(kSineTableResource);
-  Handle cosine = getResourceHandle(kCosineTableResource);
-  Handle polygons = getResourceHandle(kPolygonTableResource);
+  Handle sine = getResourceHandle(kSineTableResource.id);
+  Handle cosine = getResourceHandle(kCosineTableResource.id);
+  Handle polygons = getResourceHandle(kPolygonTableResource.id);
   installShapeTables(sine, cosine, polygons);
   return sine == kNoHandle || cosine == kNoHandle || polygons == kNoHandle ? 1 : 0;
 }

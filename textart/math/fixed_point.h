@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_use.h"
 
 // A signed 32-bit value with 16 fraction bits.
 using Fixed = std::int32_t;
@@ -61,9 +62,14 @@ struct DirectionVector {
 
 // The sine table: 361 entries, sin(d) x 65536 for d = 0..360 (entries 0..90 never decrease).
 inline constexpr int kSineTableEntries = 361;
-inline constexpr std::uint16_t kSineTableResource = 2601;
-inline constexpr std::uint16_t kCosineTableResource = 2602;
-inline constexpr std::uint16_t kPolygonTableResource = 2603;
+// The shape tables of the resource file: the sine and cosine tables (a head word, then 361 int32) and the
+// polygon outlines of 3 to 30 sides (a head word, then per record n, a spare word, n points, a box).
+inline constexpr ResourceUse kSineTableResource = rawResource(2601, 2 + 4 * kSineTableEntries);
+inline constexpr ResourceUse kCosineTableResource = rawResource(2602, 2 + 4 * kSineTableEntries);
+inline constexpr std::uint32_t kPolygonTableBytes = 2 + 28 * 12 + 4 * (3 + 30) * 28 / 2;  // 4n + 12 bytes for n sides
+inline constexpr ResourceUse kPolygonTableResource = rawResource(2603, kPolygonTableBytes);
+inline constexpr ResourceUse kShapeTableResources[] = {kSineTableResource, kCosineTableResource,
+                                                       kPolygonTableResource};
 
 // 0..360: adds 360 while below 0, subtracts 360 while above 360.
 int normalizeAngle(int angle);

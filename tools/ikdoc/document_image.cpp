@@ -118,7 +118,7 @@ int replaceHeaderAndStyles(const DocumentImage& d) {
 }  // namespace
 
 Bytes defaultStyleTable() {
-  const Handle table = loadResource(2);
+  const Handle table = loadResource(kDefaultStyleTable.id);
   Bytes bytes = bytesOf(table);
   releaseHandle(table);
   return bytes;

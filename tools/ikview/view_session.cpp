@@ -1,6 +1,7 @@
 #include "tools/ikview/view_session.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "document/composition/kerning.h"
@@ -11,7 +12,6 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
-#include "document/composition/frames.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/toolbox/icon_file.h"
 #include "editor/view/page_view.h"
@@ -36,14 +36,6 @@ namespace {
 
 void resourceFailure(const char* message) { throw std::runtime_error(message); }
 
-std::uint16_t headerWord(std::size_t at) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (!bytes) return 0;
-  const std::uint16_t value = doc::u16At(bytes, at);
-  globalUnlock(header);
-  return value;
-}
 
 }  // namespace
 
@@ -123,10 +115,24 @@ void endSession() {
 }
 
 bool openPage(const std::string& path, int page, ViewScale scale, std::string& error) {
+  // A host path is taken to its drive; one outside every mapped drive gets its folder mapped to the
+  // next free drive for this run.
   std::string dosPath = dos::dosPathOf(path);
+  if (dosPath.empty() && !(path.size() >= 2 && path[1] == ':')) {
+    const std::filesystem::path host = std::filesystem::absolute(path);
+    for (int drive = 3; drive < 26 && dosPath.empty(); ++drive) {
+      if (dos::driveMapped(drive)) continue;
+      if (!dos::mapDrive(drive, host.parent_path().string())) break;
+      dosPath = dos::dosPathOf(path);
+    }
+    if (dosPath.empty()) {
+      error = path + ": not a name a document can have (at most 8 letters, a dot and 3 more)";
+      return false;
+    }
+  }
   if (dosPath.empty()) dosPath = path;
   if (const int rc = openKARDODocument(dosPath.c_str(), WorkingKind::InPlace); rc != 0) {
-    error = path + ": the document cannot be opened (" + std::to_string(rc) + ")";
+    error = path + (rc == 2 || rc == 3 ? ": no such document" : ": not a document, or a damaged one");
     return false;
   }
   EditorState& s = editorState();
@@ -135,8 +141,8 @@ bool openPage(const std::string& path, int page, ViewScale scale, std::string& e
   s.viewScale = scale;
   if (const VideoState* video = videoGetState()) fontSetResolution(video->resolutionX, video->resolutionY);
   freeRulerBitmaps();
-  s.workspace.gridFlags = headerWord(kHdrGridFlags);
-  setGridStep(static_cast<std::int16_t>(headerWord(kHdrGridSize)));
+  s.workspace.gridFlags = static_cast<std::uint16_t>(documentWord(kHdrGridFlags, 0));
+  setGridStep(documentWord(kHdrGridSize, 0));
   computePageExtent();
   resetScrollOrigin();
   return loadPage(page, error);
@@ -152,7 +158,6 @@ bool loadPage(int page, std::string& error) {
     return false;
   }
   documentState().currentPage = static_cast<std::int16_t>(page);
-  markFramesUncomposed();
   return true;
 }
 

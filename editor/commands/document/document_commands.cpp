@@ -16,6 +16,7 @@
 #include "editor/commands/document/new_document.h"
 #include "editor/commands/import/file_type.h"
 #include "editor/objects/page_objects_view.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/messages.h"
@@ -44,7 +45,7 @@ char gFolderBuffer[kPathSize];
 // The printer driver named in IK.INI, loaded; the program ends when it cannot be.
 void loadIniDriverOrExit() {
   if (loadIniDriver() != kNoHandle) return;
-  showErrorMessage(663, getIniDriverName());
+  showErrorMessage(lytres::kIniDriverMissing, getIniDriverName());
   exitProgram(kExitFatal);
 }
 
@@ -203,7 +204,7 @@ int runOpenDocumentDialog(const char* mask) {
   rememberFileFolder(kind, path);
   const int type = detectFileType(path);
   if (type != kImportDocument && type != kImportTemplate) {
-    showErrorMessage(656);
+    showErrorMessage(lytres::kNotADocument);
     return 0;
   }
   endTextEditing();
@@ -227,14 +228,14 @@ int openDocumentFile(const char* path) {
   switch (checkDocFile(path)) {
     case kDocFileValid:
     case kDocFileOldHeader: break;
-    case kDocFileTooOld: showErrorMessage(655); return 4;
+    case kDocFileTooOld: showErrorMessage(lytres::kDocumentTooOld); return 4;
     case kDocFileReadError:
-    case kDocFileNotDocument: showErrorMessage(656); return 4;
-    default: showErrorMessage(657); return 4;
+    case kDocFileNotDocument: showErrorMessage(lytres::kNotADocument); return 4;
+    default: showErrorMessage(lytres::kDocumentUnreadable); return 4;
   }
   deleteWorkingFile();
   if (const int result = openKARDODocument(path, WorkingKind::Copy); result != 0) {
-    showErrorMessage(result == 5 ? 656 : 658);
+    showErrorMessage(result == 5 ? lytres::kNotADocument : lytres::kWorkingCopyFailed);
     if (result >= 5 && result <= 7) resetToNewDocument();
     return 4;
   }
@@ -243,7 +244,7 @@ int openDocumentFile(const char* path) {
   editorState().selectedObject = kNoHandle;
   resetScrollOrigin();
   if (const int result = readKARDOPage(documentState().currentPage - 1, 1); result != 0) {
-    showErrorMessage(result == 3 || result == 4 ? 651 : 659);
+    showErrorMessage(result == 3 || result == 4 ? lytres::kNoMemoryToRead : lytres::kPageUnreadable);
     resetToNewDocument();
     return 4;
   }
@@ -270,7 +271,7 @@ int openDocumentFile(const char* path) {
     loaded = getDriverHandle() != kNoHandle;
   }
   if (!loaded) {
-    if (showWarningMessage(661, driver.c_str()) != 13) {
+    if (showWarningMessage(lytres::kDocumentDriverMissing, driver.c_str()) != 13) {
       resetToNewDocument();
       return 4;
     }
@@ -316,7 +317,7 @@ int runSaveAsDialog() {
   if (selectFileToSave(folder.c_str(), name.c_str(), "Save a Document", path, kSaveDocument) != 13) return 0;
   rememberFileFolder(kFolderDocuments, path);
   if (fileExists(path)) {
-    if (showWarningMessage(654, fileNamePart(path).c_str()) != 13) return 0;
+    if (showWarningMessage(lytres::kFileExists, fileNamePart(path).c_str()) != 13) return 0;
   }
   char oldTitle[kPathSize];
   std::memcpy(oldTitle, state.titlePath, kPathSize);

@@ -17,7 +17,7 @@
 #include "editor/commands/import/raster_readers.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
-#include "editor/shell/lyt_resources.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
 #include "editor/state/editor_state.h"
@@ -407,27 +407,28 @@ void copyFieldText(std::uint8_t* to, DialogItem* field) {
 
 // The first failing check of the custom page: its item and message, or item 0.
 struct CustomCheck {
-  int item, message;
+  int item;
+  const ResourceUse* message;
 };
 CustomCheck checkCustomPage(int width, int height, bool landscape, int columns, int gap, int top, int bottom,
                             int left, int right, int band, int count) {
-  if (width > (landscape ? 15840 : 12240)) return {17, 1253};
-  if (landscape && height > width) return {17, 1254};
-  if (height > (landscape ? 12240 : 15840)) return {18, 1253};
-  if (columns > 8 || columns * gap > width) return {19, 1251};
-  if (top > height) return {23, 1251};
-  if (bottom > height) return {24, 1251};
-  if (left > width) return {25, 1251};
-  if (right > width) return {26, 1251};
-  if (left + right + (columns > 1 ? (columns - 1) * gap : 0) > width) return {25, 1251};
-  if (band > height || band + top + bottom + 180 > height) return {26, 1251};
-  if (count < 1 || count > kMaxPages) return {14, 1251};
-  return {0, 0};
+  if (width > (landscape ? 15840 : 12240)) return {17, &lytres::kPageTooLarge};
+  if (landscape && height > width) return {17, &lytres::kLandscapeTooHigh};
+  if (height > (landscape ? 12240 : 15840)) return {18, &lytres::kPageTooLarge};
+  if (columns > 8 || columns * gap > width) return {19, &lytres::kOutOfRange};
+  if (top > height) return {23, &lytres::kOutOfRange};
+  if (bottom > height) return {24, &lytres::kOutOfRange};
+  if (left > width) return {25, &lytres::kOutOfRange};
+  if (right > width) return {26, &lytres::kOutOfRange};
+  if (left + right + (columns > 1 ? (columns - 1) * gap : 0) > width) return {25, &lytres::kOutOfRange};
+  if (band > height || band + top + bottom + 180 > height) return {26, &lytres::kOutOfRange};
+  if (count < 1 || count > kMaxPages) return {14, &lytres::kOutOfRange};
+  return {0, nullptr};
 }
 
 int runCustomPageDialog() {
   Handle listHandle = kNoHandle;
-  DialogItemList list = getDialogResource(static_cast<std::uint16_t>(lytResource(1203)), &listHandle);
+  DialogItemList list = getDialogResource(lytres::kCustomPageDialog.id, &listHandle);
   if (list == nullptr) return 27;
   const int unit = editorState().workspace.measureUnit;
   if (unit == kUnitPicas || unit == kUnitCentimetres) {
@@ -475,7 +476,7 @@ int runCustomPageDialog() {
         checkCustomPage(width, height, landscape, columns, gap, top, bottom, left, right, band, pages);
     if (check.item != 0) {
       focus = check.item;
-      if (showWarningMessage(check.message) == 27) {
+      if (showErrorMessage(*check.message) == 27) {
         answer = 27;
         break;
       }
@@ -511,7 +512,7 @@ void copyPageTo(int k, int previousPage) {
   }
   markPageModified();
   documentState().currentPage = static_cast<std::int16_t>(k);
-  if (writeCurrentPage() != 0) showErrorMessage(674);
+  if (writeCurrentPage() != 0) showErrorMessage(lytres::kPageWriteFailed);
   readKARDOPage(k - 1, 1);
 }
 
@@ -557,7 +558,7 @@ int runNewPageDialog(int mode) {
   gLayout = kLayoutOneColumn;
   gLayoutCount = mode == 1 ? 4 : 5;
   Handle listHandle = kNoHandle;
-  DialogItemList list = getDialogResource(static_cast<std::uint16_t>(lytResource(mode == 1 ? 1201 : 1202)), &listHandle);
+  DialogItemList list = getDialogResource((mode == 1 ? lytres::kNewDocumentDialog : lytres::kNewPageDialog).id, &listHandle);
   setArrowCursor();
   if (list == nullptr) return 27;
   for (int k = 0; k < 5; ++k)
@@ -591,7 +592,7 @@ int runNewPageDialog(int mode) {
   if (mode == 1) {
     clearModified();
     if (count < 1 || count > kMaxPages) {
-      showErrorMessage(1251);
+      showErrorMessage(lytres::kOutOfRange);
       return -1;
     }
     gChoice = {};
@@ -614,7 +615,7 @@ int runNewPageDialog(int mode) {
   // New Page: the displayed number of the new page becomes its 1-based place.
   const int place = count - state.firstPageNumber + 1;
   if (place < 1 || place > kMaxPages || place > state.pageCount + 1) {
-    showErrorMessage(1251);
+    showErrorMessage(lytres::kOutOfRange);
     return -1;
   }
   const int previousPage = state.currentPage;
@@ -667,12 +668,11 @@ void createDocumentPageList(int mode) {
     reloadCurrentPage();
     redrawPageView();
     if ((layout == kLayoutTwoColumns || layout == kLayoutThreeColumns) && placeLayoutSample(layout)) {
-      showStatusMessage(1252);
+      showStatusMessage(lytres::kLayoutSample);
       waitForKeyOrClick();
       removeSample();
     }
     clearModified();
-    shellState().documentChanged = true;
     showMenuPrompt();
     drawPageIndicator();
     if (layout != kLayoutBlank) startEditingFirstFrame();
@@ -686,7 +686,7 @@ void createDocumentPageList(int mode) {
     if (layout != kLayoutBlank) {
       linkTemplateFrames(1, 2, false);
       markPageModified();
-      if (writeCurrentPage() != 0) showErrorMessage(674);
+      if (writeCurrentPage() != 0) showErrorMessage(lytres::kPageWriteFailed);
       startEditingFirstFrame();
     }
     return;

@@ -96,7 +96,7 @@ Handle readClipArtPicture(std::string_view path, int k) {
     data = stem + "PNG";
   }
   if (!exists(data)) {
-    showPictureMessage(kMessageNoClipArtData);
+    showPictureMessage(kMessageNoClipArtData.id);
     return kNoHandle;
   }
   ImportFile file;
@@ -133,7 +133,7 @@ Handle loadClipArt(std::string_view path) {
   file.close();
   std::replace(bytes, bytes + length, std::uint8_t{0}, std::uint8_t{' '});
   globalUnlock(names);
-  const int result = runListDialog(kClipArtListDialog, adjustDialogRow(5), 15, names, static_cast<int>(count));
+  const int result = runListDialog(kClipArtListDialog.id, adjustDialogRow(5), 15, names, static_cast<int>(count));
   globalFree(names);
   if (result == 27) return kNoHandle;
   return readClipArtPicture(path, result / 256);

@@ -13,9 +13,11 @@
 #include <string_view>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_use.h"
 
-inline constexpr int kMessageNoClipArtData = 2901;
-inline constexpr std::uint16_t kClipArtListDialog = 602;
+inline constexpr ResourceUse kMessageNoClipArtData = stringResource(2901);
+inline constexpr ResourceUse kClipArtListDialog = dialogResource(602);
+inline constexpr ResourceUse kClipArtResources[] = {kMessageNoClipArtData, kClipArtListDialog};
 inline constexpr int kClipArtNameSize = 16;
 inline constexpr int kSmallClipWidth = 88, kSmallClipHeight = 52;
 inline constexpr int kLargeClipWidth = 352, kLargeClipHeight = 208;

@@ -32,7 +32,7 @@ bool startsWithText(std::span<const std::uint8_t> bytes, const char* text, bool 
 // The MM warning: 27 when the user declines.
 int askMotorolaTiff() {
   Handle handle = kNoHandle;
-  const char* text = getResourceString(677, &handle);
+  const char* text = getResourceString(kMotorolaTiffWarning.id, &handle);
   bios::beep();
   const int answer = showWarningBox(text != nullptr ? text : "");
   if (handle != kNoHandle) globalUnlockFree(handle);

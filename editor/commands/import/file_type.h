@@ -8,6 +8,12 @@
 #include <span>
 #include <string_view>
 
+#include "foundation/resources/resource_use.h"
+
+// The warning before a Motorola-order TIFF picture.
+inline constexpr ResourceUse kMotorolaTiffWarning = stringResource(677);
+inline constexpr ResourceUse kFileTypeResources[] = {kMotorolaTiffWarning};
+
 // ImportType values.
 inline constexpr int kImportPlainText = 0;
 inline constexpr int kImportClipArt = 1;

@@ -69,16 +69,16 @@ Handle loadIMG(std::string_view path) {
   // A header that cannot describe a picture is a damaged file.
   if (headerWords < kHeaderWords || width <= 0 || width > 32767 || rows <= 0 || rows > 32767 ||
       patternLength < 0 || !file.seek(static_cast<std::uint32_t>(headerWords) * 2)) {
-    showPictureMessage(kMessageImgBadRecord);
+    showPictureMessage(kMessageImgBadRecord.id);
     return kNoHandle;
   }
   const int rowBytes = bitmapRowBytes(width);
   if (static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(rows) > kImportMaxRowBytes) {
-    showPictureMessage(kMessageImgTooLarge);
+    showPictureMessage(kMessageImgTooLarge.id);
     return kNoHandle;
   }
   if (planes > 1) {
-    showPictureMessage(kMessageImgPlanes);
+    showPictureMessage(kMessageImgPlanes.id);
     return kNoHandle;
   }
   std::uint8_t* bits = nullptr;
@@ -95,7 +95,7 @@ Handle loadIMG(std::string_view path) {
     if (result == RowResult::BadRecord) {
       globalUnlock(bitmap);
       globalFree(bitmap);
-      showPictureMessage(kMessageImgBadRecord);
+      showPictureMessage(kMessageImgBadRecord.id);
       return kNoHandle;
     }
     if (result == RowResult::EndOfFile) break;

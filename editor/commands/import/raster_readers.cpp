@@ -108,7 +108,7 @@ Handle loadIndexedRaster(std::string_view path) {
   if (width <= 0 || height <= 0) return kNoHandle;
   const int rowBytes = bitmapRowBytes(width);
   if (static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height) > kImportMaxRowBytes) {
-    showPictureMessage(kMessageRasterTooLarge);
+    showPictureMessage(kMessageRasterTooLarge.id);
     return kNoHandle;
   }
   std::uint8_t* bits = nullptr;

@@ -15,14 +15,17 @@
 #include <string_view>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_use.h"
 
 inline constexpr std::uint32_t kImportMaxRowBytes = 65000;
 
 // Messages of the resource file.
-inline constexpr int kMessageImgTooLarge = 2701;
-inline constexpr int kMessageImgPlanes = 2702;
-inline constexpr int kMessageImgBadRecord = 2703;
-inline constexpr int kMessageRasterTooLarge = 2801;
+inline constexpr ResourceUse kMessageImgTooLarge = stringResource(2701);
+inline constexpr ResourceUse kMessageImgPlanes = stringResource(2702);
+inline constexpr ResourceUse kMessageImgBadRecord = stringResource(2703);
+inline constexpr ResourceUse kMessageRasterTooLarge = stringResource(2801);
+inline constexpr ResourceUse kRasterReaderResources[] = {kMessageImgTooLarge, kMessageImgPlanes, kMessageImgBadRecord,
+                                                         kMessageRasterTooLarge};
 
 // The texts of the PCX boxes.
 inline constexpr const char* kPcxMultiPlaneText = "Inkstead does not support multi-plane PCX files.";

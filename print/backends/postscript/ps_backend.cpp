@@ -1,5 +1,6 @@
 // Job, pages, shapes and pictures of the PostScript back end.
 #include "print/backends/postscript/ps_backend.h"
+#include "print/resources/prt_resources.h"
 
 #include <cstring>
 #include <string>
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int kLetterWidth = 12240;
 constexpr int kLetterHeight = 15840;
-constexpr int kPrologResource = 201;
 constexpr const char* kPrologFile = "POSTSCRP.INI";
 constexpr std::uint16_t kNoOutline = 0xAAAA;
 constexpr std::size_t kObjCropOffsets = 128;  // type 11: x and y crop offsets
@@ -129,7 +129,7 @@ int sendPrologFile() {
 int sendPrologResource() {
   std::uint16_t length = 0;
   int error = 0;
-  const Handle resource = getResource(kPrologResource, nullptr, &length, &error);
+  const Handle resource = getResource(prtres::kPostScriptProlog.id, nullptr, &length, &error);
   if (resource == 0) return 1;
   int rc = 1;
   if (const auto* body = static_cast<const std::uint8_t*>(globalLock(resource))) {

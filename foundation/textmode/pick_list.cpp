@@ -1,8 +1,8 @@
 // The scrolling pick list: highlight bar, scroll arrows, letter search and item marks.
 #include <cctype>
 
-#include "cgmconv/console/console.h"
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/console.h"
+#include "foundation/textmode/text_window.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <new>
 
-#include "cgmconv/console/console.h"
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/console.h"
+#include "foundation/textmode/text_window.h"
 
 namespace {
 

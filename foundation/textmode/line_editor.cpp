@@ -1,7 +1,7 @@
 // The one-line field editor, in its two forms: with a pad character, and the shortening form without.
 #include <cstring>
 
-#include "cgmconv/textwindow/text_window.h"
+#include "foundation/textmode/text_window.h"
 
 namespace {
 

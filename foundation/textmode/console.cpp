@@ -1,4 +1,4 @@
-#include "cgmconv/console/console.h"
+#include "foundation/textmode/console.h"
 
 #include "platform/textscreen/textscreen.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "print/textscreen/text_primitives.h"
+#include "foundation/textmode/text_primitives.h"
 
 // Key codes as readTextKey gives them: a key with a character code gives it in the high byte (Enter
 // 0D00h, Esc 1B00h), an extended key its scan code in the low byte (F10 0044h, Up 0048h).

@@ -1,4 +1,4 @@
-#include "print/textscreen/text_primitives.h"
+#include "foundation/textmode/text_primitives.h"
 
 #include <algorithm>
 

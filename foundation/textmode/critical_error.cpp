@@ -1,7 +1,7 @@
 #include <string>
 #include <string_view>
 
-#include "cgmconv/console/console.h"
+#include "foundation/textmode/console.h"
 #include "platform/dos/critical.h"
 #include "platform/dos/paths.h"
 

@@ -1,0 +1,109 @@
+// Every resource the layout editor IK.LYT asks of IK.RES: the ids of its own code (below) and the module
+// tables of the shared code it runs. See foundation/resources/resource_use.h for how the tables are kept.
+#pragma once
+
+#include "document/composition/kerning.h"
+#include "document/fonts/scalable_fonts.h"
+#include "document/model/document.h"
+#include "document/pictures/tiff_reader.h"
+#include "editor/commands/import/clip_art.h"
+#include "editor/commands/import/file_type.h"
+#include "editor/commands/import/raster_readers.h"
+#include "foundation/resources/resource_use.h"
+
+namespace lytres {
+
+// The save question: Yes (item 3) has the focus.
+inline constexpr ResourceUse kSaveChanges = dialogResource(100, 3);
+// The disk of the swap file is full; the program ends.
+inline constexpr ResourceUse kSwapDiskFull = stringResource(151);
+// Start-up: the document of the command line cannot be opened; a program file is missing (%s).
+inline constexpr ResourceUse kStartDocumentUnreadable = stringResource(200);
+inline constexpr ResourceUse kProgramFileMissing = stringResource(201, "s");
+// Start-up memory warnings, with the focus on OK (item 5).
+inline constexpr ResourceUse kNoExtraMemory = dialogResource(251, 5);
+inline constexpr ResourceUse kLittleMemory = dialogResource(252, 5);
+// The ruler digits 0 to 9.
+inline constexpr ResourceUse kRulerDigits = rawResource(301);
+// A command that adds an object to a page that holds 400.
+inline constexpr ResourceUse kPageFull = stringResource(1363);
+
+// The shell, the toolbox and the document commands: selections, document file errors, tool prompts,
+// File New and New Page.
+inline constexpr ResourceUse kNoObjectSelected = stringResource(456);
+inline constexpr ResourceUse kFrameInChain = stringResource(462);
+inline constexpr ResourceUse kFrameHoldsOtherStory = stringResource(463);
+inline constexpr ResourceUse kSeveralSelected = stringResource(465);
+inline constexpr ResourceUse kNoMemoryToRead = stringResource(651);
+inline constexpr ResourceUse kSaveLockFailed = stringResource(652);
+inline constexpr ResourceUse kSaveWriteFailed = stringResource(653, "s");
+inline constexpr ResourceUse kFileExists = stringResource(654, "s");
+inline constexpr ResourceUse kDocumentTooOld = stringResource(655);
+inline constexpr ResourceUse kNotADocument = stringResource(656);
+inline constexpr ResourceUse kDocumentUnreadable = stringResource(657);
+inline constexpr ResourceUse kWorkingCopyFailed = stringResource(658);
+inline constexpr ResourceUse kPageUnreadable = stringResource(659);
+inline constexpr ResourceUse kDocumentDriverMissing = stringResource(661, "s");
+inline constexpr ResourceUse kIniDriverMissing = stringResource(663, "s");
+inline constexpr ResourceUse kSaving = stringResource(664);
+inline constexpr ResourceUse kNewDocumentFailed = stringResource(665);
+inline constexpr ResourceUse kNoWorkingFile = stringResource(669);
+inline constexpr ResourceUse kNewWorkingCopyFailed = stringResource(670);
+inline constexpr ResourceUse kFileAccessDenied = stringResource(672);
+inline constexpr ResourceUse kDiskFull = stringResource(673);
+inline constexpr ResourceUse kPageWriteFailed = stringResource(674);
+inline constexpr ResourceUse kNoTextFrame = stringResource(953);
+inline constexpr ResourceUse kLinkFirstPrompt = stringResource(1151);
+inline constexpr ResourceUse kLinkNextPrompt = stringResource(1152);
+inline constexpr ResourceUse kLinkNotAFrame = stringResource(1153);
+inline constexpr ResourceUse kUnlinkPrompt = stringResource(1154);
+inline constexpr ResourceUse kCropPrompt = stringResource(1155);
+inline constexpr ResourceUse kNotABitImage = stringResource(1156);
+inline constexpr ResourceUse kAlignPrompt = stringResource(1157);
+inline constexpr ResourceUse kRunAroundPrompt = stringResource(1160);
+inline constexpr ResourceUse kTextToolPrompt = stringResource(1161);
+inline constexpr ResourceUse kLineStylePrompt = stringResource(1162);
+inline constexpr ResourceUse kPictureFileNotEditable = stringResource(1164);
+inline constexpr ResourceUse kTextArtNoMemory = stringResource(1165);
+inline constexpr ResourceUse kNewDocumentDialog = dialogResource(1201, 17);
+inline constexpr ResourceUse kNewPageDialog = dialogResource(1202, 15);
+inline constexpr ResourceUse kCustomPageDialog = dialogResource(1203, 14);
+inline constexpr ResourceUse kOutOfRange = stringResource(1251);
+inline constexpr ResourceUse kLayoutSample = stringResource(1252);
+inline constexpr ResourceUse kPageTooLarge = stringResource(1253);
+inline constexpr ResourceUse kLandscapeTooHigh = stringResource(1254);
+inline constexpr ResourceUse kNoFrameToSearch = stringResource(1451);
+inline constexpr ResourceUse kShellResources[] = {
+    kNoObjectSelected, kFrameInChain, kFrameHoldsOtherStory, kSeveralSelected,
+    kNoMemoryToRead, kSaveLockFailed, kSaveWriteFailed, kFileExists,
+    kDocumentTooOld, kNotADocument, kDocumentUnreadable, kWorkingCopyFailed,
+    kPageUnreadable, kDocumentDriverMissing, kIniDriverMissing, kSaving,
+    kNewDocumentFailed, kNoWorkingFile, kNewWorkingCopyFailed, kFileAccessDenied,
+    kDiskFull, kPageWriteFailed, kNoTextFrame,
+    kLinkFirstPrompt, kLinkNextPrompt, kLinkNotAFrame, kUnlinkPrompt,
+    kCropPrompt, kNotABitImage, kAlignPrompt, kRunAroundPrompt,
+    kTextToolPrompt, kLineStylePrompt, kPictureFileNotEditable, kTextArtNoMemory,
+    kNewDocumentDialog, kNewPageDialog, kCustomPageDialog, kOutOfRange,
+    kLayoutSample, kPageTooLarge, kLandscapeTooHigh, kNoFrameToSearch,
+};
+
+// Objects on the page: Reverse Colors of a picture without a bitmap, the creation prompt, Undo with nothing
+// to undo, the deletion warnings.
+inline constexpr ResourceUse kCannotReverse = stringResource(457);
+inline constexpr ResourceUse kCreationPrompt = stringResource(1701);
+inline constexpr ResourceUse kNothingToUndo = stringResource(2201);
+inline constexpr ResourceUse kDeleteOnlyFrame = stringResource(3001);
+inline constexpr ResourceUse kDeleteFrames = stringResource(3051);
+inline constexpr ResourceUse kObjectResources[] = {kCannotReverse, kCreationPrompt, kNothingToUndo, kDeleteOnlyFrame,
+                                                   kDeleteFrames};
+
+inline constexpr ResourceUse kOwnResources[] = {kSaveChanges,   kSwapDiskFull,  kStartDocumentUnreadable,
+                                                kProgramFileMissing, kNoExtraMemory, kLittleMemory, kPageFull, kRulerDigits};
+
+inline constexpr ResourceGroup kGroups[] = {kOwnResources, kShellResources, kObjectResources,        kKerningResources,      kDocumentResources,
+                                            kTiffReaderResources, kFontLayerResources,    kRasterReaderResources,
+                                            kClipArtResources, kFileTypeResources};
+
+}  // namespace lytres
+
+inline constexpr ProgramResourceFile kLayoutEditorResourceFiles[] = {{"IK.LYT", "IK.RES", lytres::kGroups}};

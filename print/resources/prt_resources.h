@@ -1,0 +1,51 @@
+// Every resource the print manager IK.PRT asks for, by file: the ids of its own code (below) and the
+// module tables of the shared code it runs. IK.RES is current at start-up only, for the kerning table and
+// the default style table it keeps; IKM.RES for the rest of the run. See foundation/resources/resource_use.h for how the tables are kept.
+#pragma once
+
+#include "document/composition/kerning.h"
+#include "document/fonts/scalable_fonts.h"
+#include "document/model/document.h"
+#include "document/pictures/tiff_reader.h"
+#include "foundation/resources/resource_use.h"
+
+namespace prtres {
+
+// Checking the print job file; %s is its path.
+inline constexpr ResourceUse kNoJobPath = stringResource(1);
+inline constexpr ResourceUse kJobUnreadable = stringResource(2, "s");
+inline constexpr ResourceUse kNotAJobFile = stringResource(3, "s");
+inline constexpr ResourceUse kJobNotLocked = stringResource(4);
+inline constexpr ResourceUse kJobNotPrintable = stringResource(5);
+// A record's document or printer driver cannot be read; %s names it.
+inline constexpr ResourceUse kDocumentUnreadable = stringResource(101, "s");
+inline constexpr ResourceUse kDriverUnreadable = stringResource(102, "s");
+// The second half of the PostScript prolog, sent as it is.
+inline constexpr ResourceUse kPostScriptProlog = stringResource(201, nullptr);
+// A missing picture: the question (%s its name), its title, and the path dialog whose field is item 2.
+inline constexpr ResourceUse kPictureMissing = stringResource(301, "s");
+inline constexpr ResourceUse kPictureMissingTitle = stringResource(302);
+inline constexpr ResourceUse kPicturePathDialog = dialogResource(351, 2);
+inline constexpr ResourceUse kManualFeed = stringResource(303);
+// The printer does not respond: the laser printers' dialog (focus on OK, item 4) and the others'.
+inline constexpr ResourceUse kLaserNotResponding = dialogResource(501, 4);
+inline constexpr ResourceUse kPrinterNotResponding = dialogResource(502, 3);
+// The fax board.
+inline constexpr ResourceUse kFaxFailed = stringResource(701);
+inline constexpr ResourceUse kNoFaxSoftware = stringResource(702);
+
+inline constexpr ResourceUse kOwnResources[] = {
+    kNoJobPath,         kJobUnreadable,       kNotAJobFile,       kJobNotLocked,          kJobNotPrintable,
+    kDocumentUnreadable, kDriverUnreadable,   kPostScriptProlog,  kPictureMissing,        kPictureMissingTitle,
+    kPicturePathDialog, kManualFeed,          kLaserNotResponding, kPrinterNotResponding, kFaxFailed,
+    kNoFaxSoftware};
+
+inline constexpr ResourceGroup kStartUpGroups[] = {kKerningResources, kDocumentResources};
+inline constexpr ResourceGroup kRunGroups[] = {kOwnResources, kTiffReaderResources, kFontLayerResources};
+
+}  // namespace prtres
+
+inline constexpr ProgramResourceFile kPrintManagerResourceFiles[] = {
+    {"IK.PRT", "IK.RES", prtres::kStartUpGroups},
+    {"IK.PRT", "IKM.RES", prtres::kRunGroups},
+};
