@@ -245,17 +245,14 @@ int rubberBandCreate(const EventRecord& event) {
   xorRubberBand(x, y);
   const int mouse = isMousePresent();
   EventRecord e;
-  for (;;) {
-    pollInput(mouse);
-    if (!getEvent(&e)) continue;
-    if (e.type == kEventButtonUp) break;
-    if (e.type != kEventButtonDown || (e.x == x && e.y == y)) continue;
-    if (screenToPageX(e.x) >= getPageWidth() || screenToPageY(e.y) >= getPageHeight()) {
+  // One movement of the band's corner: a point off the page beeps and is not followed; at the view's edges
+  // the view scrolls and the corner stays inside it.
+  const auto follow = [&](int nx, int ny) {
+    if (screenToPageX(nx) >= getPageWidth() || screenToPageY(ny) >= getPageHeight()) {
       beep();
-      continue;
+      return;
     }
     xorRubberBand(x, y);
-    int nx = e.x, ny = e.y;
     if (nx > v.viewRight) scrollView(5, kScrollStep);
     else if (nx < v.viewLeft) scrollView(4, kScrollStep);
     if (ny > v.viewBottom) scrollView(1, kScrollStep);
@@ -263,6 +260,14 @@ int rubberBandCreate(const EventRecord& event) {
     x = std::clamp(nx, v.viewLeft, v.viewRight);
     y = std::clamp(ny, v.viewTop, v.viewBottom);
     xorRubberBand(x, y);
+  };
+  // All of a poll's events at once, so that a held Shift key cannot crowd the mouse out of the queue.
+  for (bool released = false; !released;) {
+    pollInput(mouse);
+    while (!released && getEvent(&e)) {
+      if (e.type == kEventButtonUp) released = true;
+      else if (e.type == kEventButtonDown && (e.x != x || e.y != y)) follow(e.x, e.y);
+    }
   }
   markModified();
   const int shift = getShiftState();

@@ -522,25 +522,28 @@ void pageClick(const EventRecord& event) {
   int lastX = event.x, lastY = event.y;
   bool moved = false;
   const int mouse = isMousePresent();
-  for (;;) {
+  // Every poll's events are taken at once: a Shift key held alone adds one to each poll, and one event a
+  // poll would let them fill the queue and crowd out the mouse.
+  for (bool released = false; !released;) {
     pollInput(mouse);
     EventRecord e;
-    if (!getEvent(&e)) continue;
-    if (e.type == kEventKey) continue;
-    if (e.type == kEventButtonUp) break;
-    if (e.type != kEventButtonDown) continue;
-    if (e.shift & 4) {
-      // Ctrl during the press: the picture's uncropped image comes with the picture commands.
-      resetCommandMode();
-      moved = false;
-      waitButtonRelease();
-      break;
+    while (!released && getEvent(&e)) {
+      if (e.type == kEventButtonUp) released = true;
+      if (e.type != kEventButtonDown) continue;
+      if (e.shift & 4) {
+        // Ctrl during the press: the picture's uncropped image comes with the picture commands.
+        resetCommandMode();
+        moved = false;
+        waitButtonRelease();
+        released = true;
+        continue;
+      }
+      if (e.time - event.time < static_cast<std::uint32_t>(kDragDelayTicks) || (e.x == lastX && e.y == lastY)) continue;
+      if (fixed || grabbed == 0) continue;
+      if (dragStep(grabbed, e.x - lastX, e.y - lastY, box)) moved = true;
+      lastX = e.x;
+      lastY = e.y;
     }
-    if (e.time - event.time < static_cast<std::uint32_t>(kDragDelayTicks) || (e.x == lastX && e.y == lastY)) continue;
-    if (fixed || grabbed == 0) continue;
-    if (dragStep(grabbed, e.x - lastX, e.y - lastY, box)) moved = true;
-    lastX = e.x;
-    lastY = e.y;
   }
   if (hasMultiSelection()) {
     if (!moved) return;

@@ -184,6 +184,12 @@ void runOnePass() {
     idleWork();
     return;
   }
+  // A Shift or Ctrl key held alone queues a key event of code 0 at every poll: those are passed over, so
+  // that they cannot fill the queue and crowd out the mouse during a Shift-click.
+  while (gLoop.currentEvent.type == kEventKey && gLoop.currentEvent.code == 0 &&
+         (gLoop.currentEvent.shift & kAltShift) == 0) {
+    if (!getEvent(&gLoop.currentEvent)) return;
+  }
   gLoop.idleCountdown = kIdleSteps;  // 4096 empty polls in a row make one idle step
   const EventRecord event = gLoop.currentEvent;
   switch (event.type) {

@@ -1,0 +1,228 @@
+// Objects on the page, as a user handles them in IK.LYT under the machine host: drawing with each tool,
+// selecting, moving and resizing by the handles, Undo, the clipboard, the stacking order, Duplicate and
+// deletion, the limits and the command keys. Each case ends with F10 and Alt F x; `ikdoc dump` of the
+// saved file shows the boxes, order, names and counts.
+//
+// The document is a Letter page at the normal view: 18 twips a pixel, page point (0, 0) at screen
+// (-16, 69), so twips t on x lie at screen t / 18 - 16 and on y at t / 18 + 69.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+using lyt::kExit;
+using lyt::menu;
+using lyt::Session;
+
+const std::string kSaveAndExit = "key F10\nidle 5\n" + kExit + "expect-exit 0\n";
+
+std::string dump(Session& s) {
+  std::string out;
+  s.ikdoc({"dump", "DOC.IKD"}, &out);
+  return out;
+}
+
+void build(Session& s, const std::string& objects) {
+  hosttest::writeFile(s.work.path / "doc.txt", "page\n" + objects);
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The page's object lines of a dump, in order.
+std::string pageLines(const std::string& dump) {
+  std::string out;
+  std::size_t at = dump.find("page\n");
+  if (at == std::string::npos) return out;
+  at += 5;
+  while (at < dump.size() && dump.compare(at, 2, "  ") == 0) {
+    const std::size_t end = dump.find('\n', at);
+    out += dump.substr(at + 2, end - at - 2) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+// Edit menu letters: u Undo, o Cut, p Copy, l Paste, d Duplicate.
+// The toolbox cells: 1 pointer, 3 text frame, 4 rectangle, 5 rounded rectangle, 6 ellipse, 7 line.
+std::string tool(int cell) { return "click " + std::to_string(32 + 34 * (cell - 1) + 16) + " 35\n"; }
+
+const std::string kRectangle = "  rectangle box=1440,1440,4320,2880\n";  // screen 64,149 - 224,229
+
+TEST(LytObjects, EachToolDrawsItsObjectWithItsNameAndPen) {
+  Session s;
+  build(s, "");
+  const auto r = s.run(tool(4) + "drag 300 300 380 360\nidle 2\n" +  // rectangle
+                           tool(7) + "drag 500 400 420 320\nidle 2\n" +   // a line drawn up and to the left
+                           tool(6) + "drag 100 300 103 302\nidle 2\n" +   // an ellipse under the minimum size
+                           tool(5) + "drag 200 380 260 420\nidle 2\n" +   // rounded rectangle
+                           tool(3) + "drag 450 260 560 300\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string doc = dump(s);
+  EXPECT_EQ(pageLines(doc),
+            "rectangle box=5688,4158,7128,5238\n"
+            "line box=9288,5958,7848,4518\n"
+            "ellipse box=2088,4158,2268,4338\n"
+            "rounded box=3888,5598,4968,6318\n"
+            "frame 1 box=8388,3438,10368,4158 name=\"RECTANGLE\"\n")
+      << doc;
+  EXPECT_NE(doc.find("story 1 frames=1"), std::string::npos) << "the new frame is open for typing in a story";
+}
+
+TEST(LytObjects, ShiftKeepsTheToolForTheNextObjectAndReleaseEndsIt) {
+  Session s;
+  build(s, "");
+  const auto r = s.run(tool(4) + "hold Shift\ndrag 100 100 150 150\nidle 2\ndrag 200 100 250 150\nidle 2\nrelease Shift\n" +
+                           "drag 300 100 350 150\nidle 2\ndrag 400 100 450 150\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Three rectangles: the third release without Shift ends the tool, so the fourth drag only selects.
+  EXPECT_EQ(count(pageLines(dump(s)), "rectangle"), 3) << dump(s);
+}
+
+TEST(LytObjects, MoveAndResizeByTheHandlesThenUndoTheLastDrag) {
+  Session s;
+  build(s, kRectangle);
+  const auto r = s.run("click 100 170\nidle 2\n"
+                       "drag 100 170 140 190\nidle 2\n"     // the body: 40, 20 pixels
+                       "drag 264 249 284 259\nidle 2\n"     // handle 5, bottom right
+                       "drag 104 169 94 159\nidle 2\n" +    // handle 1, top left
+                           menu('E', 'u') + "textdump undo1.txt\n" + menu('E', 'u') + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Undo put back the box before the last drag; a second Undo leaves it there.
+  EXPECT_EQ(pageLines(dump(s)), "rectangle box=2160,1800,5400,3420\n") << dump(s);
+}
+
+TEST(LytObjects, EveryHandleMovesItsEdges) {
+  struct Case {
+    int handle, x, y;  // the handle's point on screen for the box 64,149 - 224,229
+    const char* box;   // after a drag of 20, 10 pixels
+  } cases[] = {
+      {1, 64, 149, "1800,1620,4320,2880"}, {2, 144, 149, "1440,1620,4320,2880"}, {3, 224, 149, "1440,1620,4680,2880"},
+      {4, 224, 189, "1440,1440,4680,2880"}, {5, 224, 229, "1440,1440,4680,3060"}, {6, 144, 229, "1440,1440,4320,3060"},
+      {7, 64, 229, "1800,1440,4320,3060"}, {8, 64, 189, "1800,1440,4320,2880"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, kRectangle);
+    const auto r = s.run("click 100 170\nidle 2\ndrag " + std::to_string(c.x) + " " + std::to_string(c.y) + " " +
+                             std::to_string(c.x + 20) + " " + std::to_string(c.y + 10) + "\nidle 2\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pageLines(dump(s)), std::string("rectangle box=") + c.box + "\n") << "handle " << c.handle;
+  }
+}
+
+TEST(LytObjects, ABoxUnderTheMinimumOrOffThePageIsRefusedWithABeep) {
+  Session s;
+  build(s, kRectangle);
+  // The right edge dragged onto the left one: the drag's three steps leave 32 and 16 pixels, then none,
+  // under 180 twips (10 pixels), which beeps and stops at 16.
+  auto r = s.run("click 100 170\nidle 2\ndrag 224 189 64 189\nidle 2\nbeeps 1\n"
+                 // The body dragged 100 pixels up: 80 reach the page's top edge, the two steps beyond beep.
+                 "drag 70 170 70 70\nidle 2\nbeeps 3\n" + kSaveAndExit,
+                 {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,0,1728,1440\n") << dump(s);
+}
+
+TEST(LytObjects, CopyPasteTwiceCutAndPasteBack) {
+  Session s;
+  build(s, kRectangle + "  ellipse box=5760,1440,8640,2880\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + menu('E', 'p') + menu('E', 'l') + menu('E', 'l') +
+                           // The ellipse cut and pasted: it comes back centred, the topmost object.
+                           "click 384 189\nidle 2\n" + menu('E', 'o') + menu('E', 'l') + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string lines = pageLines(dump(s));
+  ASSERT_EQ(count(lines, "\n"), 4) << lines;
+  EXPECT_EQ(lines.substr(0, lines.find('\n')), "rectangle box=1440,1440,4320,2880");
+  // Both pasted copies lie on one centred box of the rectangle's size.
+  const std::size_t second = lines.find('\n') + 1, third = lines.find('\n', second) + 1;
+  EXPECT_EQ(lines.substr(second, third - second), lines.substr(third, lines.find('\n', third) + 1 - third)) << lines;
+  EXPECT_NE(lines.find("rectangle box="), std::string::npos);
+  EXPECT_EQ(lines.rfind("ellipse box=", std::string::npos) > third, true) << lines;
+}
+
+TEST(LytObjects, BringToFrontSendToBackAndShuffle) {
+  Session s;
+  build(s,
+        "  rectangle box=1440,1440,4320,2880 name=\"A\"\n"
+        "  rectangle box=2160,2160,5040,3600 name=\"B\"\n"
+        "  rectangle box=2880,2880,5760,4320 name=\"C\"\n");
+  // A's top left corner (72, 149) lies only in A: Ctrl+F brings it to the front; then C (a point only in C)
+  // goes to the back; B then shuffles down one place.
+  const auto r = s.run("click 70 152\nidle 2\nkey Ctrl+F\nidle 2\nclick 300 300\nidle 2\nkey Ctrl+E\nidle 2\n"
+                       "click 150 200\nidle 2\n" + menu('O', 'd') + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string lines = pageLines(dump(s));
+  EXPECT_LT(lines.find("\"C\""), lines.find("\"A\"")) << lines;
+  EXPECT_LT(lines.find("\"A\""), lines.find("\"B\"")) << lines;
+}
+
+TEST(LytObjects, DeleteOneThenUndoAndDeleteSeveralByShiftClicks) {
+  Session s;
+  build(s, kRectangle + "  ellipse box=5760,1440,8640,2880\n  line box=1440,5760,8640,5760\n");
+  const auto r = s.run("click 100 170\nidle 2\nkey Del\nidle 2\n" + menu('E', 'u') +
+                           // The rectangle is back on top; the ellipse and the line go together.
+                           "click 384 189\nidle 2\nhold Shift\nclick 300 389\nidle 2\nrelease Shift\nkey Del\nidle 2\n" +
+                           kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880\n") << dump(s);
+}
+
+TEST(LytObjects, DuplicateOffsetsTheCopyAndNearTheEdgeGoesTheOtherWay) {
+  Session s;
+  build(s, kRectangle + "  rectangle box=9360,1440,12150,2880\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + menu('E', 'd') + "click 600 170\nidle 2\n" + menu('E', 'd') + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pageLines(dump(s)),
+            "rectangle box=1440,1440,4320,2880\n"
+            "rectangle box=9360,1440,12150,2880\n"
+            "rectangle box=1584,1584,4464,3024\n"
+            "rectangle box=9216,1584,12006,3024\n")
+      << dump(s);
+}
+
+TEST(LytObjects, TheFourHundredAndFirstObjectIsRefused) {
+  Session s;
+  std::string objects;
+  for (int i = 0; i < 400; ++i) objects += "  line box=1440,1440,2880,1440\n";
+  build(s, objects);
+  // The rectangle tool, then Copy and Paste of a line.
+  const auto r = s.run(tool(4) + "idle 2\ntextdump full.txt\nkey Enter\nidle 2\nbeeps 1\nclick 100 149\nidle 2\n" + menu('E', 'p') +
+                           menu('E', 'l') + "idle 2\ntextdump paste.txt\nkey Enter\nidle 2\nbeeps 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("full.txt").find("Only 400 objects allowed per page!"), std::string::npos) << s.text("full.txt");
+  EXPECT_NE(s.text("paste.txt").find("Only 400 objects allowed per page!"), std::string::npos) << s.text("paste.txt");
+  EXPECT_EQ(count(pageLines(dump(s)), "line"), 400);
+}
+
+TEST(LytObjects, CommandKeys) {
+  Session s;
+  build(s, kRectangle);
+  const auto r = s.run("click 400 400\nidle 2\nkey x\nidle 2\ntextdump unknown.txt\nkey Enter\nidle 2\n"
+                       "click 100 170\nidle 2\nkey +\nidle 2\nkey Ctrl+F2\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("unknown.txt").find("A text frame must first be created to enter text!"), std::string::npos)
+      << s.text("unknown.txt");
+  const std::string doc = dump(s);
+  EXPECT_NE(doc.find("fill=1"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("layers=128"), std::string::npos) << doc;  // 4080h with bit 4000h toggled off
+}
+
+}  // namespace
