@@ -97,12 +97,15 @@ inline constexpr ResourceUse kDeleteFrames = stringResource(3051);
 inline constexpr ResourceUse kObjectResources[] = {kCannotReverse, kCreationPrompt, kNothingToUndo, kDeleteOnlyFrame,
                                                    kDeleteFrames};
 
-inline constexpr ResourceUse kOwnResources[] = {kSaveChanges,   kSwapDiskFull,  kStartDocumentUnreadable,
-                                                kProgramFileMissing, kNoExtraMemory, kLittleMemory, kPageFull, kRulerDigits};
+inline constexpr ResourceUse kOwnResources[] = {
+    kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
+    kPageFull,    kRulerDigits,
+};
 
-inline constexpr ResourceGroup kGroups[] = {kOwnResources, kShellResources, kObjectResources,        kKerningResources,      kDocumentResources,
-                                            kTiffReaderResources, kFontLayerResources,    kRasterReaderResources,
-                                            kClipArtResources, kFileTypeResources};
+inline constexpr ResourceGroup kGroups[] = {
+    kOwnResources,        kShellResources,     kObjectResources,       kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
+};
 
 }  // namespace lytres
 

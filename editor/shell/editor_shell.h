@@ -72,7 +72,6 @@ void updateViewScaleChecks();
 int exitCommand();
 
 // Page stepping (menus.cpp).
-int switchToPage(int n);
 void stepPage(int step);
 void showCurrentPage();
 int previousPageCommand();

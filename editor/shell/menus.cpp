@@ -318,23 +318,6 @@ int notBuiltCommand() {
   return 0;
 }
 
-int switchToPage(int n) {
-  int result = 0;
-  if (isPageModified()) {
-    setWaitCursor();
-    result = writeCurrentPage();
-    setToolCursor(getToolMode());
-  }
-  if (result == 0) {
-    clearUndo();
-    deselectAll();
-    freePageObjects();
-    documentState().currentPage = static_cast<std::int16_t>(n + 1);
-    readKARDOPage(n, 1);
-  }
-  return result;
-}
-
 void stepPage(int step) {
   endTextEditing();
   // An Undo kept from this page must never put its object onto another one.
