@@ -225,4 +225,25 @@ TEST(LytObjects, CommandKeys) {
   EXPECT_NE(doc.find("layers=128"), std::string::npos) << doc;  // 4080h with bit 4000h toggled off
 }
 
+// Undo of a creation removes the object made; with nothing selected it removes nothing; a removal kept for
+// Undo is forgotten when the page changes, so it never lands on another page.
+TEST(LytObjects, UndoOfACreationAndUndoAcrossAPageStep) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt", "page\n" + kRectangle + "page\n  ellipse box=5760,1440,8640,2880\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run(tool(4) + "drag 300 300 380 360\nidle 2\n" + menu('E', 'u') +              // the new one goes
+                           tool(4) + "drag 300 300 380 360\nidle 2\nclick 400 420\nidle 2\n" +   // made, then deselected
+                           menu('E', 'u') + "idle 2\ntextdump nothing.txt\nkey Enter\nidle 2\n" +
+                           "click 100 170\nidle 2\nkey Del\nidle 2\nkey F4\nidle 2\n" + menu('E', 'u') +
+                           "idle 2\ntextdump other.txt\nkey Enter\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("nothing.txt").find("There is nothing to undo."), std::string::npos) << s.text("nothing.txt");
+  EXPECT_NE(s.text("other.txt").find("There is nothing to undo."), std::string::npos) << s.text("other.txt");
+  const std::string doc = dump(s);
+  EXPECT_EQ(doc.substr(doc.find("page\n")),
+            "page\n  rectangle box=5688,4158,7128,5238\npage\n  ellipse box=5760,1440,8640,2880\n")
+      << doc;
+}
+
 }  // namespace
