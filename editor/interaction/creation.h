@@ -34,6 +34,8 @@ void cancelPendingCreation();
 void beginCreation(Handle object);
 int rubberBandCreate(const EventRecord& event);
 void snapSelectedObject(int resize);
+// The crop tool's click on a picture: the band, the question, the cut.
+int cropPicture(Handle object);
 
 void resetCommandMode();
 void leaveTextTool();

@@ -91,11 +91,15 @@ inline constexpr ResourceUse kShellResources[] = {
 // to undo, the deletion warnings.
 inline constexpr ResourceUse kCannotReverse = stringResource(457);
 inline constexpr ResourceUse kCreationPrompt = stringResource(1701);
+inline constexpr ResourceUse kCropStart = stringResource(1702);
+inline constexpr ResourceUse kCropBand = stringResource(1703);
+inline constexpr ResourceUse kCannotCrop = stringResource(1704);
 inline constexpr ResourceUse kNothingToUndo = stringResource(2201);
 inline constexpr ResourceUse kDeleteOnlyFrame = stringResource(3001);
 inline constexpr ResourceUse kDeleteFrames = stringResource(3051);
-inline constexpr ResourceUse kObjectResources[] = {kCannotReverse, kCreationPrompt, kNothingToUndo, kDeleteOnlyFrame,
-                                                   kDeleteFrames};
+inline constexpr ResourceUse kObjectResources[] = {
+    kCannotReverse, kCreationPrompt, kCropStart, kCropBand, kCannotCrop, kNothingToUndo, kDeleteOnlyFrame, kDeleteFrames,
+};
 
 inline constexpr ResourceUse kOwnResources[] = {
     kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,

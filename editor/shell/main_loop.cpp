@@ -152,6 +152,10 @@ void buttonDown(const EventRecord& event) {
     }
     if (startTextEntry(hit.handle, screenToPageX(event.x), screenToPageY(event.y))) return;
   }
+  if (hit.handle != kNoHandle && getToolMode() == kToolCrop) {
+    cropPicture(hit.handle);
+    return;
+  }
   if (hit.handle != kNoHandle) {
     pageClick(event);
     return;

@@ -7,6 +7,7 @@
 // (-16, 69), so twips t on x lie at screen t / 18 - 16 and on y at t / 18 + 69.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/editor_shell/lyt_session.h"
@@ -244,6 +245,59 @@ TEST(LytObjects, UndoOfACreationAndUndoAcrossAPageStep) {
   EXPECT_EQ(doc.substr(doc.find("page\n")),
             "page\n  rectangle box=5688,4158,7128,5238\npage\n  ellipse box=5760,1440,8640,2880\n")
       << doc;
+}
+
+// A 16 x 16 bitmap whose row y holds F0h ^ y and 11h * y, at view (320, 200), screen (304, 269).
+std::string croppable(const std::string& kind) {
+  std::string data = "10001000";
+  char byte[3];
+  for (int y = 0; y < 16; ++y) {
+    std::snprintf(byte, sizeof byte, "%02X", 0xF0 ^ y);
+    data += byte;
+    std::snprintf(byte, sizeof byte, "%02X", (y * 17) & 0xFF);
+    data += byte;
+  }
+  return "  " + kind + " box=5760,3600,6047,3887 line-style=0 data=" + data + "\n";
+}
+
+// Crop Image, a click on the picture, the band dragged, then OK (Shift+Tab from Cancel) or Cancel.
+std::string crop(int x1, int y1, int x2, int y2, bool ok) {
+  return menu('O', 'p') + "click 310 275\nidle 2\ndrag " + std::to_string(x1) + " " + std::to_string(y1) + " " +
+         std::to_string(x2) + " " + std::to_string(y2) + "\nidle 2\n" + (ok ? "key Shift+Tab\n" : "") + "key Enter\nidle 2\n";
+}
+
+TEST(LytObjects, ACropCutsTheBitmapToTheBand) {
+  Session s;
+  build(s, croppable("bitmap"));
+  const auto r = s.run(crop(308, 273, 315, 280, true) + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Columns 4 to 11 of rows 4 to 11: each row's bits shifted left by 4 across its two bytes.
+  EXPECT_EQ(pageLines(dump(s)), "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n") << dump(s);
+}
+
+TEST(LytObjects, APictureFileCroppedTwiceKeepsItsCropRelativeToTheWholePicture) {
+  Session s;
+  build(s, croppable("picture kind=6 path=\"C:\\\\A.TIF\""));
+  const auto r = s.run(crop(308, 273, 315, 280, true) + crop(310, 275, 313, 278, true) + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Left and top 72 + 36 twips in, 54 across, of an uncropped 270 x 270; the cropped mark 40h.
+  EXPECT_NE(dump(s).find("picture mark=64 box=5868,3708,5922,3762 line-style=0 kind=6 path=\"C:\\\\A.TIF\" "
+                         "sizes=6C006C00A200A200000000000E010E01 data=040004009BDF2367"),
+            std::string::npos)
+      << dump(s);
+}
+
+TEST(LytObjects, CancelLeavesThePictureAndOnlyPicturesCanBeCropped) {
+  Session s;
+  build(s, croppable("bitmap") + kRectangle);
+  const std::string before = pageLines(dump(s));
+  const auto r = s.run(crop(308, 273, 315, 280, false) + menu('O', 'p') + "click 100 170\nidle 2\ntextdump refused.txt\n" +
+                           "key Enter\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("refused.txt").find("Only bitmap, TIFF and text-art pictures can be cropped."), std::string::npos)
+      << s.text("refused.txt");
+  EXPECT_EQ(pageLines(dump(s)), before);
 }
 
 }  // namespace
