@@ -94,11 +94,21 @@ inline constexpr ResourceUse kCreationPrompt = stringResource(1701);
 inline constexpr ResourceUse kCropStart = stringResource(1702);
 inline constexpr ResourceUse kCropBand = stringResource(1703);
 inline constexpr ResourceUse kCannotCrop = stringResource(1704);
+inline constexpr ResourceUse kNoRoomForCopies = stringResource(2101);
+inline constexpr ResourceUse kInvalidCopies = stringResource(2103);
+inline constexpr ResourceUse kStoryLimit = stringResource(2105);
+inline constexpr ResourceUse kFewerCopiesDialog = dialogResource(2151, 5);
 inline constexpr ResourceUse kNothingToUndo = stringResource(2201);
+inline constexpr ResourceUse kDuplicateManyDialog = dialogResource(2601, 11);
+inline constexpr ResourceUse kRowDialog = dialogResource(2602, 7);
+inline constexpr ResourceUse kGridDialog = dialogResource(2603, 10);
+inline constexpr ResourceUse kStepDialog = dialogResource(2604, 11);
 inline constexpr ResourceUse kDeleteOnlyFrame = stringResource(3001);
 inline constexpr ResourceUse kDeleteFrames = stringResource(3051);
 inline constexpr ResourceUse kObjectResources[] = {
-    kCannotReverse, kCreationPrompt, kCropStart, kCropBand, kCannotCrop, kNothingToUndo, kDeleteOnlyFrame, kDeleteFrames,
+    kCannotReverse, kCreationPrompt, kCropStart, kCropBand, kCannotCrop,
+    kNoRoomForCopies, kInvalidCopies, kStoryLimit, kFewerCopiesDialog, kNothingToUndo, kDuplicateManyDialog, kRowDialog,
+    kGridDialog, kStepDialog, kDeleteOnlyFrame, kDeleteFrames,
 };
 
 inline constexpr ResourceUse kOwnResources[] = {

@@ -10,6 +10,7 @@
 #include "editor/clipboard/clipboard.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
+#include "editor/commands/duplicate/duplicate_many.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/objects/page_objects_view.h"
@@ -157,7 +158,7 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Search and Replace Text in a story.", "Removes contents from the clipboard.",
                                      "Display the contents of the clipboard."};
 constexpr MenuHandler kEditHandlers[] = {undoCommand,        cutCommand,      copyCommand,     pasteCommand,
-                                         duplicateSelection, notBuiltCommand, notBuiltCommand, searchReplaceCommand,
+                                         duplicateSelection, runDuplicateManyDialog, notBuiltCommand, searchReplaceCommand,
                                          clearClipboardCommand, notBuiltCommand};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};

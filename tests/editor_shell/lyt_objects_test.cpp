@@ -300,4 +300,49 @@ TEST(LytObjects, CancelLeavesThePictureAndOnlyPicturesCanBeCropped) {
   EXPECT_EQ(pageLines(dump(s)), before);
 }
 
+// Duplicate Many: the arrangement (Left and Right from Across), then its numbers, typed into the fields.
+TEST(LytObjects, DuplicateManyInARowAGridAndSteps) {
+  struct Case {
+    const char* what;
+    const char* keys;  // after the selection and Edit > Duplicate Many
+    const char* copies;
+  } cases[] = {
+      // Across, two copies at spacing 0: each shares its left edge with the right edge before it.
+      {"a row", "key Enter\nidle 5\ntype \"2\"\nkey Enter\nidle 5\n",
+       "rectangle box=4320,1440,7200,2880\nrectangle box=7200,1440,10080,2880\n"},
+      // Rows and columns, 3 across and 2 down at spacing 0: five copies touching without shared edges.
+      {"a grid", "key Right\nkey Right\nidle 2\nkey Enter\nidle 5\ntype \"3\"\nkey Tab\ntype \"2\"\nkey Tab\ntype \"0\"\nkey Enter\nidle 5\n",
+       "rectangle box=4338,1440,7218,2880\nrectangle box=7236,1440,10116,2880\nrectangle box=1440,2898,4320,4338\n"
+       "rectangle box=4338,2898,7218,4338\nrectangle box=7236,2898,10116,4338\n"},
+      // Steps of the object's width, each copy an inch narrower: the third would be inverted and stops it.
+      {"steps", "key Left\nidle 2\nkey Enter\nidle 5\ntype \"5\"\nkey Tab\nkey Tab\nkey Tab\n"
+       "key Del\nkey Del\nkey Del\nkey Del\nkey Del\nkey Del\nkey Del\ntype \"-1\"\nkey Enter\nidle 5\n",
+       "rectangle box=4338,1440,5778,2880\nrectangle box=7236,1440,7236,2880\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, kRectangle);
+    const auto r = s.run("click 100 170\nidle 2\n" + menu('E', 'm') + c.keys + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880\n" + std::string(c.copies)) << c.what;
+  }
+}
+
+TEST(LytObjects, DuplicateManyRefusesNoCopiesAndMoreThanThePageHolds) {
+  Session s;
+  std::string objects = kRectangle;
+  for (int i = 0; i < 398; ++i) objects += "  line box=1440,5760,2880,5760\n";
+  build(s, objects);
+  const auto r = s.run("click 100 170\nidle 2\n" + menu('E', 'm') + "key Enter\nidle 5\ntype \"0\"\nkey Enter\nidle 5\n" +
+                           "textdump none.txt\nkey Enter\nidle 2\n" + menu('E', 'm') +
+                           "key Enter\nidle 5\ntype \"2\"\nkey Enter\nidle 5\ntextdump full.txt\nkey Enter\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("none.txt").find("The number of copies or the spacing is not valid"), std::string::npos)
+      << s.text("none.txt");
+  EXPECT_NE(s.text("full.txt").find("There is not room on this page for that many copies"), std::string::npos)
+      << s.text("full.txt");
+  EXPECT_EQ(count(pageLines(dump(s)), "\n"), 399);
+}
+
 }  // namespace
