@@ -11,6 +11,7 @@
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
 #include "editor/commands/duplicate/duplicate_many.h"
+#include "editor/commands/duplicate/show_clipboard.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/objects/page_objects_view.h"
@@ -159,7 +160,7 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Display the contents of the clipboard."};
 constexpr MenuHandler kEditHandlers[] = {undoCommand,        cutCommand,      copyCommand,     pasteCommand,
                                          duplicateSelection, runDuplicateManyDialog, notBuiltCommand, searchReplaceCommand,
-                                         clearClipboardCommand, notBuiltCommand};
+                                         clearClipboardCommand, runShowClipboardDialog};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
 constexpr const char* kTextTexts[] = {"Choose Font...",   "Choose Style...",  "Create Style...",

@@ -345,4 +345,28 @@ TEST(LytObjects, DuplicateManyRefusesNoCopiesAndMoreThanThePageHolds) {
   EXPECT_EQ(count(pageLines(dump(s)), "\n"), 399);
 }
 
+// Show Clipboard: an empty clipboard says so; a copy is drawn at the preview's top left corner (dialog at
+// row 6, column 14 on a 30-row screen: x 112, y 104), and the page around the dialog stays as it was.
+TEST(LytObjects, ShowClipboardDrawsTheCopyAndChangesNothing) {
+  Session s;
+  build(s, kRectangle);
+  const auto r = s.run(menu('E', 's') + "idle 2\ntextdump empty.txt\nkey Enter\nidle 2\nclick 100 170\nidle 2\n" +
+                           menu('E', 'p') + "shot before.png\n" + menu('E', 's') + "shot shown.png\nkey Enter\nidle 2\n" +
+                           "shot after.png\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("empty.txt").find("The clipboard is empty."), std::string::npos) << s.text("empty.txt");
+  const lyt::Screen shown = lyt::readScreen(s.work.path / "shown.png");
+  constexpr unsigned kInk = 0x000000;
+  EXPECT_EQ(shown.pixel(112, 144), kInk) << "the copy's left edge";
+  EXPECT_EQ(shown.pixel(272, 144), kInk) << "the copy's right edge";
+  EXPECT_EQ(shown.pixel(192, 104), kInk) << "the copy's top edge";
+  EXPECT_NE(shown.pixel(192, 144), kInk) << "the copy's inside";
+  // Outside the dialog the page is as it was: the preview moved the view's origin only while it drew.
+  const lyt::Screen before = lyt::readScreen(s.work.path / "before.png"), after = lyt::readScreen(s.work.path / "after.png");
+  for (int y = 70; y < 440; ++y)
+    for (int x = 17; x < 104; ++x) ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+  EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880\n");
+}
+
 }  // namespace
