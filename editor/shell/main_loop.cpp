@@ -30,7 +30,6 @@ struct LoopState {
   EventRecord currentEvent;
   int idleCountdown = kIdleSteps;
   int menuIndex = 1;
-  int dragState = 4;
 };
 LoopState gLoop;
 
@@ -98,7 +97,6 @@ void buttonUp(const EventRecord& event) {
   const int cell = toolCellAt(event.x, event.y);
   if (cell == 0) {
     releaseToolCell();
-    gLoop.dragState = 4;
     return;
   }
   releaseToolCell();
@@ -172,7 +170,6 @@ void idleWork() {
     std::uint32_t now = 0;
     getTicks(&now);
     blinkTextCursor(now);
-    gLoop.dragState = 4;
     return;
   }
   if (--gLoop.idleCountdown > 0) return;
