@@ -1,10 +1,16 @@
 #include "editor/interaction/object_commands.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "document/composition/frame_records.h"
 #include "document/composition/frames.h"
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
+#include "document/stories/story_records.h"
+#include "document/stories/text_attrs.h"
 #include "editor/clipboard/clipboard.h"
 #include "editor/interaction/selection.h"
 #include "editor/objects/object_drawing.h"
@@ -197,7 +203,122 @@ void setObjectBox(const ObjectBox& box, Handle object) {
   markModified();
 }
 
-int copyFrameText(Handle, Handle) { return 0; }
+namespace {
+
+// What a frame copy reads of its source, taken while the records are locked.
+struct FrameSource {
+  std::uint16_t story = 0;
+  std::uint32_t start = 0, end = 0;  // the text the frame shows: start .. end - 1
+  int lines = 0, runs = 0;
+  std::uint8_t attrs[kWorkingAttrsSize] = {};
+};
+
+bool readFrameSource(std::uint16_t frameId, FrameSource& src) {
+  const Handle frame = getFrameRecord(frameId);
+  const auto* f = frame ? static_cast<const std::uint8_t*>(globalLock(frame)) : nullptr;
+  if (f == nullptr) return false;
+  src.story = doc::u16At(f, kFrameStory);
+  src.lines = doc::u16At(f, kFrameLineCount);
+  src.start = doc::u32At(f, kFrameTextStart);
+  const Handle story = src.story ? getStoryRecord(src.story) : 0;
+  const auto* st = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
+  bool ok = st != nullptr && src.lines > 0 && doc::u32At(st, kStoryLength) > 0 &&
+            globalSize(frame) >= frameRecordSize(src.lines);
+  if (ok) {
+    const std::size_t last = frameLineOffset(src.lines);
+    src.end = doc::u32At(f, last + kLineStart) + f[last + kLineCount];
+    src.end = std::min(src.end, doc::u32At(st, kStoryLength));
+    ok = src.end > src.start;
+    getAttrsAtOffset(st, f, src.attrs, static_cast<std::int32_t>(src.start));
+    for (int n = 0, count = doc::u16At(st, kStoryRunCount); n < count; ++n) {
+      const std::uint8_t* run = st + storyRunOffset(n);
+      const std::uint32_t at = doc::u32At(run, kRunStart);
+      if (doc::u16At(run, kRunWord1) != kRunStyleMarker && at >= src.start && at < src.end) ++src.runs;
+    }
+  }
+  if (st) globalUnlock(story);
+  globalUnlock(frame);
+  return ok;
+}
+
+}  // namespace
+
+int copyFrameText(Handle source, Handle copy) {
+  const auto* r = static_cast<const std::uint8_t*>(globalLock(source));
+  const std::uint16_t sourceFrame =
+      r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
+  globalUnlock(source);
+  FrameSource src;
+  if (sourceFrame == 0 || !readFrameSource(sourceFrame, src)) return 0;
+  const std::uint32_t length = src.end - src.start;
+
+  const std::uint16_t frameId = createTextFrame(static_cast<std::uint16_t>(src.lines), 0, 0);
+  if (frameId == 0) return 4;
+  const Handle text = globalAlloc(0, length + 16);
+  const std::uint16_t storyId = text ? createStory(static_cast<std::uint16_t>(src.runs + 2), 0, 0) : 0;
+  if (storyId == 0) {
+    if (text) globalFree(text);
+    freeFrame(frameId);
+    return 4;
+  }
+  // The frame: the source's attributes, insets, alignment and lines, their offsets from the copy's start.
+  {
+    const Handle from = getFrameRecord(sourceFrame), to = getFrameRecord(frameId);
+    const auto* f = static_cast<const std::uint8_t*>(globalLock(from));
+    auto* t = static_cast<std::uint8_t*>(globalLock(to));
+    if (f != nullptr && t != nullptr) {
+      std::memcpy(t + kFrameAttrs, f + kFrameAttrs, kTextAttrsSize);
+      std::memcpy(t + kFrameTopInset, f + kFrameTopInset, 4);
+      t[kFrameVerticalAlign] = f[kFrameVerticalAlign];
+      std::memcpy(t + frameLineOffset(1), f + frameLineOffset(1), kFrameLineSize * static_cast<std::size_t>(src.lines));
+      for (int n = 1; n <= src.lines; ++n)
+        doc::putU32(t, frameLineOffset(n) + kLineStart, doc::u32At(t, frameLineOffset(n) + kLineStart) - src.start);
+      doc::putU16(t, kFrameLineCount, static_cast<std::uint16_t>(src.lines));
+      doc::putU16(t, kFrameFlags, doc::u16At(t, kFrameFlags) & ~kFrameComposed);
+      doc::putU16(t, kFrameStory, storyId);
+    }
+    if (t) globalUnlock(to);
+    if (f) globalUnlock(from);
+  }
+  // The text, and the story that holds it with its character runs rebased to 0.
+  {
+    const Handle fromStory = getStoryRecord(src.story), toStory = getStoryRecord(storyId);
+    const auto* fs = static_cast<const std::uint8_t*>(globalLock(fromStory));
+    const Handle fromText = fs ? doc::u16At(fs, kStoryText) : 0;
+    const auto* ft = fromText ? static_cast<const std::uint8_t*>(globalLock(fromText)) : nullptr;
+    auto* tt = static_cast<std::uint8_t*>(globalLock(text));
+    auto* ts = static_cast<std::uint8_t*>(globalLock(toStory));
+    if (fs != nullptr && ft != nullptr && tt != nullptr && ts != nullptr) {
+      std::memset(tt, 0, length + 16);
+      std::memcpy(tt, ft + src.start, length);
+      doc::putU16(ts, kStoryText, text);
+      doc::putU32(ts, kStoryLength, length);
+      doc::putU32(ts, kStoryCapacity, length + 16);
+      doc::putU16(ts, kStoryFirstFrame, frameId);
+      ts = insertStyleRun(toStory, ts, doc::u16At(src.attrs, kAttrFlags),
+                          doc::u16At(src.attrs, kAttrFont) | static_cast<std::uint32_t>(doc::u16At(src.attrs, kAttrSize)) << 16,
+                          0);
+      for (int n = 0, count = doc::u16At(fs, kStoryRunCount); ts != nullptr && n < count; ++n) {
+        const std::uint8_t* run = fs + storyRunOffset(n);
+        const std::uint32_t at = doc::u32At(run, kRunStart);
+        if (doc::u16At(run, kRunWord1) == kRunStyleMarker || at < src.start || at >= src.end) continue;
+        ts = insertStyleRun(toStory, ts, doc::u16At(run, kRunWord0),
+                            doc::u16At(run, kRunWord1) | static_cast<std::uint32_t>(doc::u16At(run, kRunWord2)) << 16,
+                            at - src.start);
+      }
+    }
+    globalUnlock(toStory);
+    if (tt) globalUnlock(text);
+    if (ft) globalUnlock(fromText);
+    if (fs) globalUnlock(fromStory);
+  }
+  if (auto* c = static_cast<std::uint8_t*>(globalLock(copy))) {
+    doc::putU16(c, kObjFrameId, frameId);
+    globalUnlock(copy);
+  }
+  syncFrameBox(copy, true);
+  return 0;
+}
 
 int duplicateSelection() {
   const Handle object = editorState().selectedObject;

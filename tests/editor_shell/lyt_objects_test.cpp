@@ -369,4 +369,24 @@ TEST(LytObjects, ShowClipboardDrawsTheCopyAndChangesNothing) {
   EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880\n");
 }
 
+// Duplicate of a frame that shows the second half of a story: the copy gets a story of its own holding
+// just that half, with its lines counted from 0.
+TEST(LytObjects, DuplicateOfAFrameCopiesTheTextItShows) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,4320,2160\n  frame 2 box=1440,3600,4320,7200\nstory 1 frames=1,2\n"
+                      "  paragraph \"One two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                      "fifteen sixteen seventeen eighteen nineteen twenty.\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run("idle 3\nclick 100 300\nidle 2\n" + menu('E', 'd') + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string doc = dump(s);
+  EXPECT_NE(doc.find("  frame 3 box=1584,3744,4464,7344\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("story 2 frames=3\n  paragraph \"eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen "
+                     "nineteen twenty.\"\n"),
+            std::string::npos)
+      << doc;
+  EXPECT_NE(doc.find("story 1 frames=1,2\n"), std::string::npos) << "the source keeps its story";
+}
+
 }  // namespace
