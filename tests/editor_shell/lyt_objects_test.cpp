@@ -389,4 +389,26 @@ TEST(LytObjects, DuplicateOfAFrameCopiesTheTextItShows) {
   EXPECT_NE(doc.find("story 1 frames=1,2\n"), std::string::npos) << "the source keeps its story";
 }
 
+// Deleting a story's only frame warns first; Esc keeps it, OK removes the frame and its story, and Undo
+// then has nothing to put back. The second frame of a chain goes without a question.
+TEST(LytObjects, DeletingTheOnlyFrameOfAStoryWarnsAndTakesTheStory) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,4320,2880\n  frame 2 box=5760,1440,8640,2880\n"
+                      "  frame 3 box=1440,3600,4320,5040\nstory 1 frames=1\n  paragraph \"Alone.\"\n"
+                      "story 2 frames=2,3\n  paragraph \"Chained.\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run("idle 3\nclick 100 170\nidle 2\nkey Del\nidle 2\ntextdump warn.txt\nkey Esc\nidle 2\n"
+                       "click 100 170\nidle 2\nkey Del\nidle 2\nshot w2.png\nkey Shift+Tab\nkey Enter\nidle 2\n" + menu('E', 'u') + "idle 2\ntextdump undo.txt\nkey Enter\nidle 2\n" +
+                           "click 100 330\nidle 2\nkey Del\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("warn.txt").find("This is the story's only frame"), std::string::npos) << s.text("warn.txt");
+  EXPECT_NE(s.text("undo.txt").find("There is nothing to undo."), std::string::npos) << s.text("undo.txt");
+  const std::string doc = dump(s);
+  EXPECT_EQ(pageLines(doc), "frame 2 box=5760,1440,8640,2880\n") << doc;
+  EXPECT_EQ(doc.find("Alone."), std::string::npos) << doc;
+  EXPECT_NE(doc.find("story 2 frames=2\n"), std::string::npos) << doc;
+}
+
 }  // namespace
