@@ -399,7 +399,7 @@ TEST(LytObjects, DeletingTheOnlyFrameOfAStoryWarnsAndTakesTheStory) {
                       "story 2 frames=2,3\n  paragraph \"Chained.\"\n");
   ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
   const auto r = s.run("idle 3\nclick 100 170\nidle 2\nkey Del\nidle 2\ntextdump warn.txt\nkey Esc\nidle 2\n"
-                       "click 100 170\nidle 2\nkey Del\nidle 2\nshot w2.png\nkey Shift+Tab\nkey Enter\nidle 2\n" + menu('E', 'u') + "idle 2\ntextdump undo.txt\nkey Enter\nidle 2\n" +
+                       "click 100 170\nidle 2\nkey Del\nidle 2\nkey Shift+Tab\nkey Enter\nidle 2\n" + menu('E', 'u') + "idle 2\ntextdump undo.txt\nkey Enter\nidle 2\n" +
                            "click 100 330\nidle 2\nkey Del\nidle 2\n" + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
