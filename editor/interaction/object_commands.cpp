@@ -12,6 +12,7 @@
 #include "document/stories/story_records.h"
 #include "document/stories/text_attrs.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/duplicate/duplicate_many.h"
 #include "editor/interaction/selection.h"
 #include "editor/objects/object_drawing.h"
 #include "editor/objects/page_objects_view.h"
@@ -332,6 +333,14 @@ int duplicateSelection() {
   }
   if (countofKARDOObject() >= kMaxPageObjects) {
     reportObjectLimit();
+    return 0;
+  }
+  const ObjectRef ref = selectedRef();
+  const auto* head = static_cast<const std::uint8_t*>(globalLock(object));
+  const bool frame = head != nullptr && ref.type == static_cast<int>(ObjectType::Rectangle) && doc::u16At(head, kObjFrameId) != 0;
+  globalUnlock(object);
+  if (frame && storiesInUse() >= kMaxStories) {
+    showErrorMessage(lytres::kStoryLimit);
     return 0;
   }
   globalSetFatalHandler(noFatalHandler);

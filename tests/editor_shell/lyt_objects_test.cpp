@@ -411,4 +411,20 @@ TEST(LytObjects, DeletingTheOnlyFrameOfAStoryWarnsAndTakesTheStory) {
   EXPECT_NE(doc.find("story 2 frames=2\n"), std::string::npos) << doc;
 }
 
+// With 64 stories, a text frame cannot be duplicated: its copy would need a story of its own.
+TEST(LytObjects, DuplicateOfAFrameRefusesAtTheStoryLimit) {
+  Session s;
+  std::string description = "page\n";
+  for (int i = 1; i <= 64; ++i) description += "  frame " + std::to_string(i) + " box=1440,1440,4320,2880\n";
+  for (int i = 1; i <= 64; ++i) description += "story " + std::to_string(i) + " frames=" + std::to_string(i) + "\n  paragraph \"x\"\n";
+  hosttest::writeFile(s.work.path / "doc.txt", description);
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run("idle 3\nclick 100 170\nidle 2\n" + menu('E', 'd') + "idle 2\ntextdump limit.txt\nkey Enter\nidle 2\n" +
+                           kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("limit.txt").find("Only 64 stories are allowed"), std::string::npos) << s.text("limit.txt");
+  EXPECT_EQ(count(pageLines(dump(s)), "\n"), 64);
+}
+
 }  // namespace

@@ -180,13 +180,6 @@ bool isTextFrame(Handle object) {
   return frame;
 }
 
-int storyCount() {
-  int n = 0;
-  for (std::uint16_t id = 1; id <= 255; ++id)
-    if (getStoryRecord(id) != 0) ++n;
-  return n;
-}
-
 // Dialog 2151: memory for only some copies; item 3's text takes the number that fit, as its only number.
 void reportFewerCopies(int fit) {
   Handle listHandle = kNoHandle;
@@ -224,13 +217,20 @@ bool runNumbers(const ResourceUse& dialog, int row, int height, int labelItem, D
 
 }  // namespace
 
+int storiesInUse() {
+  int n = 0;
+  for (std::uint16_t id = 1; id <= 255; ++id)
+    if (getStoryRecord(id) != 0) ++n;
+  return n;
+}
+
 int checkRepeatCapacity(int n) {
   const Handle object = editorState().selectedObject;
   if (kMaxPageObjects - countofKARDOObject() < n) {
     showErrorMessage(lytres::kNoRoomForCopies);
     return -1;
   }
-  if (isTextFrame(object) && kMaxStories - storyCount() < n) {
+  if (isTextFrame(object) && kMaxStories - storiesInUse() < n) {
     showErrorMessage(lytres::kStoryLimit);
     return -1;
   }

@@ -9,3 +9,5 @@ int runDuplicateManyDialog();
 int repeatCopies(int count, double dx, double dy, double dw, double dh);
 // 0 when n copies fit on the page, in the story table and in memory; else -1 after saying why.
 int checkRepeatCapacity(int n);
+// The stories of the document's story table.
+int storiesInUse();
