@@ -124,7 +124,6 @@ int undoCommand() {
       const Handle object = editorState().selectedObject;
       if (object == 0) break;
       const ObjectBox box = gUndo.undoBox;
-      const ObjectBox current = getObjectBox(object);
       hideObjectMarks();
       const int type = selectedRef().type;
       if (type == static_cast<int>(ObjectType::Bitmap) || type == static_cast<int>(ObjectType::PictureFile)) {
@@ -134,7 +133,6 @@ int undoCommand() {
         syncFrameBox(object, true);
       }
       markPageModified();
-      (void)current;
       clearUndo();
       saveUndoBox(object);
       redrawView();
@@ -404,7 +402,6 @@ int removeSelectedObject() {
   if (gUndo.undoKind != kUndoNothing && gUndo.undoObject != 0) clearUndo();
   gUndo = {};
   gUndo.undoKind = kUndoRemoved;
-  const ObjectBox box = getObjectBox(ref.handle);
   const bool obstacle = (objectFlagsOf(ref.handle) & 0x02) != 0;
   if (obstacle) gUndo = {};
   if (frame != 0) {
@@ -419,10 +416,8 @@ int removeSelectedObject() {
   }
   removeListEntry(ref.index);
   markPageModified();
-  if (obstacle) {
-    (void)box;  // the frames' run-around indents are cleared by the run-around commands
-    result = 1;
-  }
+  // An obstacle's frames lose their run-around with the run-around commands; the whole view is redrawn.
+  if (obstacle) result = 1;
   return result;
 }
 
