@@ -144,11 +144,13 @@ void buttonDown(const EventRecord& event) {
   if (isEditingText()) endTextEditing();
   const ObjectRef hit = pageHitTest(event);
   if (hit.handle != kNoHandle && getToolMode() == kToolText) {
-    if (hit.handle != editorState().selectedObject) {
-      deselectAll();
+    // A text frame takes the typing; any other object resets the tool and is selected as by the pointer.
+    deselectAll();
+    if (startTextEntry(hit.handle, screenToPageX(event.x), screenToPageY(event.y))) {
       editorState().selectedObject = hit.handle;
+      return;
     }
-    if (startTextEntry(hit.handle, screenToPageX(event.x), screenToPageY(event.y))) return;
+    resetCommandMode();
   }
   if (hit.handle != kNoHandle && getToolMode() == kToolCrop) {
     cropPicture(hit.handle);
