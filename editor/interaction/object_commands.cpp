@@ -242,7 +242,42 @@ bool readFrameSource(std::uint16_t frameId, FrameSource& src) {
   return ok;
 }
 
+std::uint32_t estimateFrameCopyBytes(std::uint16_t frameId) {
+  const Handle frame = frameId ? getFrameRecord(frameId) : 0;
+  const auto* f = frame ? static_cast<const std::uint8_t*>(globalLock(frame)) : nullptr;
+  if (f == nullptr) return 0;
+  const std::uint16_t storyId = doc::u16At(f, kFrameStory), next = doc::u16At(f, kFrameNext);
+  const std::uint32_t start = doc::u32At(f, kFrameTextStart), lines = doc::u16At(f, kFrameLineCount);
+  globalUnlock(frame);
+  const Handle story = storyId ? getStoryRecord(storyId) : 0;
+  const auto* st = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
+  if (st == nullptr) return 0;
+  std::uint32_t end = doc::u32At(st, kStoryLength);
+  if (const Handle n = next ? getFrameRecord(next) : 0) {
+    if (const auto* nf = static_cast<const std::uint8_t*>(globalLock(n))) {
+      end = std::min(end, doc::u32At(nf, kFrameTextStart));
+      globalUnlock(n);
+    }
+  }
+  std::uint32_t runs = 0;
+  for (int i = 0, count = doc::u16At(st, kStoryRunCount); i < count; ++i) {
+    const std::uint8_t* run = st + storyRunOffset(i);
+    const std::uint32_t at = doc::u32At(run, kRunStart);
+    if (doc::u16At(run, kRunWord1) != kRunStyleMarker && at >= start && at <= end) ++runs;
+  }
+  globalUnlock(story);
+  return 20 * lines + (end > start ? end - start : 0) + 10 * runs;
+}
+
 }  // namespace
+
+std::uint32_t copyBytes(Handle object) {
+  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
+  const std::uint16_t frame =
+      r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
+  globalUnlock(object);
+  return objectSize(object) + estimateFrameCopyBytes(frame);
+}
 
 int copyFrameText(Handle source, Handle copy) {
   const auto* r = static_cast<const std::uint8_t*>(globalLock(source));
@@ -327,7 +362,8 @@ int duplicateSelection() {
     reportNoSelection();
     return 0;
   }
-  if (objectSize(object) > (globalAvailKB(kMemCon | kMemExp | kMemExt | kMemVir) - 25) * 1024u) {
+  const std::uint32_t freeKB = globalAvailKB(kMemCon | kMemExp | kMemExt | kMemVir);
+  if (copyBytes(object) > (freeKB > 25 ? (freeKB - 25) * 1024u : 0u)) {
     reportInsufficientMemory();
     return 0;
   }

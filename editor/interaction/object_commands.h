@@ -20,6 +20,9 @@ int duplicateSelection();
 // Makes a copy of a text frame's page object a frame and a story of its own holding the text the
 // source frame shows; 0, or 4 when memory ran out (the copy then stays a plain rectangle).
 int copyFrameText(Handle source, Handle copy);
+// The bytes a copy of the object needs: its record and pictures, and for a text frame 20 a line, the text
+// the frame shows (to the next frame's start or the story's end) and 10 a character run starting in it.
+std::uint32_t copyBytes(Handle object);
 
 // "Only 400 objects allowed per page!" in the error box.
 void reportObjectLimit();

@@ -165,8 +165,6 @@ int runChoiceDialog() {
   return result;
 }
 
-std::uint32_t bytesPerCopy(Handle object) { return objectSize(object); }
-
 std::uint32_t availableBytes() {
   const std::uint32_t kb = globalAvailKB(kMemCon | kMemExp | kMemExt | kMemVir);
   return kb > kReserveKB ? (kb - kReserveKB) * 1024 : 0;
@@ -234,7 +232,7 @@ int checkRepeatCapacity(int n) {
     showErrorMessage(lytres::kStoryLimit);
     return -1;
   }
-  const std::uint32_t each = std::max<std::uint32_t>(bytesPerCopy(object), 1);
+  const std::uint32_t each = std::max<std::uint32_t>(copyBytes(object), 1);
   if (static_cast<std::uint64_t>(n) * each > availableBytes()) {
     reportFewerCopies(static_cast<int>(availableBytes() / each));
     return -1;
