@@ -427,4 +427,16 @@ TEST(LytObjects, DuplicateOfAFrameRefusesAtTheStoryLimit) {
   EXPECT_EQ(count(pageLines(dump(s)), "\n"), 64);
 }
 
+// With snap on and a grid of 360 twips (20 pixels), both corners of a new object fall on grid lines of the
+// page, and a moved object's corner does too, keeping its size.
+TEST(LytObjects, SnapPutsNewAndMovedObjectsOnTheGrid) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt", "document grid-size=360 grid-flags=32768\npage\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run(tool(4) + "drag 100 100 150 150\nidle 2\ndrag 120 120 133 133\nidle 2\n" + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Drawn from page (116, 31) to (166, 81): (120, 40) to (160, 80); moved by 13: left 133 -> 140, top 53 -> 60.
+  EXPECT_EQ(pageLines(dump(s)), "rectangle box=2520,1080,3240,1800\n") << dump(s);
+}
+
 }  // namespace
