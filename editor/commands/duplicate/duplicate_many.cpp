@@ -194,24 +194,29 @@ void reportFewerCopies(int fit) {
   globalUnlockFree(listHandle);
 }
 
-// Runs one arrangement dialog; false on Cancel.
-bool runNumbers(const ResourceUse& dialog, int row, int height, int labelItem, DialogItemList& list, Handle& handle,
-                void (*prefill)(DialogItemList)) {
-  list = getDialogResource(dialog.id, &handle);
-  if (list == nullptr) return false;
-  item(list, labelItem)->text = dialogUnits().label;
-  if (prefill != nullptr) prefill(list);
-  int result = 27;
-  if (openDialog(adjustDialogRow(row), 40, 30, height, list) == 0) {
-    result = runDialog(list, dialog.focus);
+// One arrangement dialog: loaded with its unit label, filled by the caller, run; freed at the end.
+struct NumberDialog {
+  const ResourceUse& dialog;
+  Handle handle = kNoHandle;
+  DialogItemList list = nullptr;
+  NumberDialog(const ResourceUse& use, int labelItem) : dialog(use) {
+    list = getDialogResource(dialog.id, &handle);
+    if (list != nullptr) item(list, labelItem)->text = dialogUnits().label;
+  }
+  ~NumberDialog() {
+    if (list != nullptr) globalUnlockFree(handle);
+  }
+  NumberDialog(const NumberDialog&) = delete;
+  NumberDialog& operator=(const NumberDialog&) = delete;
+  double operator[](int n) const { return numberOf(item(list, n)); }
+  // True on OK.
+  bool run(int row, int height) {
+    if (list == nullptr || openDialog(adjustDialogRow(row), 40, 30, height, list) != 0) return false;
+    const int result = runDialog(list, dialog.focus);
     closeDialog();
+    return result == 13;
   }
-  if (result != 13) {
-    globalUnlockFree(handle);
-    list = nullptr;
-  }
-  return result == 13;
-}
+};
 
 }  // namespace
 
@@ -322,18 +327,15 @@ int runDuplicateManyDialog() {
   const Units u = dialogUnits();
   const ObjectBox box = getObjectBox(object);
   const int width = std::abs(box.right - box.left) + 1, height = std::abs(box.bottom - box.top) + 1;
-  DialogItemList list = nullptr;
-  Handle handle = kNoHandle;
   const auto badCount = [] {
     showErrorMessage(lytres::kInvalidCopies);
     return 27;
   };
   if (gArrangement == 1 || gArrangement == 2) {
-    if (!runNumbers(lytres::kRowDialog, 6, 8, 3, list, handle,
-                    [](DialogItemList l) { setNumberField(item(l, 9), 0); }))
-      return 0;
-    const double count = numberOf(item(list, 7)), spacing = numberOf(item(list, 9));
-    globalUnlockFree(handle);
+    NumberDialog d(lytres::kRowDialog, 3);
+    if (d.list != nullptr) setNumberField(item(d.list, 9), 0);
+    if (!d.run(6, 8)) return 0;
+    const double count = d[7], spacing = d[9];
     if (count < 1.0) return badCount();
     if (checkRepeatCapacity(static_cast<int>(count)) != 0) return 0;
     const double dx = gArrangement == 1 ? spacing * u.perInchX + width - 1 : 0;
@@ -343,19 +345,21 @@ int runDuplicateManyDialog() {
     return 0;
   }
   if (gArrangement == 3) {
-    if (!runNumbers(lytres::kGridDialog, 6, 12, 3, list, handle, nullptr)) return 0;
-    const double across = numberOf(item(list, 10)), down = numberOf(item(list, 11)), spacing = numberOf(item(list, 12));
-    globalUnlockFree(handle);
+    NumberDialog d(lytres::kGridDialog, 3);
+    if (!d.run(6, 12)) return 0;
+    const double across = d[10], down = d[11], spacing = d[12];
     if (across < 1.0 || down < 1.0) return badCount();
     const int na = static_cast<int>(across), nd = static_cast<int>(down);
     if (checkRepeatCapacity(na * nd) != 0) return 0;
+    // Row by row: the source moves down a row (and, after the first, back to the first column) so that
+    // each row's copies start where the first row's did.
     const double dx = width + spacing * u.perInchX;
     for (int row = 0; row < nd; ++row) {
       if (repeatCopies(row == 0 ? na - 1 : na, dx, 0, 0, 0) == -1) break;
       hideObjectMarks();
       ObjectBox b = getObjectBox(object);
-      const int down = static_cast<int>(height + spacing * u.perInchY);
-      b = {b.left, b.top + down, b.right, b.bottom + down};
+      const int step = static_cast<int>(height + spacing * u.perInchY);
+      b = {b.left, b.top + step, b.right, b.bottom + step};
       if (row == 0) b = {b.left - static_cast<int>(dx), b.top, b.right - static_cast<int>(dx), b.bottom};
       setObjectBoxRaw(object, b);
       showObjectMarks();
@@ -365,21 +369,15 @@ int runDuplicateManyDialog() {
     showObjectMarks();
     return 0;
   }
-  static int objectWidth = 0;
-  objectWidth = width;
-  static double perX = 0;
-  perX = u.perInchX;
-  if (!runNumbers(lytres::kStepDialog, 3, 19, 9, list, handle, [](DialogItemList l) {
-        setNumberField(item(l, 12), objectWidth / perX);
-        for (int n : {13, 14, 15}) setNumberField(item(l, n), 0);
-      }))
-    return 0;
-  const double count = numberOf(item(list, 11));
-  const double dx = numberOf(item(list, 12)) * u.perInchX, dy = numberOf(item(list, 13)) * u.perInchY;
-  const double dw = numberOf(item(list, 14)) * u.perInchX, dh = numberOf(item(list, 15)) * u.perInchY;
-  globalUnlockFree(handle);
+  NumberDialog d(lytres::kStepDialog, 9);
+  if (d.list != nullptr) {
+    setNumberField(item(d.list, 12), width / u.perInchX);
+    for (int n : {13, 14, 15}) setNumberField(item(d.list, n), 0);
+  }
+  if (!d.run(3, 19)) return 0;
+  const double count = d[11];
   if (count < 1.0) return badCount();
   if (checkRepeatCapacity(static_cast<int>(count)) != 0) return 0;
-  repeatCopies(static_cast<int>(count), dx, dy, dw, dh);
+  repeatCopies(static_cast<int>(count), d[12] * u.perInchX, d[13] * u.perInchY, d[14] * u.perInchX, d[15] * u.perInchY);
   return 0;
 }
