@@ -216,7 +216,10 @@ TEST(LytObjects, CommandKeys) {
   Session s;
   build(s, kRectangle);
   const auto r = s.run("click 400 400\nidle 2\nkey x\nidle 2\ntextdump unknown.txt\nkey Enter\nidle 2\n"
-                       "click 100 170\nidle 2\nkey +\nidle 2\nkey Ctrl+F2\nidle 2\n" + kSaveAndExit,
+                       "click 100 170\nidle 2\nkey +\nidle 2\nkey Ctrl+F2\nidle 2\n"
+                       // Paging down and to the end, then home: PgUp at the top beeps.
+                       "beeps 1\nkey PgDn\nidle 2\nkey End\nidle 2\nshot end.png\nkey Home\nidle 2\nkey PgUp\nidle 2\nbeeps 2\n" +
+                           kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("unknown.txt").find("A text frame must first be created to enter text!"), std::string::npos)
@@ -224,6 +227,8 @@ TEST(LytObjects, CommandKeys) {
   const std::string doc = dump(s);
   EXPECT_NE(doc.find("fill=1"), std::string::npos) << doc;
   EXPECT_NE(doc.find("layers=128"), std::string::npos) << doc;  // 4080h with bit 4000h toggled off
+  // At the end of the page the rectangle near its top is out of view.
+  EXPECT_NE(lyt::readScreen(s.work.path / "end.png").pixel(64, 189), 0x000000u);
 }
 
 // Undo of a creation removes the object made; with nothing selected it removes nothing; a removal kept for
