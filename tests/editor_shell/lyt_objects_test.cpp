@@ -444,4 +444,16 @@ TEST(LytObjects, SnapPutsNewAndMovedObjectsOnTheGrid) {
   EXPECT_EQ(pageLines(dump(s)), "rectangle box=2520,1080,3240,1800\n") << dump(s);
 }
 
+// Flag 80h hides an object from clicks while the layer word has 80h (the default 4080h): the click selects
+// the object under it. Flag 40h holds an object in place: a drag selects it but moves nothing.
+TEST(LytObjects, FlaggedObjectsAreNotHitOrNotDragged) {
+  Session s;
+  build(s, "  ellipse box=1440,1440,4320,2880\n  rectangle box=1440,1440,4320,2880 flags=128\n"
+           "  rectangle box=5760,1440,8640,2880 flags=64\n");
+  const auto r = s.run("click 100 170\nidle 2\nkey Del\nidle 2\ndrag 384 189 424 209\nidle 2\n" + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880 flags=128\nrectangle box=5760,1440,8640,2880 flags=64\n")
+      << dump(s);
+}
+
 }  // namespace
