@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/composition/frame_records.h"
 #include "document/composition/frames.h"
 #include "document/model/doc_header.h"
 #include "document/model/document.h"
@@ -417,6 +418,30 @@ void repaintArea(const ObjectBox& box, bool isLine, int lineWidth) {
   repaintRect(r);
 }
 
+// A resized frame with frames after it in its chain: those frames are to be composed again, since the text
+// they start with moves. True when there were any.
+bool uncomposeFollowingFrames(Handle object) {
+  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
+  const std::uint16_t id =
+      r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
+  globalUnlock(object);
+  const Handle frame = id ? getFrameRecord(id) : 0;
+  const auto* f = frame ? static_cast<const std::uint8_t*>(globalLock(frame)) : nullptr;
+  std::uint16_t next = f != nullptr ? doc::u16At(f, kFrameNext) : 0;
+  if (f != nullptr) globalUnlock(frame);
+  const bool any = next != 0;
+  // A chain that loops back is walked once: at most one step per possible frame.
+  for (int steps = 0; next != 0 && next != id && steps < 4096; ++steps) {
+    const Handle h = getFrameRecord(next);
+    auto* n = h ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
+    if (n == nullptr) break;
+    doc::putU16(n, kFrameFlags, doc::u16At(n, kFrameFlags) & ~kFrameComposed);
+    next = doc::u16At(n, kFrameNext);
+    globalUnlock(h);
+  }
+  return any;
+}
+
 // The old area is repainted with the object already in its new box (the repaint clips to the old area,
 // so what it draws of the object there is right), then the new area: no stale image can remain, whatever
 // layers the document hides.
@@ -434,6 +459,14 @@ void resizeSelectedObject(const ObjectBox& oldBox) {
   const bool line = isLineType(objectType(object));
   const int width = objectLineWidth(object);
   repaintArea(oldBox, line, width);
+  const bool resized = current.right - current.left != oldBox.right - oldBox.left ||
+                       current.bottom - current.top != oldBox.bottom - oldBox.top;
+  if (resized && uncomposeFollowingFrames(object)) {
+    // The chain's text flows anew: every frame of it may show other lines now.
+    redrawView();
+    hideObjectMarks();
+    return;
+  }
   repaintArea(current, line, width);
 }
 

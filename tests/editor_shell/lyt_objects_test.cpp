@@ -456,4 +456,19 @@ TEST(LytObjects, FlaggedObjectsAreNotHitOrNotDragged) {
       << dump(s);
 }
 
+// A frame of a chain made taller takes more of the story: the next frame starts later, composed anew.
+TEST(LytObjects, ResizingAChainedFrameFlowsTheStoryOn) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,4320,2160\n  frame 2 box=1440,3600,4320,7200\nstory 1 frames=1,2\n"
+                      "  paragraph \"One two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                      "fifteen sixteen seventeen eighteen nineteen twenty.\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run("idle 3\nclick 100 170\nidle 2\ndrag 144 189 144 229\nidle 2\n" + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string doc = dump(s);
+  EXPECT_NE(doc.find("  frame 1 box=1440,1440,4320,2880\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("  frame 2 flags=1 first=116 "), std::string::npos) << doc;
+}
+
 }  // namespace
