@@ -240,6 +240,8 @@ void redrawPageContents() {
 void reloadCurrentPage() {
   clearPageView();
   editorState().selectedObject = 0;
+  if (editorState().multiSelection != 0) globalFree(editorState().multiSelection);
+  editorState().multiSelection = 0;
   if (hooks.showWaitCursor) hooks.showWaitCursor();
   freePageObjects();
   readKARDOPage(documentState().currentPage - 1, 1);

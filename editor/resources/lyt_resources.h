@@ -87,13 +87,39 @@ inline constexpr ResourceUse kShellResources[] = {
     kLayoutSample, kPageTooLarge, kLandscapeTooHigh, kNoFrameToSearch,
 };
 
+// Objects on the page: Reverse Colors of a picture without a bitmap, the creation prompt, Undo with nothing
+// to undo, the deletion warnings.
+inline constexpr ResourceUse kCannotReverse = stringResource(457);
+inline constexpr ResourceUse kCreationPrompt = stringResource(1701);
+inline constexpr ResourceUse kCropStart = stringResource(1702);
+inline constexpr ResourceUse kCropBand = stringResource(1703);
+inline constexpr ResourceUse kCannotCrop = stringResource(1704);
+inline constexpr ResourceUse kNoRoomForCopies = stringResource(2101);
+inline constexpr ResourceUse kClipboardEmpty = stringResource(2102);
+inline constexpr ResourceUse kInvalidCopies = stringResource(2103);
+inline constexpr ResourceUse kStoryLimit = stringResource(2105);
+inline constexpr ResourceUse kFewerCopiesDialog = dialogResource(2151, 5);
+inline constexpr ResourceUse kClipboardDialog = dialogResource(2152, 3);
+inline constexpr ResourceUse kNothingToUndo = stringResource(2201);
+inline constexpr ResourceUse kDuplicateManyDialog = dialogResource(2601, 11);
+inline constexpr ResourceUse kRowDialog = dialogResource(2602, 7);
+inline constexpr ResourceUse kGridDialog = dialogResource(2603, 10);
+inline constexpr ResourceUse kStepDialog = dialogResource(2604, 11);
+inline constexpr ResourceUse kDeleteOnlyFrame = stringResource(3001);
+inline constexpr ResourceUse kDeleteFrames = stringResource(3051);
+inline constexpr ResourceUse kObjectResources[] = {
+    kCannotReverse,     kCreationPrompt,  kCropStart, kCropBand,  kCannotCrop,      kNoRoomForCopies,
+    kClipboardEmpty,    kInvalidCopies,   kStoryLimit, kFewerCopiesDialog, kClipboardDialog, kNothingToUndo,
+    kDuplicateManyDialog, kRowDialog,     kGridDialog, kStepDialog, kDeleteOnlyFrame, kDeleteFrames,
+};
+
 inline constexpr ResourceUse kOwnResources[] = {
     kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
     kPageFull, kRulerDigits,
 };
 
 inline constexpr ResourceGroup kGroups[] = {
-    kOwnResources,        kShellResources,     kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kOwnResources,        kShellResources,     kObjectResources,       kKerningResources,      kDocumentResources, kTiffReaderResources,
     kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
 };
 

@@ -1,6 +1,9 @@
 // The main loop: one event a pass, routed to the menus, the toolbox, the scroll bars or the page view;
 // the idle work when the queue is empty.
 #include "document/model/document.h"
+#include "editor/clipboard/clipboard.h"
+#include "editor/interaction/creation.h"
+#include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
 #include "editor/state/editor_state.h"
@@ -49,6 +52,7 @@ void dispatchMenus(int how) {
   }
   const MenuHandler handler = getMenuItemHandler(bar, gLoop.menuIndex, result);
   if (handler == nullptr) return;
+  if (handler != undoCommand) clearUndo();
   if (handler() != -1) {
     promptUnlessPending();
     return;
@@ -82,7 +86,11 @@ void keyEvent(const EventRecord& event) {
     zoomInStep();
     return;
   }
-  if (event.code != 0) beep();  // typing into the frame comes with the text editor
+  if (isEditingText()) {
+    if (event.code != 0) beep();  // typing into the frame comes with the text editor
+    return;
+  }
+  handleCommandKey(event.code);
 }
 
 void buttonUp(const EventRecord& event) {
@@ -92,6 +100,7 @@ void buttonUp(const EventRecord& event) {
     return;
   }
   releaseToolCell();
+  clearUndo();
   runToolHandler(cell);
   promptUnlessPending();
 }
@@ -127,17 +136,31 @@ void buttonDown(const EventRecord& event) {
     return;
   }
   if (getToolMode() == kToolCreate) {
-    beep();  // rubber-band creation comes with object creation
-    waitButtonRelease();
+    rubberBandCreate(event);
     return;
   }
-  // The page: selecting and moving objects come with the page interaction; a click on the page ends the
-  // tool and any editing.
-  if (isEditingText()) {
-    endTextEditing();
+  // The page: a click on an object selects it (the text tool opens a text frame for typing); a click on
+  // an empty spot ends the tool, any editing and the selection.
+  if (isEditingText()) endTextEditing();
+  const ObjectRef hit = pageHitTest(event);
+  if (hit.handle != kNoHandle && getToolMode() == kToolText) {
+    // A text frame takes the typing; any other object resets the tool and is selected as by the pointer.
+    deselectAll();
+    if (startTextEntry(hit.handle, screenToPageX(event.x), screenToPageY(event.y))) {
+      editorState().selectedObject = hit.handle;
+      return;
+    }
+    resetCommandMode();
+  }
+  if (hit.handle != kNoHandle && getToolMode() == kToolCrop) {
+    cropPicture(hit.handle);
     return;
   }
-  editorState().selectedObject = 0;
+  if (hit.handle != kNoHandle) {
+    pageClick(event);
+    return;
+  }
+  deselectAll();
   setToolMode(kToolPointer);
   setArrowCursor();
   shellState().toolPending = false;
@@ -163,6 +186,12 @@ void runOnePass() {
   if (!getEvent(&gLoop.currentEvent)) {
     idleWork();
     return;
+  }
+  // A Shift or Ctrl key held alone queues a key event of code 0 at every poll: those are passed over, so
+  // that they cannot fill the queue and crowd out the mouse during a Shift-click.
+  while (gLoop.currentEvent.type == kEventKey && gLoop.currentEvent.code == 0 &&
+         (gLoop.currentEvent.shift & kAltShift) == 0) {
+    if (!getEvent(&gLoop.currentEvent)) return;
   }
   gLoop.idleCountdown = kIdleSteps;  // 4096 empty polls in a row make one idle step
   const EventRecord event = gLoop.currentEvent;

@@ -7,8 +7,13 @@
 #include "document/model/doc_header.h"
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
+#include "editor/clipboard/clipboard.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
+#include "editor/commands/duplicate/duplicate_many.h"
+#include "editor/commands/duplicate/show_clipboard.h"
+#include "editor/interaction/object_commands.h"
+#include "editor/interaction/selection.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -143,7 +148,6 @@ constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openT
                                          notBuiltCommand, closeCommand,    saveCommand,         saveAsCommand,
                                          notBuiltCommand, notBuiltCommand, notBuiltCommand,     exitCommand};
 
-int undoCommand() { return notBuiltCommand(); }
 constexpr std::uint16_t kEditRows[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
 constexpr const char* kEditTexts[] = {"Undo Move", "Cut", "Copy", "Paste", "Duplicate", "Duplicate Many...",
                                       "Select Entire Story", "Search/Replace      F7", "Clear Clipboard",
@@ -154,9 +158,9 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Duplicate the selection many times.", "Select text of an entire story.",
                                      "Search and Replace Text in a story.", "Removes contents from the clipboard.",
                                      "Display the contents of the clipboard."};
-constexpr MenuHandler kEditHandlers[] = {undoCommand,     notBuiltCommand, notBuiltCommand,      notBuiltCommand,
-                                         notBuiltCommand, notBuiltCommand, notBuiltCommand,      searchReplaceCommand,
-                                         notBuiltCommand, notBuiltCommand};
+constexpr MenuHandler kEditHandlers[] = {undoCommand,        cutCommand,      copyCommand,     pasteCommand,
+                                         duplicateSelection, runDuplicateManyDialog, notBuiltCommand, searchReplaceCommand,
+                                         clearClipboardCommand, runShowClipboardDialog};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
 constexpr const char* kTextTexts[] = {"Choose Font...",   "Choose Style...",  "Create Style...",
@@ -202,8 +206,8 @@ constexpr const char* kObjectsHelp[] = {"Bring selection to the front.", "Send s
                                         "Rotate the object 90, 180, or 270 degrees.",
                                         "Flip the object Right to Left, Top to Bottom.", "Reduces or enlarges an object.",
                                         "Control object size, alignment."};
-constexpr MenuHandler kObjectsHandlers[] = {notBuiltCommand,    notBuiltCommand, notBuiltCommand, notBuiltCommand,
-                                            notBuiltCommand,    editBitImageCommand, cropImageCommand, needsSelection,
+constexpr MenuHandler kObjectsHandlers[] = {bringToFront,       sendToBack,      shuffleUp,       shuffleDown,
+                                            reverseColorsCommand, editBitImageCommand, cropImageCommand, needsSelection,
                                             notBuiltCommand,    notBuiltCommand, notBuiltCommand, needsSelection};
 
 constexpr std::uint16_t kOptionsRows[] = {0, 1, 2, 4, 5, 6, 7};
@@ -318,7 +322,9 @@ int notBuiltCommand() {
 
 void stepPage(int step) {
   endTextEditing();
-  editorState().selectedObject = 0;
+  // An Undo kept from this page must never put its object onto another one.
+  clearUndo();
+  deselectAll();
   if (isPageModified() && writeCurrentPage() != 0) {
     showErrorMessage(lytres::kPageWriteFailed);
     return;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "editor/clipboard/clipboard.h"
+#include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
 #include "document/model/document.h"
@@ -76,12 +78,19 @@ void installScreenServices(ProgramServices& services) {
   workspace.updateRulersCheck = updateRulersCheck;
   workspace.updateSnapCheck = updateSnapCheck;
   workspace.updatePageIndicator = drawPageIndicator;
-  workspace.showSelectionMarks = redrawTextCursor;
+  workspace.showSelectionMarks = [] {
+    forgetObjectMarks();
+    showSelectionMarks();
+    redrawTextCursor();
+  };
   setWorkspaceHooks(workspace);
   PageViewHooks view;
   view.setPageMenuMark = [](int item, int marked) { setMenuItemMark(kPageMenu, item, marked); };
   view.hideEditMarks = hideTextCursor;
   view.restoreEditMarks = showTextCursor;
+  view.clearUndo = clearUndo;
+  view.clipboardObject = [] { return clipboardState().clipObject; };
+  view.clipboardList = clipboardListHandles;
   setPageViewHooks(view);
   ObjectViewHooks objects;
   objects.showWaitCursor = setWaitCursor;

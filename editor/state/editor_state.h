@@ -77,6 +77,7 @@ struct EditorState {
   RedrawState redraw;
   RenderState render;
   Handle selectedObject = 0;   // the selected page object, 0 none
+  Handle multiSelection = 0;   // else the multiple selection: up to 400 handles and a 0 word, 0 none
   int editedFrame = 0;         // the text frame open for editing, 0 none
   // Display values of the page view.
   const std::uint8_t* backgroundPattern = nullptr;  // the solid pattern unless set

@@ -1,5 +1,7 @@
 #include "editor/toolbox/toolbox.h"
 
+#include "editor/interaction/creation.h"
+#include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
@@ -20,15 +22,13 @@
 
 namespace {
 
-int creationTool();
-
 // The main toolbox: icon numbers, ended by 0, and the tool of each cell.
 constexpr std::uint8_t kMainIcons[] = {icon::kPointer,   icon::kText,        icon::kTextFrame,  icon::kRectangle,
                                        icon::kRoundedRectangle, icon::kEllipse, icon::kLine, icon::kLineStyle,
                                        icon::kFillPattern, icon::kLinkFrames, icon::kUnlinkFrame, icon::kAlign,
                                        icon::kMatchSize, icon::kRunAround, icon::kTextArt, 0};
-constexpr ToolHandler kMainHandlers[] = {pointerTool,    textTool,        creationTool,   creationTool,
-                                         creationTool,   creationTool,    creationTool,   notBuiltCommand,
+constexpr ToolHandler kMainHandlers[] = {pointerTool,    textTool,        textFrameTool,  rectangleTool,
+                                         roundedRectangleTool, ellipseTool, lineTool,     notBuiltCommand,
                                          notBuiltCommand, linkFramesTool, unlinkFrameTool, alignTool,
                                          matchSizeTool,  runaroundTool,   textArtTool};
 
@@ -48,21 +48,12 @@ int iconCount(const std::uint8_t* icons) {
   return n;
 }
 
-// The shapes are created by dragging on the page (rubber-band creation); until that lands the tool only
-// takes its mode.
-int creationTool() {
-  endTextEditing();
-  setToolMode(kToolCreate);
-  setToolCursor(kToolCreate);
-  shellState().toolPending = false;
-  return 0;
-}
-
 void enterToolMode(int mode, const ResourceUse& prompt) {
   endTextEditing();
   setToolMode(mode);
   setToolCursor(mode);
-  editorState().selectedObject = 0;
+  cancelPendingCreation();
+  deselectAll();
   showStatusMessage(prompt);
   shellState().toolPending = true;
 }
@@ -213,6 +204,7 @@ void restorePointerTool() {
 }
 
 int pointerTool() {
+  cancelPendingCreation();
   if (getToolMode() != kToolPointer) {
     endTextEditing();
     restorePointerTool();
@@ -223,6 +215,7 @@ int pointerTool() {
 }
 
 int textTool() {
+  cancelPendingCreation();
   setToolMode(kToolText);
   setToolCursor(kToolText);
   showStatusMessage(lytres::kTextToolPrompt);

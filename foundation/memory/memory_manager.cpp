@@ -59,6 +59,34 @@ bool splitBlock(Handle handle, std::uint32_t size) {
   return true;
 }
 
+// The debug mode of IK_MOVE_BLOCKS=1: after every allocation each unlocked conventional block moves to
+// fresh space and its old bytes are overwritten, so that a pointer kept past globalUnlock (across a
+// redraw or a compose, say) reads garbage at once instead of by chance much later.
+void moveUnlockedBlocks() {
+  static bool moving = false;
+  if (moving) return;
+  moving = true;
+  for (Handle h = 1; h <= kHandleCount; ++h) {
+    const HandleEntry& e = entryOf(h);
+    if (e.state != kEntryUsed || isLocked(e) || typeOf(e) != kMemCon || e.length == 0) continue;
+    const Handle fresh = globalAllocQuiet(entryOf(h).length);
+    if (fresh == kNoHandle) continue;
+    std::memcpy(conPointer(entryOf(fresh).address), conPointer(entryOf(h).address), entryOf(h).length);
+    const std::uint8_t flags = entryOf(h).flags;
+    globalSwapEntries(h, fresh);
+    entryOf(h).flags = flags;
+    entryOf(fresh).flags = kMemCon;
+    std::memset(conPointer(entryOf(fresh).address), 0xDD, entryOf(fresh).length);
+    globalFree(fresh);
+  }
+  moving = false;
+}
+
+bool moveBlocksMode() {
+  const char* v = std::getenv("IK_MOVE_BLOCKS");
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
 Handle allocFailed(std::uint32_t size, std::uint8_t allowed) {
   debugPrintf("globalAlloc: failure for allocation of %ld bytes memType=%02x", static_cast<long>(size), allowed);
   if (getDebugLevel() == kDebugMonitor) debugBeep();
@@ -223,6 +251,7 @@ Handle globalAlloc(std::uint16_t attributes, std::uint32_t size) {
   poolOf(typeOf(e)).used += e.length;
   if (e.length > size) splitBlock(handle, size);
   if (typeOf(entryOf(handle)) == kMemVir) swapPlaceBlock(entryOf(handle).address, entryOf(handle).length);
+  if (moveBlocksMode()) moveUnlockedBlocks();
   return handle;
 }
 

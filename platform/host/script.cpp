@@ -106,6 +106,8 @@ constexpr VerbSpec kVerbs[] = {
     {"expect-exit", ScriptVerb::ExpectExit, "expect-exit CODE"},
     {"expect-text", ScriptVerb::ExpectText, "expect-text ROW \"TEXT\""},
     {"beeps", ScriptVerb::Beeps, "beeps N"},
+    {"hold", ScriptVerb::Hold, "hold Shift|Ctrl|Alt"},
+    {"release", ScriptVerb::Release, "release Shift|Ctrl|Alt"},
 };
 
 ScriptPart part(PartKind kind) {
@@ -137,8 +139,17 @@ void addKey(std::vector<ScriptPart>& parts, const bios::KeyStroke& key) {
   if (key.shift) parts.push_back(part(PartKind::SetShift));
 }
 
-// The parts of one step; false with a message when its arguments do not fit.
-bool buildStep(const VerbSpec& spec, const std::vector<Token>& args, ScriptStep& step, std::string& error) {
+std::uint8_t modifierFlag(const std::string& name) {
+  if (name == "Shift") return bios::kLeftShift;
+  if (name == "Ctrl") return bios::kCtrl;
+  if (name == "Alt") return bios::kAlt;
+  return 0;
+}
+
+// The parts of one step; false with a message when its arguments do not fit. `held` is the modifiers
+// that hold and release steps keep down.
+bool buildStep(const VerbSpec& spec, const std::vector<Token>& args, ScriptStep& step, std::string& error,
+               std::uint8_t& held) {
   auto& parts = step.parts;
   auto wrongArguments = [&] {
     error = std::string("expected: ") + spec.usage;
@@ -244,6 +255,16 @@ bool buildStep(const VerbSpec& spec, const std::vector<Token>& args, ScriptStep&
       if (!numbers(1, 0, 255)) return wrongArguments();
       parts.push_back(valuePart(PartKind::ExpectExit, n[0]));
       return true;
+    case ScriptVerb::Hold:
+    case ScriptVerb::Release: {
+      const std::uint8_t flag = argumentCount(1) && !args[0].quoted ? modifierFlag(args[0].text) : 0;
+      if (flag == 0) return wrongArguments();
+      held = static_cast<std::uint8_t>(spec.verb == ScriptVerb::Hold ? held | flag : held & ~flag);
+      ScriptPart p = part(PartKind::SetShift);
+      p.shift = held;
+      parts.push_back(p);
+      return true;
+    }
     case ScriptVerb::ExpectText: {
       if (!argumentCount(2) || !parseNumber(args[0], 1, kMaxCellRows, n[0]) || !args[1].quoted)
         return wrongArguments();
@@ -400,6 +421,7 @@ void finishReleases(const Script& script, ScriptArea& a) {
 }  // namespace
 
 bool parseScript(std::string_view text, Script& script, std::string& error) {
+  std::uint8_t held = 0;
   script.steps.clear();
   int lineNumber = 0;
   std::vector<Token> tokens;
@@ -425,9 +447,14 @@ bool parseScript(std::string_view text, Script& script, std::string& error) {
     }
     ScriptStep step{lineNumber, spec->verb, {}};
     std::vector<Token> args(tokens.begin() + 1, tokens.end());
-    if (!buildStep(*spec, args, step, message)) {
+    if (!buildStep(*spec, args, step, message, held)) {
       error = "line " + std::to_string(lineNumber) + ": " + spec->name + ": " + message;
       return false;
+    }
+    // A held modifier stays down through the keys of later steps and the release of their own.
+    if (spec->verb != ScriptVerb::Hold && spec->verb != ScriptVerb::Release) {
+      for (ScriptPart& p : step.parts)
+        if (p.kind == PartKind::PressKey || p.kind == PartKind::SetShift) p.shift |= held;
     }
     script.steps.push_back(std::move(step));
   }

@@ -15,6 +15,8 @@
 //   expect-exit CODE    the program ends with CODE (checked by the host: scriptCheckExit)
 //   expect-text ROW "TEXT"  row ROW (1-based) of the text dump contains TEXT
 //   beeps N             the speaker has beeped N times since the machine started
+//   hold MOD            Shift, Ctrl or Alt held from here on: for the pointer steps, and with every key
+//   release MOD         the modifier let go
 //
 // `#` begins a comment (at the start of a line, or after a blank outside quotes). Relative file names are
 // taken in the output folder of the segment's ScriptArea.
@@ -39,7 +41,7 @@ namespace host {
 
 enum class ScriptVerb {
   Key, Alt, Type, Move, Down, Up, Click, DblClick, Drag, Ticks, Idle, Shot, TextDump, ExpectExit,
-  ExpectText, Beeps,
+  ExpectText, Beeps, Hold, Release,
 };
 
 // One part of a step: what one pull does.

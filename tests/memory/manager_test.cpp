@@ -368,3 +368,33 @@ TEST_F(MemoryTest, LargeBlocksStayConventionalAndBornLockedBlocksAreLocked) {
 }
 
 }  // namespace
+
+namespace {
+
+// IK_MOVE_BLOCKS=1: every allocation moves each unlocked block, keeps its contents and handle, and
+// overwrites the space it left (DDh, or a later block); a locked block stays where it is.
+TEST_F(MemoryTest, TheMovingModeMovesEveryUnlockedBlockAndPoisonsItsOldPlace) {
+  start(conOnly(256));
+  const Handle moved = globalAlloc(0, 64), locked = globalAlloc(0, 64);
+  auto* bytes = static_cast<std::uint8_t*>(globalLock(moved));
+  std::memset(bytes, 0x5A, 64);
+  globalUnlock(moved);
+  auto* fixed = static_cast<std::uint8_t*>(globalLock(locked));
+  const std::uint32_t before = globalRawAddress(moved), lockedBefore = globalRawAddress(locked);
+  setenv("IK_MOVE_BLOCKS", "1", 1);
+  const Handle added = globalAlloc(0, 32);
+  unsetenv("IK_MOVE_BLOCKS");
+  EXPECT_NE(added, kNoHandle);
+  EXPECT_NE(globalRawAddress(moved), before);
+  EXPECT_EQ(globalRawAddress(locked), lockedBefore);
+  EXPECT_NE(bytes[0], 0x5A) << "the old place still holds the block's bytes";
+  const auto* now = static_cast<const std::uint8_t*>(globalLock(moved));
+  EXPECT_EQ(now[0], 0x5A);
+  EXPECT_EQ(now[63], 0x5A);
+  globalUnlock(moved);
+  EXPECT_EQ(static_cast<std::uint8_t*>(globalLock(locked)), fixed);
+  globalUnlock(locked);
+  EXPECT_EQ(checkInvariants(), "");
+}
+
+}  // namespace

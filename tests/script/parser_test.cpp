@@ -76,6 +76,21 @@ TEST(ScriptParser, EveryVerbBecomesItsParts) {
   EXPECT_EQ(s[15].parts[0].value, 2);
 }
 
+// A held modifier stays down across pointer steps and under every key until its release.
+TEST(ScriptParser, HeldModifiersStayDownThroughKeysUntilReleased) {
+  host::Script script = parsed("hold Shift\nclick 1 2\nhold Ctrl\nkey F1\nrelease Shift\nkey a\nrelease Ctrl\nkey a\n");
+  const auto& s = script.steps;
+  ASSERT_EQ(s.size(), 8u);
+  EXPECT_EQ(kindsOf(s[0]), (std::vector{PartKind::SetShift}));
+  EXPECT_EQ(s[0].parts[0].shift, 2);
+  EXPECT_EQ(s[2].parts[0].shift, 2 | 4);
+  EXPECT_EQ(s[3].parts[0].shift, 2 | 4);  // F1 pressed with both held
+  EXPECT_EQ(s[4].parts[0].shift, 4);
+  EXPECT_EQ(s[5].parts[0].shift, 4);
+  EXPECT_EQ(s[6].parts[0].shift, 0);
+  EXPECT_EQ(s[7].parts[0].shift, 0);
+}
+
 TEST(ScriptParser, BadLinesAreReportedWithTheirNumber) {
   struct Case {
     const char* script;
@@ -105,6 +120,8 @@ TEST(ScriptParser, BadLinesAreReportedWithTheirNumber) {
       {"expect-text 2 x", "line 1: expect-text: expected: expect-text ROW \"TEXT\""},
       {"beeps many", "line 1: beeps: expected: beeps N"},
       {"\"key\" F1", "line 1: unknown verb 'key'"},
+      {"hold Meta", "line 1: hold: expected: hold Shift|Ctrl|Alt"},
+      {"release", "line 1: release: expected: release Shift|Ctrl|Alt"},
   };
   for (const Case& c : cases) {
     host::Script script;

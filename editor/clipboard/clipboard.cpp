@@ -1,0 +1,460 @@
+#include "editor/clipboard/clipboard.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "document/composition/frame_records.h"
+#include "document/composition/frames.h"
+#include "document/stories/stories.h"
+#include "document/stories/story_records.h"
+#include "document/model/document.h"
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
+#include "editor/interaction/object_commands.h"
+#include "editor/interaction/selection.h"
+#include "editor/objects/page_objects_view.h"
+#include "editor/shell/editor_shell.h"
+#include "editor/resources/lyt_resources.h"
+#include "editor/shell/messages.h"
+#include "editor/state/editor_state.h"
+#include "editor/text/text_entry.h"
+#include "editor/view/page_view.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/input/devices.h"
+#include "foundation/video/video_binding.h"
+
+namespace {
+
+ClipboardState gClip;
+UndoState gUndo;
+
+int listLength(Handle list) {
+  const auto* w = list ? static_cast<const std::uint8_t*>(globalLock(list)) : nullptr;
+  if (w == nullptr) return 0;
+  const int words = static_cast<int>(globalSize(list) / 2);
+  int n = 0;
+  while (n < words && doc::u16At(w, 2 * static_cast<std::size_t>(n)) != 0) ++n;
+  globalUnlock(list);
+  return n;
+}
+
+Handle listAt(Handle list, int i) {
+  const auto* w = list ? static_cast<const std::uint8_t*>(globalLock(list)) : nullptr;
+  if (w == nullptr) return 0;
+  const Handle h = doc::u16At(w, 2 * static_cast<std::size_t>(i));
+  globalUnlock(list);
+  return h;
+}
+
+// A copy whose flags word is 0: kept in the clipboard, it hides on no layer.
+Handle plainCopy(Handle object) {
+  const Handle copy = duplicateObject(object);
+  if (copy == 0) return 0;
+  if (auto* r = static_cast<std::uint8_t*>(globalLock(copy))) {
+    doc::putU16(r, kObjFlags, 0);
+    globalUnlock(copy);
+  }
+  return copy;
+}
+
+void drawAndSelect(Handle object) {
+  hideMouse();
+  std::int16_t clip[4];
+  videoGetClip(clip);
+  clipToView();
+  drawObject(object);
+  videoSetClip(clip[0], clip[1], clip[2], clip[3]);
+  showMouse();
+  selectAndOutline(object);
+}
+
+int frameIdOf(Handle object) {
+  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+  if (r == nullptr) return 0;
+  const int id = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
+  globalUnlock(object);
+  return id;
+}
+
+void clearFrameId(Handle object) {
+  if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
+    if (r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) && globalSize(object) >= kObjFrameId + 2)
+      doc::putU16(r, kObjFrameId, 0);
+    globalUnlock(object);
+  }
+}
+
+}  // namespace
+
+ClipboardState& clipboardState() { return gClip; }
+UndoState& undoState() { return gUndo; }
+
+// Undo.
+
+void clearUndo() {
+  if (gUndo.undoKind == kUndoRemoved && gUndo.undoObject != 0) freeObjectCopy(gUndo.undoObject);
+  gUndo = {};
+}
+
+void saveUndoBox(Handle object) {
+  clearUndo();
+  if (object == 0) return;
+  gUndo.undoBox = getObjectBox(object);
+  gUndo.undoKind = kUndoMoved;
+}
+
+void setUndoKind(int kind) { gUndo.undoKind = kind; }
+
+int undoCommand() {
+  switch (gUndo.undoKind) {
+    case kUndoRemoved: {
+      // A full page keeps the record for a later Undo rather than losing it.
+      if (gUndo.undoObject == 0 || addPageObject(gUndo.undoObject) < 0) {
+        beep();
+        return 0;
+      }
+      const Handle object = gUndo.undoObject;
+      gUndo = {};
+      deselectAll();
+      drawAndSelect(object);
+      gUndo = {};
+      return 0;
+    }
+    case kUndoMoved: {
+      const Handle object = editorState().selectedObject;
+      if (object == 0) break;
+      const ObjectBox box = gUndo.undoBox;
+      hideObjectMarks();
+      const int type = selectedRef().type;
+      if (type == static_cast<int>(ObjectType::Bitmap) || type == static_cast<int>(ObjectType::PictureFile)) {
+        setObjectBox(box, object);
+      } else {
+        setObjectBoxRaw(object, box);
+        syncFrameBox(object, true);
+      }
+      markPageModified();
+      clearUndo();
+      saveUndoBox(object);
+      redrawView();
+      return 0;
+    }
+    case kUndoCreated:
+      // Only the object just created may go: with nothing selected nothing is deleted.
+      if (editorState().selectedObject == 0) break;
+      hideObjectMarks();
+      removeSelectedObject();
+      clearSelection();
+      redrawView();
+      clearUndo();
+      return 0;
+    default: break;
+  }
+  clearUndo();
+  showErrorMessage(lytres::kNothingToUndo);
+  return 0;
+}
+
+// The clipboard.
+
+void resetClipboardState() { gClip = {}; }
+
+void freeObjectCopy(Handle copy) {
+  if (copy == 0) return;
+  if (auto* r = static_cast<std::uint8_t*>(globalLock(copy))) {
+    const std::uint8_t type = r[kObjType];
+    Handle data = 0, cached = 0;
+    if (hasAttachedData(type) && globalSize(copy) >= objectRecordSize(type)) {
+      data = doc::u16At(r, kObjData);
+      cached = doc::u16At(r, kObjScreenCopy);
+    }
+    globalUnlock(copy);
+    if (data) globalFree(data);
+    if (cached) globalFree(cached);
+  }
+  globalFree(copy);
+}
+
+void clearClipboard() {
+  freeObjectCopy(gClip.clipObject);
+  if (gClip.clipText) globalFree(gClip.clipText);
+  if (gClip.clipObjectList) {
+    for (int i = 0, n = listLength(gClip.clipObjectList); i < n; ++i) freeObjectCopy(listAt(gClip.clipObjectList, i));
+    globalFree(gClip.clipObjectList);
+  }
+  gClip = {};
+}
+
+int clearClipboardCommand() {
+  clearClipboard();
+  return 0;
+}
+
+int clipboardListCount() { return listLength(gClip.clipObjectList); }
+
+const Handle* clipboardListHandles() {
+  static std::vector<Handle> handles;
+  if (gClip.clipObjectList == 0) return nullptr;
+  handles.clear();
+  for (int i = 0, n = listLength(gClip.clipObjectList); i < n; ++i) handles.push_back(listAt(gClip.clipObjectList, i));
+  handles.push_back(0);
+  return handles.data();
+}
+
+int cutCommand() {
+  if (isEditingText()) {
+    beep();  // text is cut by the text editor
+    return 0;
+  }
+  if (hasMultiSelection()) {
+    deleteSelectedObjects(1);
+    return 0;
+  }
+  const Handle object = editorState().selectedObject;
+  if (object == 0) {
+    reportNoSelection();
+    return 0;
+  }
+  const Handle copy = plainCopy(object);
+  if (copy == 0) {
+    reportInsufficientMemory();
+    return 0;
+  }
+  deleteSelectedObject();
+  clearClipboard();
+  gClip.clipObject = copy;
+  return 0;
+}
+
+int copyCommand() {
+  if (isEditingText()) {
+    beep();
+    return 0;
+  }
+  if (hasMultiSelection()) {
+    clearClipboard();
+    const int n = multiSelectionCount();
+    gClip.clipObjectList = globalAlloc(0, 2 * static_cast<std::uint32_t>(n + 1));
+    if (gClip.clipObjectList == 0) {
+      reportInsufficientMemory();
+      return 0;
+    }
+    globalFill(gClip.clipObjectList, 0);
+    for (int i = 0; i < n; ++i) {
+      const Handle copy = plainCopy(multiSelectionAt(i));
+      if (copy == 0) {
+        reportInsufficientMemory();
+        clearClipboard();
+        return 0;
+      }
+      auto* w = static_cast<std::uint8_t*>(globalLock(gClip.clipObjectList));
+      doc::putU16(w, 2 * static_cast<std::size_t>(i), copy);
+      globalUnlock(gClip.clipObjectList);
+    }
+    return 0;
+  }
+  const Handle object = editorState().selectedObject;
+  if (object == 0) {
+    reportNoSelection();
+    return 0;
+  }
+  clearClipboard();
+  gClip.clipObject = plainCopy(object);
+  if (gClip.clipObject == 0) reportInsufficientMemory();
+  return 0;
+}
+
+int pasteCommand() {
+  if (isEditingText() && gClip.clipObject == 0 && gClip.clipText != 0) {
+    beep();  // text is pasted by the text editor
+    return 0;
+  }
+  const int n = gClip.clipObject != 0 ? 1 : listLength(gClip.clipObjectList);
+  if (n == 0) {
+    beep();
+    return 0;
+  }
+  if (countofKARDOObject() + n > kMaxPageObjects) {
+    reportObjectLimit();
+    return 0;
+  }
+  deselectAll();
+  endTextEditing();
+  if (gClip.clipObject != 0) {
+    const Handle copy = duplicateObject(gClip.clipObject);
+    if (copy == 0) {
+      reportInsufficientMemory();
+      return 0;
+    }
+    centreObjectInView(copy);
+    if (addPageObject(copy) < 0) {
+      freeObjectCopy(copy);
+      return 0;
+    }
+    drawAndSelect(copy);
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) {
+    const Handle copy = duplicateObject(listAt(gClip.clipObjectList, i));
+    if (copy == 0) {
+      reportInsufficientMemory();
+      break;
+    }
+    if (addPageObject(copy) < 0 || !addToMultiSelection(copy)) {
+      freeObjectCopy(copy);
+      break;
+    }
+    hideMouse();
+    clipToView();
+    drawObject(copy);
+    showMouse();
+  }
+  videoResetClip();
+  forgetObjectMarks();
+  showObjectMarks();
+  return 0;
+}
+
+void centreObjectInView(Handle object) {
+  const ObjectBox b = getObjectBox(object);
+  const PageView& v = pageView();
+  const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+  const int W = std::min(v.visible.right - v.visible.left + 1, v.pageWidth);
+  const int H = std::min(v.visible.bottom - v.visible.top + 1, v.pageHeight);
+  const int left = std::max(0, v.visible.left + (W - w) / 2), top = std::max(0, v.visible.top + (H - h) / 2);
+  setObjectBoxRaw(object, {left, top, left + w - 1, top + h - 1});
+}
+
+// Removal.
+
+void removeListEntry(int index) {
+  const Handle list = getPageObjectList();
+  auto* w = list ? static_cast<std::uint8_t*>(globalLock(list)) : nullptr;
+  if (w == nullptr || index < 0 || index >= kMaxPageObjects) {
+    if (w) globalUnlock(list);
+    return;
+  }
+  for (int i = index; i < kMaxPageObjects - 1; ++i)
+    doc::putU16(w, 2 * static_cast<std::size_t>(i), doc::u16At(w, 2 * static_cast<std::size_t>(i + 1)));
+  doc::putU16(w, 2 * static_cast<std::size_t>(kMaxPageObjects - 1), 0);
+  globalUnlock(list);
+  markModified();
+}
+
+void unlinkFrame(std::uint16_t id) {
+  const Handle frame = getFrameRecord(id);
+  const auto* f = frame ? static_cast<const std::uint8_t*>(globalLock(frame)) : nullptr;
+  if (f == nullptr) return;
+  const std::uint16_t story = doc::u16At(f, kFrameStory), next = doc::u16At(f, kFrameNext),
+                      previous = doc::u16At(f, kFramePrevious);
+  const std::uint32_t start = doc::u32At(f, kFrameTextStart);
+  globalUnlock(frame);
+  if (previous != 0) {
+    if (auto* p = static_cast<std::uint8_t*>(globalLock(getFrameRecord(previous)))) {
+      doc::putU16(p, kFrameNext, next);
+      globalUnlock(getFrameRecord(previous));
+    }
+  } else if (const Handle s = getStoryRecord(story)) {
+    if (auto* sr = static_cast<std::uint8_t*>(globalLock(s))) {
+      if (doc::u16At(sr, kStoryFirstFrame) == id) doc::putU16(sr, kStoryFirstFrame, next);
+      globalUnlock(s);
+    }
+  }
+  if (next != 0) {
+    if (auto* nx = static_cast<std::uint8_t*>(globalLock(getFrameRecord(next)))) {
+      doc::putU16(nx, kFramePrevious, previous);
+      doc::putU32(nx, kFrameTextStart, start);
+      doc::putU16(nx, kFrameFlags, doc::u16At(nx, kFrameFlags) & ~kFrameComposed);
+      globalUnlock(getFrameRecord(next));
+    }
+  }
+  freeFrame(id);
+  if (const Handle s = getStoryRecord(story)) {
+    const auto* sr = static_cast<const std::uint8_t*>(globalLock(s));
+    const bool empty = sr != nullptr && doc::u16At(sr, kStoryFirstFrame) == 0;
+    globalUnlock(s);
+    if (empty) freeStory(story);
+  }
+  markModified();
+}
+
+void deleteSelectedObject() {
+  hideObjectMarks();
+  eraseSelectedObject();
+  const int result = removeSelectedObject();
+  clearSelection();
+  if (result == 0) redrawDirtyArea();
+  else redrawView();
+}
+
+int removeSelectedObject() {
+  const ObjectRef ref = selectedRef();
+  if (ref.handle == 0) return 0;
+  const int frameId = frameIdOf(ref.handle);
+  const Handle frame = frameId != 0 ? getFrameRecord(static_cast<std::uint16_t>(frameId)) : 0;
+  int result = 0;
+  if (frame != 0) {
+    const auto* f = static_cast<const std::uint8_t*>(globalLock(frame));
+    const std::uint16_t next = f ? doc::u16At(f, kFrameNext) : 0, previous = f ? doc::u16At(f, kFramePrevious) : 0;
+    globalUnlock(frame);
+    if (previous == 0) result = 1;
+    if (next == 0 && previous == 0 && showWarningMessage(lytres::kDeleteOnlyFrame) == 27) return 0;
+  }
+  if (gUndo.undoKind != kUndoNothing && gUndo.undoObject != 0) clearUndo();
+  gUndo = {};
+  gUndo.undoKind = kUndoRemoved;
+  const bool obstacle = (objectFlagsOf(ref.handle) & 0x02) != 0;
+  if (obstacle) gUndo = {};
+  if (frame != 0) {
+    unlinkFrame(static_cast<std::uint16_t>(frameId));
+    clearFrameId(ref.handle);
+    gUndo = {};
+  }
+  if (gUndo.undoKind == kUndoRemoved) {
+    gUndo.undoObject = ref.handle;
+  } else {
+    freePageObject(ref.index);
+  }
+  removeListEntry(ref.index);
+  markPageModified();
+  // An obstacle's frames lose their run-around with the run-around commands; the whole view is redrawn.
+  if (obstacle) result = 1;
+  return result;
+}
+
+void deleteSelectedObjects(int keep) {
+  const int n = multiSelectionCount();
+  if (n == 0) return;
+  bool hasFrame = false;
+  for (int i = 0; i < n && !hasFrame; ++i) hasFrame = frameIdOf(multiSelectionAt(i)) != 0;
+  if (hasFrame && showWarningMessage(lytres::kDeleteFrames) == 27) return;
+  if (keep == 1) {
+    clearClipboard();
+    gClip.clipObjectList = globalAlloc(0, 2 * static_cast<std::uint32_t>(n + 1));
+    if (gClip.clipObjectList == 0) {
+      reportInsufficientMemory();
+      return;
+    }
+    globalFill(gClip.clipObjectList, 0);
+  }
+  hideObjectMarks();
+  for (int i = 0; i < n; ++i) {
+    const Handle object = multiSelectionAt(i);
+    if (const int id = frameIdOf(object)) {
+      unlinkFrame(static_cast<std::uint16_t>(id));
+      clearFrameId(object);
+    }
+    const int index = findPageObject(object);
+    if (keep == 1) {
+      auto* w = static_cast<std::uint8_t*>(globalLock(gClip.clipObjectList));
+      doc::putU16(w, 2 * static_cast<std::size_t>(i), object);
+      globalUnlock(gClip.clipObjectList);
+      if (index >= 0) removeListEntry(index);
+    } else if (index >= 0) {
+      freePageObject(index);
+      removeListEntry(index);
+    }
+  }
+  markPageModified();
+  clearSelection();
+  redrawView();
+}

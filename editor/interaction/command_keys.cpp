@@ -1,0 +1,144 @@
+// The command keys outside text editing. The keys that run menu items (F1, F3 to F5, F7, F9, F10,
+// Shift+F3 to Shift+F5, Shift+F8, Shift+F9, Ctrl+E, Ctrl+F) are the menus' shortcuts; F2 and Shift+F2
+// are the zoom steps of the main loop; this table has the rest.
+#include <algorithm>
+
+#include "document/model/doc_header.h"
+#include "document/model/document.h"
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
+#include "editor/clipboard/clipboard.h"
+#include "editor/interaction/selection.h"
+#include "editor/shell/editor_shell.h"
+#include "editor/shell/messages.h"
+#include "editor/state/editor_state.h"
+#include "editor/view/page_view.h"
+#include "editor/workspace/workspace.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/debug/debug.h"
+#include "foundation/input/cursors.h"
+#include "foundation/input/devices.h"
+#include "foundation/input/events.h"
+
+namespace {
+
+void deleteKey() {
+  if (hasMultiSelection()) deleteSelectedObjects(0);
+  else if (editorState().selectedObject != 0) deleteSelectedObject();
+}
+
+// "+" fills the selected object, "-" empties it: a bitmap picture by its fill flag, other objects but
+// page numbers and lines by their fill byte.
+void setFill(bool fill) {
+  const Handle object = editorState().selectedObject;
+  auto* r = object ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
+  if (r == nullptr) return;
+  const auto type = static_cast<ObjectType>(r[kObjType]);
+  bool changed = true;
+  if (type == ObjectType::Bitmap) {
+    const std::uint16_t flags = doc::u16At(r, kObjFlags);
+    doc::putU16(r, kObjFlags, static_cast<std::uint16_t>(fill ? flags | 1 : flags & ~1));
+  } else if (type != ObjectType::PageNumber && type != ObjectType::Line && r[kObjFill] == (fill ? 0 : 1)) {
+    r[kObjFill] = fill ? 1 : 0;
+    if (fill) r[45] = 0;
+  } else {
+    changed = false;
+  }
+  globalUnlock(object);
+  if (changed) markAndRedrawSelected();
+}
+
+void setScrollY(int y) {
+  PageView& v = pageView();
+  if (y == v.visible.top) return;
+  v.visible.top = std::max(0, y);
+  updateVisibleArea();
+  redrawPageView();
+}
+
+void pageUp() {
+  const PageView& v = pageView();
+  if (v.visible.top == 0) {
+    beep();
+    return;
+  }
+  setScrollY(std::max(0, v.visible.top - pagingDistance()));
+  waitButtonRelease();
+}
+
+void pageDown() {
+  const PageView& v = pageView();
+  const int d = pagingDistance();
+  int y = v.visible.top + 2 * d < v.pageHeight ? v.visible.top + d : v.pageHeight + v.viewTop - v.viewBottom - 1;
+  if (y >= 0) setScrollY(y);
+  waitButtonRelease();
+}
+
+void markFrameShiftF6() {
+  const ObjectRef ref = selectedRef();
+  if (ref.type != static_cast<int>(ObjectType::Rectangle)) return;
+  auto* r = static_cast<std::uint8_t*>(globalLock(ref.handle));
+  if (r == nullptr) return;
+  if (doc::u16At(r, kObjFrameId) != 0) {
+    r[1] = static_cast<std::uint8_t>(r[1] | 0x80);
+    markPageModified();
+  }
+  globalUnlock(ref.handle);
+}
+
+void toggleLayerBit() {
+  const Handle header = getDocHeader();
+  if (auto* h = header ? static_cast<std::uint8_t*>(globalLock(header)) : nullptr) {
+    doc::putU16(h, kHdrLayerWord, doc::u16At(h, kHdrLayerWord) ^ 0x4000);
+    globalUnlock(header);
+  }
+  redrawView();
+}
+
+void goToPage(int n) {
+  const int step = n - documentState().currentPage;
+  if (step == 0) return;
+  stepPage(step);
+  showCurrentPage();
+}
+
+}  // namespace
+
+void handleCommandKey(int code) {
+  switch (code) {
+    case 0: return;
+    case 8:
+    case 0x5300: deleteKey(); return;
+    case 0x2B: setFill(true); return;
+    case 0x2D: setFill(false); return;
+    case 0x4000:
+      globalCompactAll();
+      resetMouse();
+      return;
+    case 0x4200: return;
+    case 0x4700:
+    case 0x8400: setScrollY(0); return;
+    case 0x4900: pageUp(); return;
+    case 0x4F00:
+    case 0x7600: {
+      const PageView& v = pageView();
+      setScrollY(std::max(0, v.pageHeight - (v.viewBottom - v.viewTop)));
+      return;
+    }
+    case 0x5100: pageDown(); return;
+    case 0x5400:
+      debugClearScreen();
+      globalDumpUsage();
+      globalDumpHandles();
+      return;
+    case 0x5900: markFrameShiftF6(); return;
+    case 0x5A00: snapToGridCommand(); return;
+    case 0x5D00:  // Shift+F10 Create Style and Ctrl+F1 the run-around come with their commands
+    case 0x5E00: notBuiltCommand(); return;
+    case 0x5F00: toggleLayerBit(); return;
+    case 0x7500: goToPage(documentState().pageCount); return;
+    case 0x7700: goToPage(1); return;
+    default: break;
+  }
+  showErrorText("A text frame must first be created to enter text!");
+}

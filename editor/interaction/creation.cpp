@@ -1,0 +1,382 @@
+#include "editor/interaction/creation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/composition/frames.h"
+#include "document/model/document.h"
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
+#include "document/stories/stories.h"
+#include "editor/clipboard/clipboard.h"
+#include "editor/interaction/object_commands.h"
+#include "editor/interaction/selection.h"
+#include "editor/objects/page_objects_view.h"
+#include "editor/shell/editor_shell.h"
+#include "editor/resources/lyt_resources.h"
+#include "editor/shell/messages.h"
+#include "editor/state/editor_state.h"
+#include "editor/text/text_entry.h"
+#include "editor/toolbox/toolbox.h"
+#include "editor/view/page_view.h"
+#include "editor/workspace/workspace.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/input/cursors.h"
+#include "foundation/input/devices.h"
+#include "foundation/menus/menu_engine.h"
+#include "foundation/scrollbars/scroll_bar.h"
+#include "foundation/scrollbars/view_scrolling.h"
+#include "foundation/video/video_binding.h"
+
+namespace {
+
+constexpr int kMinimumSize = 10;
+constexpr int kScrollStep = 16;
+constexpr int kNewFrameLines = 50;
+constexpr std::uint16_t kDottedStyle = 0xAAAA;
+
+struct CreationState {
+  Handle pending = 0;
+  int textFrameTool = 0;
+};
+CreationState gCreate;
+PenState gPen;
+
+void fillPattern(std::uint8_t* r, int fillIndex) {
+  const Handle patterns = editorState().patterns;
+  const auto* p = fillIndex > 0 && patterns ? static_cast<const std::uint8_t*>(globalLock(patterns)) : nullptr;
+  if (p != nullptr && globalSize(patterns) >= static_cast<std::uint32_t>(fillIndex) * 8) {
+    std::memcpy(r + kObjPattern, p + (fillIndex - 1) * 8, 8);
+  } else {
+    std::memset(r + kObjPattern, 0xFF, 8);
+  }
+  if (p != nullptr) globalUnlock(patterns);
+}
+
+void applyPen(std::uint8_t* r) {
+  r[kObjColour] = gPen.colour;
+  r[kObjLineWidth] = gPen.lineWidth;
+  doc::putU16(r, kObjLineStyle, gPen.lineStyle);
+}
+
+int clampedFill() { return std::clamp(gPen.fillIndex, 0, 32); }
+
+// The band from the pending object's first corner to screen point (x, y), by exclusive-or.
+void xorRubberBand(int x, int y) {
+  const ObjectBox b = getObjectBox(gCreate.pending);
+  const auto* r = static_cast<const std::uint8_t*>(globalLock(gCreate.pending));
+  const bool line = r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Line);
+  globalUnlock(gCreate.pending);
+  const int ax = pageToScreenX(b.left), ay = pageToScreenY(b.top);
+  hideMouse();
+  clipToView();
+  if (line) {
+    videoXorLine(ax, ay, x, y);
+  } else if (std::abs(x - ax) >= 3 && std::abs(y - ay) >= 3) {
+    const int l = std::min(ax, x), t = std::min(ay, y), rr = std::max(ax, x), bb = std::max(ay, y);
+    videoXorLine(l, t, rr, t);
+    videoXorLine(rr, t + 1, rr, bb - 1);
+    videoXorLine(l, bb, rr, bb);
+    videoXorLine(l, t + 1, l, bb - 1);
+  }
+  showMouse();
+}
+
+bool insideView(int x, int y) {
+  const PageView& v = pageView();
+  return x >= v.viewLeft && x <= v.viewRight && y >= v.viewTop && y <= v.viewBottom;
+}
+
+int snapPoint(int v, int step, int scroll, int edge) {
+  return (editorState().workspace.gridFlags & kGridSnap) ? snapScreenToGrid(v, step, scroll, edge) : v;
+}
+
+// A frame and an empty story for a new text frame, so that typing can start in it; false without memory.
+bool giveFrameAndStory(Handle object) {
+  const std::uint16_t frame = createTextFrame(kNewFrameLines, 0, 0);
+  if (frame == 0) return false;
+  const std::uint16_t story = createStory(4, 0, 0);
+  if (story == 0) {
+    freeFrame(frame);
+    return false;
+  }
+  linkFrameAfter(story, 0, frame);
+  setFrameStory(frame, story);
+  if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
+    doc::putU16(r, kObjFrameId, frame);
+    globalUnlock(object);
+  }
+  syncFrameBox(object, true);
+  return true;
+}
+
+void startTypingInNewFrame(Handle object) {
+  const ObjectBox b = getObjectBox(object);
+  if (!giveFrameAndStory(object)) return;
+  hideObjectMarks();
+  setToolMode(kToolText);
+  setToolCursor(kToolText);
+  startTextEntry(object, b.left + 1, b.top + 1);
+}
+
+}  // namespace
+
+PenState& currentPen() { return gPen; }
+
+Handle newPageObject(int fillIndex, int type) {
+  fillIndex = std::clamp(fillIndex, 0, 32);
+  const std::uint32_t size = type == static_cast<int>(ObjectType::Rectangle) ? 48 : kObjHeadSize;
+  const Handle object = globalAlloc(0, size);
+  auto* r = object ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
+  if (r == nullptr) {
+    if (object) globalFree(object);
+    return 0;
+  }
+  std::memset(r, 0, size);
+  r[kObjType] = static_cast<std::uint8_t>(type);
+  r[kObjFill] = static_cast<std::uint8_t>(fillIndex);
+  applyPen(r);
+  fillPattern(r, fillIndex);
+  const int w = getPageWidth(), top = pageView().visible.top;
+  const int width = w - w / 3;
+  writeObjectBox(r, {w / 2 - width / 2, top + 20, std::min(w / 2 - width / 2 + width, w - 1),
+                     std::min(top + 120, getPageHeight() - 1)});
+  globalUnlock(object);
+  return object;
+}
+
+int lineTool() {
+  cancelPendingCreation();
+  const Handle object = globalAlloc(0, objectRecordSize(static_cast<std::uint8_t>(ObjectType::Line)));
+  auto* r = object ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
+  if (r == nullptr) {
+    if (object) globalFree(object);
+    reportInsufficientMemory();
+    return 1;
+  }
+  std::memset(r, 0, globalSize(object));
+  r[kObjType] = static_cast<std::uint8_t>(ObjectType::Line);
+  applyPen(r);
+  globalUnlock(object);
+  beginCreation(object);
+  return 0;
+}
+
+int boxTool(int isFrame) {
+  cancelPendingCreation();
+  gCreate.textFrameTool = isFrame;
+  const Handle object = newPageObject(isFrame ? 0 : clampedFill(), static_cast<int>(ObjectType::Rectangle));
+  if (object != 0) beginCreation(object);
+  return 0;
+}
+
+int rectangleTool() { return boxTool(0); }
+int textFrameTool() { return boxTool(1); }
+
+int roundedRectangleTool() {
+  cancelPendingCreation();
+  if (const Handle object = newPageObject(clampedFill(), static_cast<int>(ObjectType::RoundedRectangle)))
+    beginCreation(object);
+  return 0;
+}
+
+int ellipseTool() {
+  cancelPendingCreation();
+  if (const Handle object = newPageObject(clampedFill(), static_cast<int>(ObjectType::Ellipse))) beginCreation(object);
+  return 0;
+}
+
+void cancelPendingCreation() {
+  if (gCreate.pending != 0) freeObjectCopy(gCreate.pending);
+  gCreate.pending = 0;
+}
+
+void beginCreation(Handle object) {
+  if (countofKARDOObject() >= kMaxPageObjects) {
+    reportObjectLimit();
+    freeObjectCopy(object);
+    gCreate.pending = 0;
+    gCreate.textFrameTool = 0;
+    return;
+  }
+  endTextEditing();
+  deselectAll();
+  if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
+    doc::putU16(r, kObjFlags, 0);
+    globalUnlock(object);
+  }
+  gCreate.pending = object;
+  setToolMode(kToolCreate);
+  setToolCursor(kToolCreate);
+  showStatusMessage(lytres::kCreationPrompt);
+  shellState().toolPending = true;
+  setRulerMarkPos(0, 0);
+}
+
+int rubberBandCreate(const EventRecord& event) {
+  if (gCreate.pending == 0) return 0;
+  if (!insideView(event.x, event.y)) {
+    beep();
+    resetMouseButton();
+    clearEventQueue();
+    waitTicks(4);
+    return 0;
+  }
+  const WorkspaceSettings& ws = editorState().workspace;
+  PageView& v = pageView();
+  shellState().toolPending = true;
+  showStatusText(" ");
+  std::int16_t clip[4];
+  videoGetClip(clip);
+  int x = snapPoint(event.x, ws.gridStepX, v.visible.left, v.viewLeft);
+  int y = snapPoint(event.y, ws.gridStepY, v.visible.top, v.viewTop);
+  const int px = screenToPageX(x), py = screenToPageY(y);
+  if (px >= getPageWidth() || py >= getPageHeight()) {
+    beep();
+    videoResetClip();
+    return 0;
+  }
+  {
+    ObjectBox b = getObjectBox(gCreate.pending);
+    b.left = px;
+    b.top = py;
+    setObjectBoxRaw(gCreate.pending, b);
+  }
+  xorRubberBand(x, y);
+  const int mouse = isMousePresent();
+  EventRecord e;
+  // One movement of the band's corner: a point off the page beeps and is not followed; at the view's edges
+  // the view scrolls and the corner stays inside it.
+  const auto follow = [&](int nx, int ny) {
+    if (screenToPageX(nx) >= getPageWidth() || screenToPageY(ny) >= getPageHeight()) {
+      beep();
+      return;
+    }
+    xorRubberBand(x, y);
+    if (nx > v.viewRight) scrollView(5, kScrollStep);
+    else if (nx < v.viewLeft) scrollView(4, kScrollStep);
+    if (ny > v.viewBottom) scrollView(1, kScrollStep);
+    else if (ny < v.viewTop) scrollView(2, kScrollStep);
+    x = std::clamp(nx, v.viewLeft, v.viewRight);
+    y = std::clamp(ny, v.viewTop, v.viewBottom);
+    xorRubberBand(x, y);
+  };
+  // All of a poll's events at once, so that a held Shift key cannot crowd the mouse out of the queue.
+  for (bool released = false; !released;) {
+    pollInput(mouse);
+    while (!released && getEvent(&e)) {
+      if (e.type == kEventButtonUp) released = true;
+      else if (e.type == kEventButtonDown && (e.x != x || e.y != y)) follow(e.x, e.y);
+    }
+  }
+  markModified();
+  const int shift = getShiftState();
+  xorRubberBand(x, y);
+  int rx = std::clamp(static_cast<int>(e.x), v.viewLeft + 1, v.viewRight - 1);
+  int ry = std::clamp(static_cast<int>(e.y), v.viewTop + 1, v.viewBottom - 1);
+  rx = snapPoint(rx, ws.gridStepX, v.visible.left, v.viewLeft);
+  ry = snapPoint(ry, ws.gridStepY, v.visible.top, v.viewTop);
+  const Handle object = gCreate.pending;
+  auto* r = static_cast<std::uint8_t*>(globalLock(object));
+  if (r == nullptr) return 0;
+  ObjectBox b = readObjectBox(r);
+  b.right = std::min(screenToPageX(rx), getPageWidth() - 1);
+  b.bottom = std::min(screenToPageY(ry), getPageHeight() - 1);
+  const auto type = static_cast<ObjectType>(r[kObjType]);
+  if (type != ObjectType::Line) {
+    b = normalisedBox(b);
+    if (b.right - b.left < kMinimumSize) b.right = b.left + kMinimumSize;
+    if (b.bottom - b.top < kMinimumSize) b.bottom = b.top + kMinimumSize;
+  }
+  writeObjectBox(r, b);
+  std::memset(r + kObjName, 0, kObjNameSize);
+  const char* name = type == ObjectType::Line               ? "LINE"
+                     : type == ObjectType::Rectangle        ? "RECTANGLE"
+                     : type == ObjectType::RoundedRectangle ? "ROUNDED RECTANGLE"
+                     : type == ObjectType::Ellipse          ? "ELLIPSE"
+                                                            : "";
+  doc::putText(r, kObjName, kObjNameSize, name);
+  applyPen(r);
+  const bool frame = type == ObjectType::Rectangle && gCreate.textFrameTool != 0;
+  if (type == ObjectType::RoundedRectangle || type == ObjectType::Ellipse) r[kObjLineWidth] = 1;
+  if (frame) {
+    r[kObjLineWidth] = 1;
+    doc::putU16(r, kObjLineStyle, kDottedStyle);
+    r[kObjColour] = 0;
+  }
+  globalUnlock(object);
+  // A box the minimum pushed past the page's edge is refused, like every box off the page.
+  if (type != ObjectType::Line && !isBoxOnPage(b)) {
+    beep();
+    videoSetClip(clip[0], clip[1], clip[2], clip[3]);
+    return 0;
+  }
+  if (addPageObject(object) < 0) {
+    reportObjectLimit();
+    videoResetClip();
+    return 0;
+  }
+  hideMouse();
+  clipToView();
+  drawObject(object);
+  showMouse();
+  videoResetClip();
+  gCreate.pending = 0;
+  if ((shift & 3) != 0 && !frame) {
+    // The tool goes on with a copy, while the page has room for it.
+    if (countofKARDOObject() < kMaxPageObjects) gCreate.pending = duplicateObject(object);
+    resetMouseButton();
+    clearEventQueue();
+    setRulerMarkPos(0, 0);
+    if (gCreate.pending != 0) return 0;
+  }
+  selectAndOutline(getTopObjectRef().handle);
+  setUndoKind(kUndoCreated);
+  resetCommandMode();
+  if (frame) startTypingInNewFrame(object);
+  gCreate.textFrameTool = 0;
+  return 0;
+}
+
+void snapSelectedObject(int resize) {
+  const Handle object = editorState().selectedObject;
+  if (object == 0) return;
+  const WorkspaceSettings& ws = editorState().workspace;
+  if (ws.gridStepX < 1 || ws.gridStepY < 1) return;
+  const ObjectBox old = getObjectBox(object);
+  ObjectBox b = old;
+  b.left = snapToGrid(old.left, ws.gridStepX);
+  b.top = snapToGrid(old.top, ws.gridStepY);
+  if (resize) {
+    b.right = snapToGrid(old.right, ws.gridStepX);
+    b.bottom = snapToGrid(old.bottom, ws.gridStepY);
+  } else {
+    b.right = b.left + (old.right - old.left);
+    b.bottom = b.top + (old.bottom - old.top);
+  }
+  const bool line = selectedRef().type == static_cast<int>(ObjectType::Line);
+  if (!(line ? isBoxOnPage(normalisedBox(b)) : isValidObjectBox(b))) return;
+  xorObjectOutline(object);
+  setObjectBoxRaw(object, b);
+  xorObjectOutline(object);
+}
+
+void selectPointerTool() {
+  setToolMode(kToolPointer);
+  setArrowCursor();
+}
+
+void leaveTextTool() {
+  endTextEditing();
+  selectPointerTool();
+}
+
+void endToolPending() {
+  showMenuPrompt();
+  shellState().toolPending = false;
+}
+
+void resetCommandMode() {
+  leaveTextTool();
+  endToolPending();
+}

@@ -1,0 +1,29 @@
+// The commands that change the selected object without a module of their own: its place in the page's
+// stacking order, its colours, its box (setObjectBox, through which every object whose contents depend
+// on its size gets a new box), and Edit > Duplicate.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/objects/object_geometry.h"
+#include "foundation/memory/memory_manager.h"
+
+int bringToFront();
+int sendToBack();
+int shuffleUp();
+int shuffleDown();
+int reverseColorsCommand();
+void invertPictureBits(Handle object);
+void setObjectBox(const ObjectBox& box, Handle object);
+
+int duplicateSelection();
+// Makes a copy of a text frame's page object a frame and a story of its own holding the text the
+// source frame shows; 0, or 4 when memory ran out (the copy then stays a plain rectangle).
+int copyFrameText(Handle source, Handle copy);
+// The bytes a copy of the object needs: its record and pictures, and for a text frame 20 a line, the text
+// the frame shows (to the next frame's start or the story's end) and 10 a character run starting in it.
+std::uint32_t copyBytes(Handle object);
+
+// "Only 400 objects allowed per page!" in the error box.
+void reportObjectLimit();
+std::uint16_t objectFlagsOf(Handle object);
