@@ -124,7 +124,7 @@ int readImage(const std::string& path) {
 // A save of the image to `path`; false after message 2203 (nothing to save, or the write failed).
 bool writeImage(const std::string& path) {
   if (exportImage(path.c_str()) == 0) return true;
-  lfShowErrorMessage(countEffectObjects() == 0 ? qvpres::kNothingToSave.id : qvpres::kImageNotSaved.id);
+  lfShowErrorMessage(exportFoundNothing() ? qvpres::kNothingToSave.id : qvpres::kImageNotSaved.id);
   return false;
 }
 
