@@ -223,6 +223,7 @@ int rotateByMouse(const BoxRect& box, int startAngle) {
   bool haveReference = false;
   int reference = 0;
   for (;;) {
+    bios::keyWaiting();  // a look at the keyboard, as every input loop makes (it takes no key)
     if (getShiftState() & kShiftKeys) {
       angle += 360;
       break;

@@ -9,6 +9,7 @@
 #include "foundation/menus/menu_engine.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "textart/dialogs/shape_dialogs.h"
@@ -313,10 +314,7 @@ int dragCreateObject(const EventRecord& press) {
     bios::beep();
     resetMouseButton();
     clearEventQueue();
-    std::uint32_t from = 0, now = 0;
-    getTicks(&from);
-    do getTicks(&now);
-    while (now - from < kOutsideWaitTicks);
+    waitTicks(kOutsideWaitTicks);
     return 0;
   }
   armed = 1;
