@@ -242,13 +242,8 @@ void resetToolState() {
   armed = 0;
 }
 
-void leaveCreateMode() {
-  // The rubber band's ruler marks are not drawn by this program, so there is nothing to take away.
-}
-
 int selectPointerTool() {
   if (selection().handle != kNoHandle) lfDeselect();
-  if (getToolMode() == kToolModeCreating) leaveCreateMode();
   resetToolState();
   return 0;
 }
@@ -291,7 +286,6 @@ int armShapeTool(int shapeType) {
     lfShowErrorMessage(kCreateListFull.id);
     return kCreateRefused;
   }
-  if (getToolMode() == kToolModeCreating) leaveCreateMode();
   armedType = shapeType;
   if (shapeType != kShapeLine && applyShapeOption(shapeType, kApplyDialog) == kEsc) {
     resetToolState();

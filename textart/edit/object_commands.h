@@ -42,4 +42,3 @@ int toolArmed();
 int armShapeTool(int shapeType);
 int dragCreateObject(const EventRecord& press);
 void resetToolState();
-void leaveCreateMode();

@@ -57,7 +57,6 @@ void lfSaveUndoBox(Handle object) {
   const EffectObjectRef o = locked.record();
   undo.savedBox = o.box();
   undo.savedAngle = o.angle();
-  undo.boxSaved = true;
   savedEnds[0] = o.lineStart();
   savedEnds[1] = o.lineEnd();
   undo.kind = UndoKind::BoxAndAngle;
