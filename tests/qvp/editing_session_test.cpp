@@ -225,10 +225,11 @@ TEST_F(QvpEditing, OptionDialogsCorrectValuesWithABeepAndCancelLeavesNothing) {
     s += "beeps " + std::to_string(beeps) + "\n";
     if (c.option != kNone) s += dragOnPage(20 + 100 * (column % 6), 200 + 70 * (column / 6), 100 + 100 * (column % 6), 250 + 70 * (column / 6));
     ++column;
-    s += tool(kPointer);
+    s += tool(kPointer) + checkpoint();  // no preview left behind where a dialog was
   }
   const std::string output = run(s);
   ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+  expectScreensEqualFreshRedraws();
   const std::vector<Readback> objects = saved();
   std::vector<int> expected;
   for (const Case& c : cases)
