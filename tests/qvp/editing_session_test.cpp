@@ -238,20 +238,26 @@ TEST_F(QvpEditing, OptionDialogsCorrectValuesWithABeepAndCancelLeavesNothing) {
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(objects[i + 1].option, expected[i]) << i;
 }
 
-// PgUp at the top beeps; an armed tool's press outside the view makes nothing and the tool stays armed; a rubber
+// PgUp at the top beeps; a click with a shape tool makes the smallest box; the pointer tool disarms a
+// shape tool; an armed tool's press outside the view makes nothing and the tool stays armed; a rubber
 // band dragged past the view's right edge scrolls the view, and the object reaches beyond what was shown.
 TEST_F(QvpEditing, RubberBandScrollsTheViewAndPressesOutsideBeep) {
   std::string s = tool(kPointer) + "beeps 0\nkey PgUp\nidle 2\nbeeps 1\n";
+  // A click without a drag makes the smallest polygon; the pointer tool disarms a shape tool.
+  s += tool(kPolygon) + "key Enter\nidle 2\nclick " + at(100, 300) + "\nidle 2\n" + tool(kPointer);
+  s += tool(kPolygon) + "key Enter\nidle 2\n" + tool(kPointer) + dragOnPage(300, 300, 400, 350);
   s += tool(kPolygon) + "key Enter\nidle 2\n" + "click 10 200\nidle 2\n";
   s += "move " + at(560, 20) + "\ndown\nmove 630 100\nmove 631 101\nmove 632 102\nmove 633 103\nup\nidle 2\n";
   const std::string output = run(s);
   ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
   const std::vector<Readback> objects = saved();
-  ASSERT_EQ(objects.size(), 2u);  // the press outside created nothing and left the tool armed
-  EXPECT_EQ(objects[1].type, kShapePolygon);
-  EXPECT_EQ(objects[1].box.left, 560 * 18);
-  EXPECT_GT(objects[1].box.right, (623 - kViewLeft) * 18);
-  EXPECT_EQ(objects[1].box.top, 20 * 18);
+  // The disarmed tool's drag and the press outside the view made nothing; the tool stayed armed.
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[1].box, twips(100, 300, 115, 315));
+  EXPECT_EQ(objects[2].type, kShapePolygon);
+  EXPECT_EQ(objects[2].box.left, 560 * 18);
+  EXPECT_GT(objects[2].box.right, (623 - kViewLeft) * 18);
+  EXPECT_EQ(objects[2].box.top, 20 * 18);
 }
 
 }  // namespace
