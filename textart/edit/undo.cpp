@@ -155,8 +155,9 @@ int lfUndoCommand() {
         lfShowErrorMessage(qvpres::kTooManyObjects.id);
         return 0;
       }
+      // Selected as it was: the stored shape option of the next new object is not applied to it.
       redrawObjectInView(kept);
-      selectNewestObject();
+      selection() = {kept, s16(countEffectObjects() - 1)};
       lfShowObjectMarks();
       return 0;
     }
