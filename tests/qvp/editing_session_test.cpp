@@ -140,6 +140,8 @@ TEST_F(QvpEditing, EachShapeIsDrawnMovedResizedTurnedUndoneDuplicatedAndSaved) {
   s += tool(kPointer) + tool(kLine) + dragOnPage(500, 300, 350, 200) + checkpoint();
   // Undo of a creation takes the line away; drawn again.
   s += menu('e', 'u') + tool(kLine) + dragOnPage(500, 300, 350, 200);
+  // The line's middle handle (its third region) moves both ends.
+  s += dragOnPage(426, 251, 436, 261) + checkpoint();
   // The hexagon moved by its inside 20 units right and down, then resized by its bottom-right handle.
   s += tool(kPointer) + dragOnPage(150, 60, 170, 80) + checkpoint();
   s += dragOnPage(218, 118, 248, 138) + checkpoint();
@@ -178,9 +180,10 @@ TEST_F(QvpEditing, EachShapeIsDrawnMovedResizedTurnedUndoneDuplicatedAndSaved) {
   EXPECT_EQ(objects[3].option, 180);
   EXPECT_EQ(objects[3].box, twips(400, 20, 500, 100));
 
-  EXPECT_EQ(objects[4].type, kShapeLine);  // dragged from its first end, Undone and dragged again
-  EXPECT_EQ(objects[4].start, (PointXY{500 * 18, 300 * 18}));
-  EXPECT_EQ(objects[4].end, (PointXY{350 * 18, 200 * 18}));
+  EXPECT_EQ(objects[4].type, kShapeLine);  // drawn from its first end, undone, drawn again, moved
+  EXPECT_EQ(objects[4].start, (PointXY{510 * 18, 310 * 18}));
+  EXPECT_EQ(objects[4].end, (PointXY{360 * 18, 210 * 18}));
+  EXPECT_EQ(objects[4].bounds, twips(360, 210, 510, 310));
 
   EXPECT_EQ(objects[5].type, kShapePerspective);  // Undo of its delete put it in front
   EXPECT_EQ(objects[5].option, 0);
