@@ -174,9 +174,9 @@ int lfClickObject(const EventRecord& press, const ObjectRef& ref) {
     if (event.type == kEventButtonUp) break;
     if (event.type != kEventButtonDown || event.time - press.time < kDragDelayTicks) continue;
     if (event.x == lastX && event.y == lastY) continue;
-    // The handles were drawn where the object was; they go before it moves.
-    if (!handlesOff) showObjectHandles(false);
-    handlesOff = true;
+    // The handles were drawn where the object was; they go before it moves (region 0 moves nothing).
+    if (!handlesOff && region != 0) showObjectHandles(false);
+    handlesOff = region != 0;
     lfDragStep(region, event.x - lastX, event.y - lastY, work, ends);
     lastX = event.x;
     lastY = event.y;
