@@ -18,6 +18,8 @@
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/host/launcher.h"
+#include "textart/edit/object_commands.h"
+#include "textart/edit/undo.h"
 #include "textart/iki/iki_file.h"
 #include "textart/iki/resume_record.h"
 #include "textart/math/view_geometry.h"
@@ -276,16 +278,7 @@ int lfCutCommand() {
     return 0;
   }
   lfCopyCommand();
-  hideSelectionMarks();
-  BoxRect bounds;
-  objectRedrawBounds(bounds, selection().handle);
-  const Handle removed = removeEffectObject(selection().index);
-  selection() = ObjectSelection{};
-  eraseDamageArea(bounds.left, bounds.top, bounds.right, bounds.bottom);
-  redrawDamage();
-  clipToView();
-  if (removed != kNoHandle) freeEffectObject(removed);
-  lfMarkModified();
+  lfDeleteSelectedObject();
   return 0;
 }
 
@@ -380,7 +373,7 @@ constexpr const char* kEditTexts[] = {"Undo Move", "Cut", "Copy", "Paste", "Dupl
 constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves selection to the clipboard.",
                                      "Copies selection to the clipboard.",
                                      "Copies the contents of the clipboard to selection.", "Duplicate the selection."};
-constexpr MenuHandler kEditHandlers[] = {beepOnly, lfCutCommand, lfCopyCommand, lfPasteCommand, beepOnly};
+constexpr MenuHandler kEditHandlers[] = {lfUndoCommand, lfCutCommand, lfCopyCommand, lfPasteCommand, lfDuplicateCommand};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 4};
 constexpr const char* kTextTexts[] = {"Choose Font...", "Justify Text...", "Kerning...", "Character Spacing..."};
@@ -394,7 +387,8 @@ constexpr const char* kObjectTexts[] = {"Bring to Front   CTRL+F", "Send to Back
 constexpr const char* kObjectHelp[] = {"Bring selection to the front.", "Send selection to the back.",
                                        "Shuffle object up a level.",    "Shuffle object down a level.",
                                        "Rotate the object.",            "Reduces or enlarges an object."};
-constexpr MenuHandler kObjectHandlers[] = {bringToFront, sendToBack, shuffleUp, shuffleDown, beepOnly, beepOnly};
+constexpr MenuHandler kObjectHandlers[] = {bringToFront, sendToBack, shuffleUp, shuffleDown, lfRotateObjectCommand,
+                                           lfScaleObjectCommand};
 
 constexpr std::uint16_t kHelpRows[] = {0, 1, 2};
 constexpr const char* kHelpTexts[] = {"Using Help...", "Help Index...     F1", "Getting Started..."};
