@@ -94,12 +94,15 @@ inline constexpr ResourceUse kShellResources[] = {
     kFrameFull, kLineLost, kNoTextReachesFrame,
 };
 
-inline constexpr ResourceUse kOwnResources[] = {kSaveChanges,   kSwapDiskFull,  kStartDocumentUnreadable,
-                                                kProgramFileMissing, kNoExtraMemory, kLittleMemory, kPageFull, kRulerDigits};
+inline constexpr ResourceUse kOwnResources[] = {
+    kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
+    kPageFull,    kRulerDigits,
+};
 
-inline constexpr ResourceGroup kGroups[] = {kOwnResources, kShellResources,        kKerningResources,      kDocumentResources,
-                                            kTiffReaderResources, kFontLayerResources,    kRasterReaderResources,
-                                            kClipArtResources, kFileTypeResources};
+inline constexpr ResourceGroup kGroups[] = {
+    kOwnResources,        kShellResources,     kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
+};
 
 }  // namespace lytres
 

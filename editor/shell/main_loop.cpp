@@ -31,7 +31,6 @@ struct LoopState {
   EventRecord currentEvent;
   int idleCountdown = kIdleSteps;
   int menuIndex = 1;
-  int dragState = 4;
   std::uint32_t lastEventTicks = 0;
 };
 LoopState gLoop;
@@ -125,7 +124,6 @@ void buttonUp(const EventRecord& event) {
   const int cell = toolCellAt(event.x, event.y);
   if (cell == 0) {
     releaseToolCell();
-    gLoop.dragState = 4;
     return;
   }
   releaseToolCell();
@@ -195,7 +193,6 @@ void idleWork() {
     getTicks(&now);
     blinkTextCursor(now);
     if (renderOwed() && !hasTextSelection() && now - gLoop.lastEventTicks > 32) rerenderEditedFrame();
-    gLoop.dragState = 4;
     return;
   }
   if (--gLoop.idleCountdown > 0) return;

@@ -316,21 +316,6 @@ int notBuiltCommand() {
   return 0;
 }
 
-int switchToPage(int n) {
-  int result = 0;
-  if (isPageModified()) {
-    setWaitCursor();
-    result = writeCurrentPage();
-    setToolCursor(getToolMode());
-  }
-  if (result == 0) {
-    freePageObjects();
-    documentState().currentPage = static_cast<std::int16_t>(n + 1);
-    readKARDOPage(n, 1);
-  }
-  return result;
-}
-
 void stepPage(int step) {
   endTextEditing();
   editorState().selectedObject = 0;
