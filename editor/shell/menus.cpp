@@ -154,8 +154,8 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Duplicate the selection many times.", "Select text of an entire story.",
                                      "Search and Replace Text in a story.", "Removes contents from the clipboard.",
                                      "Display the contents of the clipboard."};
-constexpr MenuHandler kEditHandlers[] = {undoCommand,     notBuiltCommand, notBuiltCommand,      notBuiltCommand,
-                                         notBuiltCommand, notBuiltCommand, notBuiltCommand,      searchReplaceCommand,
+constexpr MenuHandler kEditHandlers[] = {undoCommand,     cutTextCommand,  copyTextCommand,          pasteTextCommand,
+                                         notBuiltCommand, notBuiltCommand, selectEntireStoryCommand, searchReplaceCommand,
                                          notBuiltCommand, notBuiltCommand};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};

@@ -140,6 +140,13 @@ void copySelectedText();
 // Inserts the clipboard's text before the cursor (the cursor stays in front of it); a beep while a
 // selection is shown.
 void pasteText();
+// The Edit menu while a frame is edited: Cut and Copy of the selected text (a beep without one), Paste
+// of the clipboard's text at the cursor, Select Entire Story (mode 129, the story's frames on the page
+// highlighted).
+int cutTextCommand();
+int copyTextCommand();
+int pasteTextCommand();
+int selectEntireStoryCommand();
 std::size_t textClipboardLength();
 const std::uint8_t* textClipboardBytes();
 void clearTextClipboard();
