@@ -122,6 +122,8 @@ void installScreenServices(ProgramServices& services) {
     readKARDOPage(page - 1, 1);
   };
   text.commandKey = commandKey;
+  text.endTool = restorePointerTool;
+  text.askDeleteOnlyFrame = [] { return showWarningBox("Story has only this text frame. Delete entire story?"); };
   setTextEditorHooks(text);
   setPageIndicatorSource(pageIndicator);
 }

@@ -78,6 +78,8 @@ struct TextEditorHooks {
   int (*askDeleteStory)() = nullptr;        // "Delete Entire Story?": 13 yes, 27 no (default 13)
   void (*switchPage)(int page) = nullptr;   // shows page `page` (1-based)
   void (*commandKey)(const EventRecord& event) = nullptr;  // keys the page view handles
+  void (*endTool)() = nullptr;              // back to the pointer tool with its prompt
+  int (*askDeleteOnlyFrame)() = nullptr;    // "Story has only this text frame...": 13 or 27
 };
 void setTextEditorHooks(const TextEditorHooks& hooks);
 
