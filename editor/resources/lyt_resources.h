@@ -30,6 +30,7 @@ inline constexpr ResourceUse kPageFull = stringResource(1363);
 
 // The shell, the toolbox and the document commands: selections, document file errors, tool prompts,
 // File New and New Page.
+inline constexpr ResourceUse kSplitFrameDialog = dialogResource(403, 5);
 inline constexpr ResourceUse kNoObjectSelected = stringResource(456);
 inline constexpr ResourceUse kFrameInChain = stringResource(462);
 inline constexpr ResourceUse kFrameHoldsOtherStory = stringResource(463);
@@ -80,7 +81,7 @@ inline constexpr ResourceUse kFrameFull = stringResource(1801);
 inline constexpr ResourceUse kLineLost = stringResource(1802);
 inline constexpr ResourceUse kNoTextReachesFrame = dialogResource(1851, 5);
 inline constexpr ResourceUse kShellResources[] = {
-    kNoObjectSelected, kFrameInChain, kFrameHoldsOtherStory, kSeveralSelected,
+    kSplitFrameDialog, kNoObjectSelected, kFrameInChain, kFrameHoldsOtherStory, kSeveralSelected,
     kNoMemoryToRead, kSaveLockFailed, kSaveWriteFailed, kFileExists,
     kDocumentTooOld, kNotADocument, kDocumentUnreadable, kWorkingCopyFailed,
     kPageUnreadable, kDocumentDriverMissing, kIniDriverMissing, kSaving,
