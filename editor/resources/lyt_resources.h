@@ -54,6 +54,8 @@ inline constexpr ResourceUse kNewWorkingCopyFailed = stringResource(670);
 inline constexpr ResourceUse kFileAccessDenied = stringResource(672);
 inline constexpr ResourceUse kDiskFull = stringResource(673);
 inline constexpr ResourceUse kPageWriteFailed = stringResource(674);
+inline constexpr ResourceUse kNotAnObstacle = stringResource(951);
+inline constexpr ResourceUse kRunAroundObstaclePrompt = stringResource(952);
 inline constexpr ResourceUse kNoTextFrame = stringResource(953);
 inline constexpr ResourceUse kOvertypeMode = stringResource(954);
 inline constexpr ResourceUse kInsertMode = stringResource(955);
@@ -86,7 +88,7 @@ inline constexpr ResourceUse kShellResources[] = {
     kDocumentTooOld, kNotADocument, kDocumentUnreadable, kWorkingCopyFailed,
     kPageUnreadable, kDocumentDriverMissing, kIniDriverMissing, kSaving,
     kNewDocumentFailed, kNoMoreStories, kNoWorkingFile, kNewWorkingCopyFailed, kFileAccessDenied,
-    kDiskFull, kPageWriteFailed, kNoTextFrame, kOvertypeMode, kInsertMode,
+    kDiskFull, kPageWriteFailed, kNotAnObstacle, kRunAroundObstaclePrompt, kNoTextFrame, kOvertypeMode, kInsertMode,
     kLinkFirstPrompt, kLinkNextPrompt, kLinkNotAFrame, kUnlinkPrompt,
     kCropPrompt, kNotABitImage, kAlignPrompt, kRunAroundPrompt,
     kTextToolPrompt, kLineStylePrompt, kPictureFileNotEditable, kTextArtNoMemory,
