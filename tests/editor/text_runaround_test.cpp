@@ -130,3 +130,42 @@ TEST_F(RunaroundTest, TheToolsTwoClicksAndTheRewrap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings that move lines clear the indents only when they change; character spacing never does;
+// kerning 0 turns kerning off and keeps the threshold.
+TEST_F(RunaroundTest, FrameAttributesClearTheIndentsOnlyWhenLinesMove) {
+  open(std::string("page\n  frame 1 box=1440,1440,7199,5759\n  rectangle box=0,0,10,10\nstory 1 frames=1\n") + kText +
+       "  frame 1 kern-above=14\n");
+  drawPage();
+  const auto frame = objectBox(0);
+  const auto wrap = [&] {
+    setBox(1, frame[0] - 10, lines()[0].top, frame[0] + 30, lines()[1].bottom);
+    wrapFrameAroundObject(getPageObject(0), getPageObject(1), 0, 0);
+    ASSERT_GT(lines()[0].left, 0);
+  };
+  const auto indented = [&] { return lines()[0].left > 0; };
+  const Handle h = getFrameRecord(1);
+  auto* f = static_cast<std::uint8_t*>(globalLock(h));
+  const std::uint16_t spacing = doc::u16At(f, kFrameAttrs + kAttrLineSpacing);
+  globalUnlock(h);
+  wrap();
+  setFrameAttribute(1, FrameAttribute::LineSpacing, spacing);
+  EXPECT_TRUE(indented()) << "the same line spacing keeps the indents";
+  setFrameAttribute(1, FrameAttribute::CharSpacing, 40);
+  EXPECT_TRUE(indented()) << "character spacing never clears them";
+  setFrameAttribute(1, FrameAttribute::LineSpacing, static_cast<std::uint16_t>(spacing + 60));
+  EXPECT_FALSE(indented());
+  wrap();
+  setStoryAttribute(1, FrameAttribute::TopInset, 300);
+  EXPECT_FALSE(indented());
+  setAttributeAllStories(FrameAttribute::Kerning, 0);
+  f = static_cast<std::uint8_t*>(globalLock(h));
+  EXPECT_EQ(doc::u16At(f, kFrameAttrs + kAttrKerning), 0);
+  EXPECT_EQ(doc::u16At(f, kFrameAttrs + kAttrKernThreshold), 14);
+  EXPECT_EQ(doc::u16At(f, kFrameTopInset), 300);
+  globalUnlock(h);
+}
+
+}  // namespace

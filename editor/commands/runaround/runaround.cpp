@@ -12,6 +12,7 @@
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
 #include "editor/state/editor_state.h"
+#include "editor/stories/frame_attributes.h"
 #include "editor/text/text_entry.h"
 #include "editor/view/page_view.h"
 #include "editor/workspace/workspace.h"
@@ -209,14 +210,6 @@ void wrapFrameAroundObject(Handle frameObject, Handle obstacle, int defer, int r
   if (redraw) redrawPageView();
 }
 
-bool boxesIntersect(Handle object, const int rect[4]) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (!r) return false;
-  const Box o = objectBoxOf(r);
-  globalUnlock(object);
-  return o.top < rect[3] && rect[1] < o.bottom && rect[0] < o.right && o.left < rect[2];
-}
-
 void wrapFramesAroundObject(Handle obstacle) {
   const auto* r = static_cast<const std::uint8_t*>(globalLock(obstacle));
   if (!r) return;
@@ -229,35 +222,6 @@ void wrapFramesAroundObject(Handle obstacle) {
     const bool frame = f && isTextFrame(f);
     if (f) globalUnlock(object);
     if (frame && object != obstacle && boxesIntersect(object, rect)) wrapFrameAroundObject(object, obstacle, 0, 0);
-  }
-}
-
-void clearFrameRunaround(Handle frameHandle) {
-  auto* frame = frameHandle ? static_cast<std::uint8_t*>(globalLock(frameHandle)) : nullptr;
-  if (!frame) return;
-  bool any = false;
-  for (int n = 1; n <= i16At(frame, kFrameLineCount); ++n) {
-    std::uint8_t* line = frame + frameLineOffset(n);
-    any = any || i16At(line, kLineLeftIndent) != 0 || i16At(line, kLineRightIndent) != 0;
-    putU16(line, kLineLeftIndent, 0);
-    putU16(line, kLineRightIndent, 0);
-  }
-  if (any) putU16(frame, kFrameFlags, u16At(frame, kFrameFlags) & ~kFrameComposed);
-  globalUnlock(frameHandle);
-}
-
-void clearObjectRunaround(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (!r) return;
-  const std::uint16_t id = isTextFrame(r) ? u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  if (id != 0) clearFrameRunaround(getFrameRecord(id));
-}
-
-void clearRunaroundInRect(const int rect[4]) {
-  for (int n = countofKARDOObject() - 1; n >= 0; --n) {
-    const Handle object = getPageObject(n);
-    if (object && boxesIntersect(object, rect)) clearObjectRunaround(object);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "editor/stories/frame_attributes.h"
 #include "foundation/memory/memory_manager.h"
 
 // The white pixels (1 bits) before the first black one, from the high bit (direction 1) or the low bit.
@@ -26,12 +27,5 @@ void wrapFrameAroundObject(Handle frameObject, Handle obstacle, int defer, int r
 void wrapFramesAroundObject(Handle obstacle);
 // The page's run-around built afresh: every frame cleared, then wrapped around every marked obstacle.
 void rewrapAllFrames();
-// Clearing: all indents of a frame (its composed flag cleared when any was set), of a page object's
-// frame, and of every frame of the page whose box meets `rect` (view units, left top right bottom).
-void clearFrameRunaround(Handle frameHandle);
-void clearObjectRunaround(Handle object);
-void clearRunaroundInRect(const int rect[4]);
-// Boxes overlap; touching edges do not.
-bool boxesIntersect(Handle object, const int rect[4]);
 // The run-around tool's click on `object` (Shift held: composition deferred); its two clicks.
 void runaroundClick(Handle object, int shift);
