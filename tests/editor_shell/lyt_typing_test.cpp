@@ -57,6 +57,17 @@ TEST(LytTyping, FramesLinkedAcrossPagesTakeTheTextTypedPastTheFirst) {
   EXPECT_NE(storyOf(dumped).find("story 1 frames=1,2\n  paragraph \"" + words + "\""), std::string::npos) << dumped;
 }
 
+// F8, Right, Right, F8 selects from the anchor to the cursor's character; Edit Cut takes those four,
+// Ctrl+PgDn and Edit Paste put them back before the frame's last character.
+TEST(LytTyping, SelectCutAndPasteMoveTheSelectedCharacters) {
+  Session s;
+  const auto r = s.run(textToolClick(300, 300) + "type \"abcdefgh\"\nkey Home\nkey Right\nkey F8\nkey Right\nkey Right\n" +
+                       "key F8\nidle 3\n" + lyt::menu('E', 'o') + "key Ctrl+PgDn\nidle 2\n" + lyt::menu('E', 'l') + "idle 3\n" +
+                       saveAs("DOC.IKD") + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(storyOf(dump(s, "DOC.IKD")), "story 1 frames=1\n  paragraph \"afgh\"\n  paragraph \"bcde\"\n");
+}
+
 // Past the last frame of a chain: the message, and the story keeps every character typed.
 TEST(LytTyping, TypingPastTheLastFrameIsRefusedWithTheStoryKept) {
   Session s;
