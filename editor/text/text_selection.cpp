@@ -13,6 +13,7 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/stories/text_attrs.h"
+#include "editor/chaining/chains.h"
 #include "editor/stories/story_edit.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_internal.h"
@@ -391,4 +392,67 @@ void pasteText() {
   }
   anchorAtCursor();
   toggleTextCursor(1);
+}
+
+void applyRunToSelection(int font, int size, std::uint16_t flags) {
+  const int edited = editorState().editedFrame;
+  if (e().editMode == kModeWholeStory && edited == 0) {
+    const Handle story = getStoryRecord(e().editStory);
+    const auto* st = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
+    editorState().editedFrame = st ? u16At(st, kStoryFirstFrame) : 0;
+    if (st) globalUnlock(story);
+  }
+  EditContext ctx;
+  if (!ctx.lock()) {
+    editorState().editedFrame = edited;
+    return;
+  }
+  markModified();
+  std::int32_t end = e().selEnd;
+  const auto length = static_cast<std::int32_t>(ctx.length());
+  // The paragraph end that follows the selection is included.
+  if (end + 1 < length && ctx.text[end] != kCharCR && ctx.text[end + 1] == kCharCR) ++end;
+  const RunLook after = lookAt(ctx.story, ctx.frame, end + 1);
+  removeRunsInRange(ctx.story, static_cast<std::uint32_t>(e().selStart), static_cast<std::uint32_t>(end));
+  if (end + 1 < length) {
+    if (std::uint8_t* s = insertStyleRun(ctx.storyHandle, ctx.story, after.flags, after.words1and2(),
+                                         static_cast<std::uint32_t>(end) + 1))
+      ctx.story = s;
+  }
+  const RunLook chosen{flags, static_cast<std::uint16_t>(font), static_cast<std::uint16_t>(size)};
+  if (std::uint8_t* s = insertStyleRun(ctx.storyHandle, ctx.story, chosen.flags, chosen.words1and2(),
+                                       static_cast<std::uint32_t>(e().selStart)))
+    ctx.story = s;
+  dropShadowedRuns(ctx.story);
+  doc::putU16(ctx.frame, kFrameFlags, u16At(ctx.frame, kFrameFlags) & ~kFrameComposed);
+  const std::uint16_t first = u16At(ctx.story, kStoryFirstFrame);
+  if (e().editMode == kModeWholeStory) {
+    doc::putU16(ctx.frame, kFrameAttrs + kAttrFlags, flags);
+    doc::putU16(ctx.frame, kFrameAttrs + kAttrFont, static_cast<std::uint16_t>(font));
+    doc::putU16(ctx.frame, kFrameAttrs + kAttrSize, static_cast<std::uint16_t>(size));
+  }
+  ctx.unlock();
+  if (e().editMode == kModeWholeStory) invalidateFrameChain(first);
+  editorState().editedFrame = edited;
+}
+
+int refreshCursorLine() {
+  EditContext ctx;
+  if (!ctx.lock()) return 0;
+  const std::int32_t keptStart = e().selStart, keptEnd = e().selEnd;
+  hideTextCursor();
+  const int line = std::clamp(textCursor().line, 1, std::max(ctx.lineCount(), 1));
+  const auto lineStart = static_cast<std::int32_t>(u32At(ctx.line(line), kLineStart));
+  ctx.unlock();
+  composeFrame(editedFrameId(), line);
+  int result = 0;
+  if (ctx.lock()) {
+    result = placeCursorLocked(ctx, lineStart) == 2 ? 2 : 0;
+    ctx.unlock();
+  }
+  if (result != 2) redrawFromLine(textCursor().line);
+  e().selStart = keptStart;
+  e().selEnd = keptEnd;
+  toggleTextCursor(1);
+  return result;
 }

@@ -139,3 +139,39 @@ TEST_F(TextEditorTest, TypingReplacesTheSelectionAndPendingAttributesStartARun) 
 }
 
 }  // namespace
+
+namespace {
+
+// Choose Font's path: the selected text takes the new look (with the paragraph end right after it), the
+// text after it keeps its own, and the frame redrawn from the cursor's line shows what a full redraw
+// shows.
+TEST_F(TextEditorTest, ANewLookForTheSelectionAndTheRedrawFromTheCursorsLine) {
+  openFrame(kFrame);
+  placeCursor(6);
+  key(0x4200);
+  for (int n = 0; n < 2; ++n) key(0x4D00);  // "beta": the anchor to the cursor's character
+  const auto wholeAfterRefresh = [&](const char* what) {
+    key(27);  // the cursor back at the selection's start
+    EXPECT_EQ(refreshCursorLine(), 0);
+    hideTextCursor();
+    const auto shown = framebuffer();
+    drawPage();
+    EXPECT_EQ(shown, framebuffer()) << what;
+  };
+  applyRunToSelection(editState().defaultFont, 24, 0);
+  auto r = runs();
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(r[1], (std::pair<std::uint32_t, int>{6, 24}));
+  EXPECT_EQ(r[2].first, 10u);
+  EXPECT_EQ(r[2].second, 12) << "the text after the selection keeps its size";
+  wholeAfterRefresh("24 points on line 1");
+  placeCursor(17);  // "delta", ending just before the story's closing CR
+  key(0x4200);
+  for (int n = 0; n < 3; ++n) key(0x4D00);
+  applyRunToSelection(editState().defaultFont, 18, 0);
+  r = runs();
+  EXPECT_EQ(r.back(), (std::pair<std::uint32_t, int>{17, 18})) << "the closing paragraph end goes with it";
+  wholeAfterRefresh("18 points on the last line");
+}
+
+}  // namespace
