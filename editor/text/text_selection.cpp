@@ -8,6 +8,7 @@
 
 #include "document/composition/composition.h"
 #include "document/composition/frame_records.h"
+#include "document/composition/frames.h"
 #include "document/model/document.h"
 #include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
@@ -17,6 +18,7 @@
 #include "editor/stories/story_edit.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_internal.h"
+#include "editor/workspace/workspace.h"
 #include "editor/view/page_view.h"
 #include "foundation/input/devices.h"
 #include "foundation/video/video_binding.h"
@@ -305,6 +307,18 @@ void dragSelection(int screenX, int screenY) {
 
 // Operations on the selection.
 
+namespace {
+
+std::uint16_t firstFrameOfEditedStory() {
+  const Handle story = getStoryRecord(e().editStory);
+  const auto* st = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
+  const std::uint16_t first = st ? u16At(st, kStoryFirstFrame) : editedFrameId();
+  if (st) globalUnlock(story);
+  return first;
+}
+
+}  // namespace
+
 std::size_t textClipboardLength() { return gClipboard.size(); }
 const std::uint8_t* textClipboardBytes() { return gClipboard.data(); }
 void clearTextClipboard() { gClipboard.clear(); }
@@ -328,6 +342,7 @@ int deleteSelection(bool copyFirst) {
   EditContext ctx;
   if (!ctx.lock()) return 0;
   const std::int32_t from = e().selStart, to = e().selEnd;
+  const bool wholeStory = e().editMode == kModeWholeStory;
   LineSnapshot snapshot;
   const int firstLine = std::max(lineOfOffset(ctx.frame, from), 1);
   if (to >= from && deleteStoryText(ctx, from, to)) {
@@ -336,8 +351,15 @@ int deleteSelection(bool copyFirst) {
     snapshotLines(ctx, snapshot);
     ctx.unlock();
     e().editMode = kModeCursor;
-    composeFrame(editedFrameId(), -1);
-    redisplayChangedLines(snapshot, firstLine, -(to - from + 1));
+    if (wholeStory) {
+      // Every frame of the chain changed: all are composed again and the view drawn anew.
+      invalidateFrameChain(firstFrameOfEditedStory());
+      composeThroughFrame(editedFrameId());
+      redrawPageView();
+    } else {
+      composeFrame(editedFrameId(), -1);
+      redisplayChangedLines(snapshot, firstLine, -(to - from + 1));
+    }
   } else {
     ctx.unlock();
     e().editMode = kModeCursor;

@@ -102,7 +102,8 @@ TEST_F(TextEditorTest, TheHighlightIsAnInversionAndDeletingASelectionRedrawsAsAF
 }
 
 TEST_F(TextEditorTest, DeletingTheWholeStoryAsksAndLeavesTwoParagraphEnds) {
-  openFrame(kFrame);
+  openFrame("page\n  frame 1 box=1440,1440,3599,1919\n  frame 2 box=1440,2880,6479,4319\nstory 1 frames=1,2\n"
+            "  paragraph \"alpha beta gamma\"\n  paragraph \"delta\"\n");
   selectEntireStoryCommand();
   EXPECT_EQ(editState().editMode, kModeWholeStory);
   deleteStoryAnswer = 27;
@@ -111,6 +112,10 @@ TEST_F(TextEditorTest, DeletingTheWholeStoryAsksAndLeavesTwoParagraphEnds) {
   deleteStoryAnswer = 13;
   key(0x5300);
   EXPECT_EQ(storyText(), "\r\r");
+  hideTextCursor();
+  const auto shown = framebuffer();
+  drawPage();
+  EXPECT_EQ(shown, framebuffer()) << "every frame of the story shows the deletion";
   EXPECT_TRUE(isEditingText());
   selectEntireStoryCommand();
   key(27);  // Esc after Select Entire Story ends editing altogether
