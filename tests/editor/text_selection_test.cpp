@@ -61,6 +61,18 @@ TEST_F(TextEditorTest, ADoubleClickSelectsTheWordOnlyWithinTwoToNineTicks) {
   }
 }
 
+// A frame opened without a click (the start document's) takes the next click as a placement, not as
+// the drag of a held button.
+TEST_F(TextEditorTest, AFrameOpenedWithoutAClickTakesTheNextClickAsAPlacement) {
+  openFrame(kFrame);
+  placeCursor(11);
+  const int x = textCursor().screenX + 1, y = textCursor().screenY + 2;
+  placeCursor(0);
+  ASSERT_TRUE(startTextEntry(getPageObject(0), clickAt(x, y, 700)));
+  EXPECT_EQ(editState().editMode, kModeCursor);
+  EXPECT_EQ(textCursor().offset, 11);
+}
+
 TEST_F(TextEditorTest, AShiftClickBeforeTheAnchorMakesTheOldStartTheEnd) {
   openFrame(kFrame);
   placeCursor(11);
