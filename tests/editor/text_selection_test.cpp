@@ -73,6 +73,26 @@ TEST_F(TextEditorTest, AFrameOpenedWithoutAClickTakesTheNextClickAsAPlacement) {
   EXPECT_EQ(textCursor().offset, 11);
 }
 
+// Button-down events while the button is held drag the selection from the press to the character
+// under the pointer; held still, nothing is selected.
+TEST_F(TextEditorTest, ADragSelectsFromThePressToThePointer) {
+  openFrame(kFrame);
+  placeCursor(2);
+  const int x2 = textCursor().screenX + 1, y = textCursor().screenY + 2;
+  placeCursor(8);
+  const int x8 = textCursor().screenX + 1;
+  editState().lastMouseEvent = kEventButtonUp;
+  ASSERT_TRUE(startTextEntry(getPageObject(0), clickAt(x2, y, 800)));
+  startTextEntry(getPageObject(0), clickAt(x2, y, 801));  // held still
+  EXPECT_EQ(editState().editMode, kModeCursor);
+  startTextEntry(getPageObject(0), clickAt(x8, y, 802));
+  startTextEntry(getPageObject(0), clickAt(x8, y, 803));
+  EXPECT_EQ(editState().editMode, kModeSelection);
+  EXPECT_EQ(editState().selStart, 2);
+  EXPECT_EQ(editState().selEnd, 8);
+  editState().lastMouseEvent = kEventButtonUp;
+}
+
 TEST_F(TextEditorTest, AShiftClickBeforeTheAnchorMakesTheOldStartTheEnd) {
   openFrame(kFrame);
   placeCursor(11);
