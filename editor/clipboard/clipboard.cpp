@@ -176,7 +176,6 @@ void freeObjectCopy(Handle copy) {
 
 void clearClipboard() {
   freeObjectCopy(gClip.clipObject);
-  if (gClip.clipText) globalFree(gClip.clipText);
   if (gClip.clipObjectList) {
     for (int i = 0, n = listLength(gClip.clipObjectList); i < n; ++i) freeObjectCopy(listAt(gClip.clipObjectList, i));
     globalFree(gClip.clipObjectList);
@@ -186,6 +185,7 @@ void clearClipboard() {
 
 int clearClipboardCommand() {
   clearClipboard();
+  clearTextClipboard();
   return 0;
 }
 
@@ -201,10 +201,7 @@ const Handle* clipboardListHandles() {
 }
 
 int cutCommand() {
-  if (isEditingText()) {
-    beep();  // text is cut by the text editor
-    return 0;
-  }
+  if (isEditingText()) return cutTextCommand();
   if (hasMultiSelection()) {
     deleteSelectedObjects(1);
     return 0;
@@ -226,10 +223,7 @@ int cutCommand() {
 }
 
 int copyCommand() {
-  if (isEditingText()) {
-    beep();
-    return 0;
-  }
+  if (isEditingText()) return copyTextCommand();
   if (hasMultiSelection()) {
     clearClipboard();
     const int n = multiSelectionCount();
@@ -264,10 +258,8 @@ int copyCommand() {
 }
 
 int pasteCommand() {
-  if (isEditingText() && gClip.clipObject == 0 && gClip.clipText != 0) {
-    beep();  // text is pasted by the text editor
-    return 0;
-  }
+  // While a frame is edited and no object is on the clipboard, the text clipboard is pasted.
+  if (isEditingText() && gClip.clipObject == 0 && gClip.clipObjectList == 0) return pasteTextCommand();
   const int n = gClip.clipObject != 0 ? 1 : listLength(gClip.clipObjectList);
   if (n == 0) {
     beep();

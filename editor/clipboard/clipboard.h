@@ -25,9 +25,7 @@ inline constexpr int kUndoCreated = 3;
 
 struct ClipboardState {
   Handle clipObject = 0;
-  Handle clipText = 0;
-  std::uint16_t clipTextLength = 0;
-  Handle clipObjectList = 0;
+  Handle clipObjectList = 0;  // the text clipboard is the text editor's (clearTextClipboard)
 };
 
 struct UndoState {

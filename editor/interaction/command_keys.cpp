@@ -104,41 +104,39 @@ void goToPage(int n) {
 
 }  // namespace
 
-void handleCommandKey(int code) {
+bool handleCommandKey(int code) {
   switch (code) {
-    case 0: return;
+    case 0: return true;
     case 8:
-    case 0x5300: deleteKey(); return;
-    case 0x2B: setFill(true); return;
-    case 0x2D: setFill(false); return;
+    case 0x5300: deleteKey(); return true;
+    case 0x2B: setFill(true); return true;
+    case 0x2D: setFill(false); return true;
     case 0x4000:
       globalCompactAll();
       resetMouse();
-      return;
-    case 0x4200: return;
+      return true;
+    case 0x4200: return true;
     case 0x4700:
-    case 0x8400: setScrollY(0); return;
-    case 0x4900: pageUp(); return;
+    case 0x8400: setScrollY(0); return true;
+    case 0x4900: pageUp(); return true;
     case 0x4F00:
     case 0x7600: {
       const PageView& v = pageView();
       setScrollY(std::max(0, v.pageHeight - (v.viewBottom - v.viewTop)));
-      return;
+      return true;
     }
-    case 0x5100: pageDown(); return;
+    case 0x5100: pageDown(); return true;
     case 0x5400:
       debugClearScreen();
       globalDumpUsage();
       globalDumpHandles();
-      return;
-    case 0x5900: markFrameShiftF6(); return;
-    case 0x5A00: snapToGridCommand(); return;
-    case 0x5D00:  // Shift+F10 Create Style and Ctrl+F1 the run-around come with their commands
-    case 0x5E00: notBuiltCommand(); return;
-    case 0x5F00: toggleLayerBit(); return;
-    case 0x7500: goToPage(documentState().pageCount); return;
-    case 0x7700: goToPage(1); return;
-    default: break;
+      return true;
+    case 0x5900: markFrameShiftF6(); return true;
+    case 0x5A00: snapToGridCommand(); return true;
+    case 0x5D00: notBuiltCommand(); return true;  // Shift+F10 Create Style comes with the style sheet
+    case 0x5F00: toggleLayerBit(); return true;
+    case 0x7500: goToPage(documentState().pageCount); return true;
+    case 0x7700: goToPage(1); return true;
+    default: return false;
   }
-  showErrorText("A text frame must first be created to enter text!");
 }

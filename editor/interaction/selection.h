@@ -66,9 +66,9 @@ void resizeSelectedObject(const ObjectBox& oldBox);
 // The area of `box` (view units; a line widened by `lineWidth`) cleared and its objects drawn again.
 void repaintArea(const ObjectBox& box, bool isLine, int lineWidth);
 
-// The click on the page, one drag step, the command keys.
+// The click on the page, one drag step, the command keys (false for a key that is not one).
 ObjectRef pageHitTest(const EventRecord& event);
 void pageClick(const EventRecord& event);
 bool dragStep(int handleNumber, int dx, int dy, ObjectBox& box);
-void handleCommandKey(int code);
+bool handleCommandKey(int code);
 int pagingDistance();

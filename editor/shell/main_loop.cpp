@@ -1,11 +1,18 @@
 // The main loop: one event a pass, routed to the menus, the toolbox, the scroll bars or the page view;
 // the idle work when the queue is empty.
+#include <algorithm>
+
 #include "document/model/document.h"
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
+#include "editor/chaining/chains.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/runaround/runaround.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
+#include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
 #include "editor/toolbox/toolbox.h"
@@ -30,6 +37,7 @@ struct LoopState {
   EventRecord currentEvent;
   int idleCountdown = kIdleSteps;
   int menuIndex = 1;
+  std::uint32_t lastEventTicks = 0;
 };
 LoopState gLoop;
 
@@ -61,6 +69,36 @@ void dispatchMenus(int how) {
   exitProgram(kExitOk);
 }
 
+}  // namespace
+
+void commandKey(const EventRecord& event) {
+  if (runMenuShortcut(event.code)) {
+    promptUnlessPending();
+    return;
+  }
+  if (event.code == 0x3C00) {  // F2
+    zoomOutStep();
+    return;
+  }
+  if (event.code == 0x5500) {  // Shift+F2
+    zoomInStep();
+    return;
+  }
+  if (event.code == 0x5E00) {  // Ctrl+F1
+    rewrapAllFrames();
+    return;
+  }
+  if (handleCommandKey(event.code)) return;
+  // Keys the text editor hands on that are no command here.
+  if (isEditingText()) {
+    beep();
+    return;
+  }
+  showErrorText("A text frame must first be created to enter text!");
+}
+
+namespace {
+
 void keyEvent(const EventRecord& event) {
   if ((event.shift & kAltShift) != 0) {
     // Alt with a menu's key opens that menu at once; Alt alone starts at the bar.
@@ -74,26 +112,40 @@ void keyEvent(const EventRecord& event) {
     dispatchMenus(kTrackByKeyboard);
     return;
   }
-  if (runMenuShortcut(event.code)) {
-    promptUnlessPending();
-    return;
-  }
-  if (event.code == 0x3C00) {  // F2
-    zoomOutStep();
-    return;
-  }
-  if (event.code == 0x5500) {  // Shift+F2
-    zoomInStep();
-    return;
-  }
   if (isEditingText()) {
-    if (event.code != 0) beep();  // typing into the frame comes with the text editor
+    handleEditKey(event);
     return;
   }
-  handleCommandKey(event.code);
+  commandKey(event);
+}
+
+// The topmost object under a screen point; 0 none.
+Handle objectAt(int x, int y) {
+  const int px = screenToPageX(x), py = screenToPageY(y);
+  for (int n = countofKARDOObject() - 1; n >= 0; --n) {
+    const Handle object = getPageObject(n);
+    const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+    if (!r) continue;
+    const int x1 = doc::i16At(r, kObjBox), y1 = doc::i16At(r, kObjBox + 2);
+    const int x2 = doc::i16At(r, kObjBox + 4), y2 = doc::i16At(r, kObjBox + 6);
+    globalUnlock(object);
+    if (px >= std::min(x1, x2) && px <= std::max(x1, x2) && py >= std::min(y1, y2) && py <= std::max(y1, y2))
+      return object;
+  }
+  return 0;
+}
+
+// The topmost object under a screen point when it is a rectangle; 0 else.
+Handle textFrameAt(int x, int y) {
+  const Handle object = objectAt(x, y);
+  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+  const bool rectangle = r && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
+  if (r) globalUnlock(object);
+  return rectangle ? object : 0;
 }
 
 void buttonUp(const EventRecord& event) {
+  editState().lastMouseEvent = kEventButtonUp;
   const int cell = toolCellAt(event.x, event.y);
   if (cell == 0) {
     releaseToolCell();
@@ -128,7 +180,7 @@ void buttonDown(const EventRecord& event) {
     return;
   }
   if (region == kCornerBox) {
-    beep();  // run-around of every frame comes with the run-around command
+    rewrapAllFrames();
     return;
   }
   if (region >= 1 && region <= 5) {
@@ -139,17 +191,41 @@ void buttonDown(const EventRecord& event) {
     rubberBandCreate(event);
     return;
   }
-  // The page: a click on an object selects it (the text tool opens a text frame for typing); a click on
-  // an empty spot ends the tool, any editing and the selection.
+  if (getToolMode() == kToolRunAround) {
+    runaroundClick(objectAt(event.x, event.y), event.shift & 0x03);
+    waitButtonRelease();
+    return;
+  }
+  if (getToolMode() == kToolLinkFrames || getToolMode() == kToolUnlinkFrame) {
+    const Handle object = objectAt(event.x, event.y);
+    if (getToolMode() == kToolLinkFrames) {
+      linkFramesClick(object, event);
+    } else {
+      unlinkFrameClick(object, event);
+    }
+    waitButtonRelease();
+    return;
+  }
+  // While the button that placed the cursor is held, the selection follows the pointer, also outside
+  // the frame.
+  if (isEditingText() && editState().lastMouseEvent == kEventButtonDown && editorState().selectedObject != 0) {
+    startTextEntry(editorState().selectedObject, event);
+    return;
+  }
+  // A click into the edited frame, or into a frame with the text tool, types there.
+  if (const Handle frame = textFrameAt(event.x, event.y);
+      frame != 0 && (getToolMode() == kToolText || frame == editorState().selectedObject) &&
+      (isEditingText() || getToolMode() == kToolText)) {
+    if (!startTextEntry(frame, event) && !isEditingText()) restorePointerTool();
+    return;
+  }
+  // The page: a click on an object selects it (with the text tool, an object that is no text frame resets
+  // the tool and is selected as by the pointer); a click on an empty spot ends the tool, any editing and
+  // the selection.
   if (isEditingText()) endTextEditing();
   const ObjectRef hit = pageHitTest(event);
   if (hit.handle != kNoHandle && getToolMode() == kToolText) {
-    // A text frame takes the typing; any other object resets the tool and is selected as by the pointer.
     deselectAll();
-    if (startTextEntry(hit.handle, screenToPageX(event.x), screenToPageY(event.y))) {
-      editorState().selectedObject = hit.handle;
-      return;
-    }
     resetCommandMode();
   }
   if (hit.handle != kNoHandle && getToolMode() == kToolCrop) {
@@ -172,6 +248,7 @@ void idleWork() {
     std::uint32_t now = 0;
     getTicks(&now);
     blinkTextCursor(now);
+    if (renderOwed() && !hasTextSelection() && now - gLoop.lastEventTicks > 32) rerenderEditedFrame();
     return;
   }
   if (--gLoop.idleCountdown > 0) return;
@@ -194,6 +271,7 @@ void runOnePass() {
     if (!getEvent(&gLoop.currentEvent)) return;
   }
   gLoop.idleCountdown = kIdleSteps;  // 4096 empty polls in a row make one idle step
+  getTicks(&gLoop.lastEventTicks);
   const EventRecord event = gLoop.currentEvent;
   switch (event.type) {
     case kEventKey: keyEvent(event); break;

@@ -19,6 +19,8 @@
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
+#include "editor/commands/split/split_frame.h"
+#include "editor/shell/screen_frame.h"
 #include "editor/text/text_entry.h"
 #include "editor/toolbox/toolbox.h"
 #include "editor/view/page_view.h"
@@ -97,6 +99,8 @@ int needsSelection() {
   return notBuiltCommand();
 }
 
+int splitFrameCommand() { return runSplitFrameDialog(adjustDialogRow(4)); }
+
 int needsObjectForSpacing() {
   if (!objectSelected()) {
     reportNoTextFrame();
@@ -159,8 +163,8 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Search and Replace Text in a story.", "Removes contents from the clipboard.",
                                      "Display the contents of the clipboard."};
 constexpr MenuHandler kEditHandlers[] = {undoCommand,        cutCommand,      copyCommand,     pasteCommand,
-                                         duplicateSelection, runDuplicateManyDialog, notBuiltCommand, searchReplaceCommand,
-                                         clearClipboardCommand, runShowClipboardDialog};
+                                         duplicateSelection, runDuplicateManyDialog, selectEntireStoryCommand,
+                                         searchReplaceCommand, clearClipboardCommand, runShowClipboardDialog};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
 constexpr const char* kTextTexts[] = {"Choose Font...",   "Choose Style...",  "Create Style...",
@@ -207,7 +211,7 @@ constexpr const char* kObjectsHelp[] = {"Bring selection to the front.", "Send s
                                         "Flip the object Right to Left, Top to Bottom.", "Reduces or enlarges an object.",
                                         "Control object size, alignment."};
 constexpr MenuHandler kObjectsHandlers[] = {bringToFront,       sendToBack,      shuffleUp,       shuffleDown,
-                                            reverseColorsCommand, editBitImageCommand, cropImageCommand, needsSelection,
+                                            reverseColorsCommand, editBitImageCommand, cropImageCommand, splitFrameCommand,
                                             notBuiltCommand,    notBuiltCommand, notBuiltCommand, needsSelection};
 
 constexpr std::uint16_t kOptionsRows[] = {0, 1, 2, 4, 5, 6, 7};

@@ -7,7 +7,14 @@
 #include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
+#include "editor/shell/messages.h"
+#include "editor/resources/lyt_resources.h"
+#include "editor/objects/page_objects_view.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/dialogs/message_boxes.h"
+#include "document/file/working_copy.h"
 #include "document/model/document.h"
+#include "document/model/page_objects.h"
 #include "editor/objects/object_drawing.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
@@ -96,7 +103,37 @@ void installScreenServices(ProgramServices& services) {
   objects.showWaitCursor = setWaitCursor;
   objects.restoreToolCursor = [] { setToolCursor(getToolMode()); };
   objects.programFatal = mmFatal;
+  objects.updateCursorScreenPos = updateCursorScreenPos;
   setObjectViewHooks(objects);
+  TextEditorHooks text;
+  text.beep = beep;
+  text.errorMessage = [](int id) { showErrorMessageId(id, nullptr); };
+  text.statusMessage = [](int id) { showStatusMessage(stringResource(static_cast<std::uint16_t>(id))); };
+  text.refuseFrame = [] {
+    Handle list = kNoHandle;
+    DialogItemList items = getDialogResource(lytres::kNoTextReachesFrame.id, &list);
+    if (items == nullptr) return;
+    if (openDialog(adjustDialogRow(8), 20, 50, 7, items) == 0) {
+      runDialog(items, 5);
+      closeDialog();
+    }
+    globalUnlockFree(list);
+  };
+  text.reportNoMemory = reportInsufficientMemory;
+  text.askDeleteStory = [] { return showQuestionBox("Delete Entire Story?", "Warning"); };
+  text.switchPage = [](int page) {
+    if (isPageModified() && writeCurrentPage() != 0) {
+      showErrorMessage(lytres::kPageWriteFailed);
+      return;
+    }
+    freePageObjects();
+    documentState().currentPage = static_cast<std::int16_t>(page);
+    readKARDOPage(page - 1, 1);
+  };
+  text.commandKey = commandKey;
+  text.endTool = restorePointerTool;
+  text.askDeleteOnlyFrame = [] { return showWarningBox("Story has only this text frame. Delete entire story?"); };
+  setTextEditorHooks(text);
   setPageIndicatorSource(pageIndicator);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/toolbox/toolbox.h"
 
+#include "editor/chaining/chains.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
@@ -225,6 +226,7 @@ int textTool() {
 
 int linkFramesTool() {
   enterToolMode(kToolLinkFrames, lytres::kLinkFirstPrompt);
+  resetFrameLink();
   return 0;
 }
 

@@ -71,6 +71,12 @@ void moveUnlockedBlocks() {
     if (e.state != kEntryUsed || isLocked(e) || typeOf(e) != kMemCon || e.length == 0) continue;
     const Handle fresh = globalAllocQuiet(entryOf(h).length);
     if (fresh == kNoHandle) continue;
+    // Conventional memory full (the fresh block lies elsewhere), or the block itself was moved out of it
+    // to make room: it stays where it is.
+    if (typeOf(entryOf(fresh)) != kMemCon || typeOf(entryOf(h)) != kMemCon || entryOf(h).state != kEntryUsed) {
+      globalFree(fresh);
+      continue;
+    }
     std::memcpy(conPointer(entryOf(fresh).address), conPointer(entryOf(h).address), entryOf(h).length);
     const std::uint8_t flags = entryOf(h).flags;
     globalSwapEntries(h, fresh);
