@@ -10,6 +10,7 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
+#include "editor/chaining/chains.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/objects/page_objects_view.h"
@@ -17,6 +18,7 @@
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
+#include "editor/stories/frame_attributes.h"
 #include "editor/text/text_entry.h"
 #include "editor/view/page_view.h"
 #include "foundation/dialogs/dialog_engine.h"
@@ -74,14 +76,6 @@ int frameIdOf(Handle object) {
   const int id = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
   globalUnlock(object);
   return id;
-}
-
-void clearFrameId(Handle object) {
-  if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
-    if (r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) && globalSize(object) >= kObjFrameId + 2)
-      doc::putU16(r, kObjFrameId, 0);
-    globalUnlock(object);
-  }
 }
 
 }  // namespace
@@ -332,43 +326,6 @@ void removeListEntry(int index) {
   markModified();
 }
 
-void unlinkFrame(std::uint16_t id) {
-  const Handle frame = getFrameRecord(id);
-  const auto* f = frame ? static_cast<const std::uint8_t*>(globalLock(frame)) : nullptr;
-  if (f == nullptr) return;
-  const std::uint16_t story = doc::u16At(f, kFrameStory), next = doc::u16At(f, kFrameNext),
-                      previous = doc::u16At(f, kFramePrevious);
-  const std::uint32_t start = doc::u32At(f, kFrameTextStart);
-  globalUnlock(frame);
-  if (previous != 0) {
-    if (auto* p = static_cast<std::uint8_t*>(globalLock(getFrameRecord(previous)))) {
-      doc::putU16(p, kFrameNext, next);
-      globalUnlock(getFrameRecord(previous));
-    }
-  } else if (const Handle s = getStoryRecord(story)) {
-    if (auto* sr = static_cast<std::uint8_t*>(globalLock(s))) {
-      if (doc::u16At(sr, kStoryFirstFrame) == id) doc::putU16(sr, kStoryFirstFrame, next);
-      globalUnlock(s);
-    }
-  }
-  if (next != 0) {
-    if (auto* nx = static_cast<std::uint8_t*>(globalLock(getFrameRecord(next)))) {
-      doc::putU16(nx, kFramePrevious, previous);
-      doc::putU32(nx, kFrameTextStart, start);
-      doc::putU16(nx, kFrameFlags, doc::u16At(nx, kFrameFlags) & ~kFrameComposed);
-      globalUnlock(getFrameRecord(next));
-    }
-  }
-  freeFrame(id);
-  if (const Handle s = getStoryRecord(story)) {
-    const auto* sr = static_cast<const std::uint8_t*>(globalLock(s));
-    const bool empty = sr != nullptr && doc::u16At(sr, kStoryFirstFrame) == 0;
-    globalUnlock(s);
-    if (empty) freeStory(story);
-  }
-  markModified();
-}
-
 void deleteSelectedObject() {
   hideObjectMarks();
   eraseSelectedObject();
@@ -395,10 +352,16 @@ int removeSelectedObject() {
   gUndo = {};
   gUndo.undoKind = kUndoRemoved;
   const bool obstacle = (objectFlagsOf(ref.handle) & 0x02) != 0;
-  if (obstacle) gUndo = {};
+  if (obstacle) {
+    // An obstacle's frames lose their run-around; the whole view is redrawn.
+    gUndo = {};
+    const ObjectBox box = getObjectBox(ref.handle);
+    const int around[4] = {box.left, box.top, box.right, box.bottom};
+    clearRunaroundInRect(around);
+    result = 1;
+  }
   if (frame != 0) {
-    unlinkFrame(static_cast<std::uint16_t>(frameId));
-    clearFrameId(ref.handle);
+    unlinkFrame(static_cast<std::uint16_t>(frameId), ref.handle);
     gUndo = {};
   }
   if (gUndo.undoKind == kUndoRemoved) {
@@ -408,8 +371,6 @@ int removeSelectedObject() {
   }
   removeListEntry(ref.index);
   markPageModified();
-  // An obstacle's frames lose their run-around with the run-around commands; the whole view is redrawn.
-  if (obstacle) result = 1;
   return result;
 }
 
@@ -432,8 +393,7 @@ void deleteSelectedObjects(int keep) {
   for (int i = 0; i < n; ++i) {
     const Handle object = multiSelectionAt(i);
     if (const int id = frameIdOf(object)) {
-      unlinkFrame(static_cast<std::uint16_t>(id));
-      clearFrameId(object);
+      unlinkFrame(static_cast<std::uint16_t>(id), object);
     }
     const int index = findPageObject(object);
     if (keep == 1) {

@@ -62,5 +62,3 @@ int removeSelectedObject();  // 1 when the whole view must be redrawn
 void deleteSelectedObjects(int keep);
 void removeListEntry(int index);
 
-// Frames: takes frame `id` out of its story's chain and frees it; a story left without frames is freed.
-void unlinkFrame(std::uint16_t id);

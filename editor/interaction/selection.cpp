@@ -16,6 +16,7 @@
 #include "editor/objects/object_drawing.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/state/editor_state.h"
+#include "editor/stories/frame_attributes.h"
 #include "editor/text/text_entry.h"
 #include "editor/toolbox/toolbox.h"
 #include "editor/view/page_view.h"
@@ -149,6 +150,7 @@ void finishSingleDrag(Handle object, const ObjectBox& oldBox, bool moved) {
   }
   if (type == static_cast<int>(ObjectType::Rectangle)) {
     syncFrameBox(object, resized);
+    clearObjectRunaround(object);
   } else if (type == static_cast<int>(ObjectType::PageNumber) || type == static_cast<int>(ObjectType::HeaderFooter)) {
     fitTextObject(object);
   } else if (resized && (type == static_cast<int>(ObjectType::Bitmap) || type == static_cast<int>(ObjectType::PictureFile))) {
@@ -163,6 +165,8 @@ void finishSingleDrag(Handle object, const ObjectBox& oldBox, bool moved) {
       doc::putU16(r, kObjFlags, static_cast<std::uint16_t>(flags & ~kObstacleFlag));
       globalUnlock(object);
     }
+    const int around[4] = {oldBox.left, oldBox.top, oldBox.right, oldBox.bottom};
+    clearRunaroundInRect(around);
     redrawView();
   } else {
     resizeSelectedObject(oldBox);

@@ -4,7 +4,9 @@
 #include "document/model/document.h"
 #include "document/pictures/bitmap.h"
 #include "document/composition/composition.h"
+#include "editor/clipboard/clipboard.h"
 #include "editor/commands/runaround/runaround.h"
+#include "editor/state/editor_state.h"
 #include "tests/editor/text_editor_fixture.h"
 
 namespace {
@@ -127,6 +129,20 @@ TEST_F(RunaroundTest, TheToolsTwoClicksAndTheRewrap) {
   for (std::size_t n = 0; n < again.size(); ++n) EXPECT_EQ(again[n].left, wrapped[n].left) << n;
   const int rect[4] = {0, 0, 32000, 32000};
   clearRunaroundInRect(rect);
+  for (const Line& l : lines()) EXPECT_EQ(l.left + l.right, 0);
+}
+
+// Deleting the obstacle takes the run-around off the frames it stood in.
+TEST_F(RunaroundTest, DeletingTheObstacleClearsTheIndents) {
+  open(std::string("page\n  frame 1 box=1440,1440,7199,5759\n  rectangle box=0,0,10,10\nstory 1 frames=1\n") + kText);
+  drawPage();
+  const auto frame = objectBox(0);
+  setBox(1, frame[0] - 10, lines()[0].top, frame[0] + 30, lines()[2].bottom);
+  runaroundClick(getPageObject(0), 0);
+  runaroundClick(getPageObject(1), 0);
+  ASSERT_GT(lines()[0].left, 0);
+  editorState().selectedObject = getPageObject(1);
+  EXPECT_EQ(removeSelectedObject(), 1) << "the whole view is redrawn";
   for (const Line& l : lines()) EXPECT_EQ(l.left + l.right, 0);
 }
 
