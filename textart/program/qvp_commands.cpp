@@ -18,6 +18,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/host/launcher.h"
+#include "textart/attributes/attribute_commands.h"
 #include "textart/iki/iki_file.h"
 #include "textart/iki/resume_record.h"
 #include "textart/math/view_geometry.h"
@@ -386,7 +387,8 @@ constexpr std::uint16_t kTextRows[] = {0, 1, 2, 4};
 constexpr const char* kTextTexts[] = {"Choose Font...", "Justify Text...", "Kerning...", "Character Spacing..."};
 constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.", "Justify text within object.",
                                      "Control kerning of characters in object.", "Control spacing between characters."};
-constexpr MenuHandler kTextHandlers[] = {beepOnly, beepOnly, beepOnly, beepOnly};
+constexpr MenuHandler kTextHandlers[] = {lfChooseFontCommand, lfJustifyCommand, lfKerningCommand,
+                                         lfCharSpacingCommand};
 
 constexpr std::uint16_t kObjectRows[] = {0, 1, 3, 4, 5, 6};
 constexpr const char* kObjectTexts[] = {"Bring to Front   CTRL+F", "Send to Back     CTRL+E", "Shuffle Up",
@@ -394,7 +396,8 @@ constexpr const char* kObjectTexts[] = {"Bring to Front   CTRL+F", "Send to Back
 constexpr const char* kObjectHelp[] = {"Bring selection to the front.", "Send selection to the back.",
                                        "Shuffle object up a level.",    "Shuffle object down a level.",
                                        "Rotate the object.",            "Reduces or enlarges an object."};
-constexpr MenuHandler kObjectHandlers[] = {bringToFront, sendToBack, shuffleUp, shuffleDown, beepOnly, beepOnly};
+constexpr MenuHandler kObjectHandlers[] = {bringToFront, sendToBack, shuffleUp, shuffleDown, lfRotateObjectCommand,
+                                           lfScaleObjectCommand};
 
 constexpr std::uint16_t kHelpRows[] = {0, 1, 2};
 constexpr const char* kHelpTexts[] = {"Using Help...", "Help Index...     F1", "Getting Started..."};

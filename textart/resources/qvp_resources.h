@@ -5,6 +5,7 @@
 
 #include "document/fonts/scalable_fonts.h"
 #include "foundation/resources/resource_use.h"
+#include "textart/attributes/attribute_resources.h"
 #include "textart/iki/iki_file.h"
 #include "textart/layout/layout_hooks.h"
 #include "textart/math/fixed_point.h"
@@ -33,7 +34,7 @@ inline constexpr ResourceUse kOwnResources[] = {
     kImageNotRead, kNotAnImage,     kImageNotSaved,     kSizeLimitQuestion, kNothingToSave,
     kAlignWithItself, kAlignLeavesPage, kToolPrompt, kNothingToUndo, kReplaceQuestion};
 
-inline constexpr ResourceGroup kGroups[] = {kOwnResources, kShapeTableResources, kIkiFileResources, kLayoutResources,
+inline constexpr ResourceGroup kGroups[] = {kOwnResources, attrres::kAttributeResources, kShapeTableResources, kIkiFileResources, kLayoutResources,
                                             kFontLayerResources};
 
 }  // namespace qvpres
