@@ -313,9 +313,10 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
   }
   std::printf("\n");
 
-  // A picture that did not reach its last band leaves no TIFF: the metafile ended too early.
+  // A picture that did not reach its last band leaves no TIFF: the metafile ended too early (unless the
+  // run already stopped for a reason of its own, which is the status it ends with).
   if (!gRun.pictureFinished && !gWriteFailed) {
-    if (!(gRun.statusWord & kOutOfSequence)) warn(kOutOfSequence);
+    if (!gRun.fatal && !(gRun.statusWord & kOutOfSequence)) warn(kOutOfSequence);
     gRun.fatal = true;
   }
   bool written = gRun.pictureFinished && !gWriteFailed;

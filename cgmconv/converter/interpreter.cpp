@@ -371,7 +371,14 @@ void doMetafileDescriptorElement() {
   switch (gElement.id) {
     case 1: expectValue(1); return;
     case 2: case 11: case 13: case 15: return;
-    case 3: expectValue(0); return;
+    case 3:
+      // Only integer coordinates are converted. Read as integers, real ones give a picture of nothing
+      // but noise, so the conversion ends here with the unsupported-element status and no TIFF.
+      if (has(2) && readInt16() != 0) {
+        warn(kUnsupportedElement);
+        gRun.fatal = true;
+      }
+      return;
     case 4: expectValue(16); return;
     case 5: {
       if (gElement.remaining < 6) {

@@ -81,7 +81,8 @@ PageNumberSettings readSettings() {
   tables::BlockAccess header(getDocHeader());
   if (!header || header.bytes().size() < kDocHeaderSize) return s;
   std::uint8_t* h = header.bytes().data();
-  if (doc::u16At(h, kHdrPageNumberSize) < 6) doc::putU16(h, kHdrPageNumberSize, 12);
+  // A stored size below 6 points, a negative one included, is replaced by 12 in the header.
+  doc::putU16(h, kHdrPageNumberSize, static_cast<std::uint16_t>(pageNumberPointSize(h)));
   s.style = doc::i16At(h, kHdrPageNumberStyle);
   std::memcpy(s.prefix, h + kHdrPageNumberPrefix, kAffixSize);
   std::memcpy(s.suffix, h + kHdrPageNumberSuffix, kAffixSize);

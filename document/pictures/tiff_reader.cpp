@@ -327,6 +327,15 @@ bool decodePackBitsRow(std::span<const std::uint8_t> data, std::size_t& pos, std
 
 // ---- The strip reader.
 
+// The data of a FillOrder 2 file in the usual order: the bits of each byte reversed, before decoding.
+void reverseBitsOfBytes(std::span<std::uint8_t> bytes) {
+  for (std::uint8_t& b : bytes) {
+    std::uint8_t r = 0;
+    for (int bit = 0; bit < 8; ++bit) r = static_cast<std::uint8_t>(r | ((b >> bit) & 1) << (7 - bit));
+    b = r;
+  }
+}
+
 struct StripReader {
   bool ready = false;
   int kind = 0;
@@ -336,6 +345,7 @@ struct StripReader {
   int stripCount = 0;
   std::uint32_t bytesPerRow = 0;
   std::uint16_t compression = kTiffNoCompression;
+  bool lowBitFirst = false;  // FillOrder 2: the bits of every stored byte run from the low bit
   std::vector<std::uint32_t> offsets;
   std::vector<std::uint32_t> counts;
   // The compressed strip being decoded, and where decoding stands in it.
@@ -361,6 +371,8 @@ bool setUpReader(int kind) {
   reader.height = static_cast<int>(height);
   reader.bytesPerRow = static_cast<std::uint32_t>((width * bits + 7) / 8);
   reader.compression = static_cast<std::uint16_t>(tagValue(entries, 259, 1));
+  // Fax programs write FillOrder 2; reading it as 1 would garble every row.
+  reader.lowBitFirst = tagValue(entries, 266, 1) == 2;
   const auto rows = static_cast<std::int32_t>(tagValue(entries, 278, height));
   reader.rowsPerStrip = rows <= 0 || rows > reader.height ? reader.height : rows;
   reader.stripCount = (reader.height + reader.rowsPerStrip - 1) / reader.rowsPerStrip;
@@ -391,6 +403,7 @@ bool readCompressedRow(int strip, int rowInStrip, std::uint8_t* out) {
     if (offset > file.size) return false;
     reader.data.resize(std::min(reader.counts[strip], file.size - offset));
     if (!readAt(offset, reader.data)) return false;
+    if (reader.lowBitFirst) reverseBitsOfBytes(reader.data);
     reader.strip = strip;
     reader.position = 0;
     reader.nextRow = 0;
@@ -415,7 +428,9 @@ bool readOneRow(int row, std::uint8_t* out) {
   if (reader.compression != kTiffNoCompression) return readCompressedRow(strip, rowInStrip, out);
   const std::uint64_t start = static_cast<std::uint64_t>(rowInStrip) * reader.bytesPerRow;
   if (start + reader.bytesPerRow > reader.counts[strip]) return false;
-  return readAt(reader.offsets[strip] + start, {out, reader.bytesPerRow});
+  if (!readAt(reader.offsets[strip] + start, {out, reader.bytesPerRow})) return false;
+  if (reader.lowBitFirst) reverseBitsOfBytes({out, reader.bytesPerRow});
+  return true;
 }
 
 bool supportedCompression(std::uint16_t compression) {

@@ -42,7 +42,7 @@ TEST_F(DocumentSession, NewHeaderHasTheDefaults) {
 TEST_F(DocumentSession, PageNumberSizeBelowSixIsTwelve) {
   std::uint8_t header[kDocHeaderSize];
   initDocHeaderBytes(header);
-  for (const auto& [stored, used] : {std::pair{3, 12}, {5, 12}, {6, 6}, {24, 24}}) {
+  for (const auto& [stored, used] : {std::pair{3, 12}, {5, 12}, {0, 12}, {-5, 12}, {-32768, 12}, {6, 6}, {24, 24}}) {
     doc::putU16(header, kHdrPageNumberSize, static_cast<std::uint16_t>(stored));
     EXPECT_EQ(pageNumberPointSize(header), used) << stored;
   }

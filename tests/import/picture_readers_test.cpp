@@ -90,10 +90,15 @@ TEST_F(PictureReaders, GifsOfNetpbmAndImageMagick) {
   ASSERT_NE(object, kNoHandle);
   EXPECT_EQ(take(objectBitmap(object)), p);
   globalFree(object);
-  // A GIF89a file is not read: no object rather than an empty picture.
+  // A GIF89a file, or a GIF87a file whose code size is out of range, is not read: no object rather than
+  // an empty picture.
   ASSERT_EQ(pictest::runTool({"convert", host("in.pbm"), host("C.GIF")}, "", ""), 0);
+  std::string badCodeSize = pictest::readFile(host("B.GIF"));
+  badCodeSize[6 + 7 + 3 * (2 << (badCodeSize[10] & 7)) + 1 + 9] = 1;
+  pictest::writeFile(host("D.GIF"), badCodeSize);
   const std::uint32_t before = memoryInUse();
   EXPECT_EQ(loadGIF("C:\\C.GIF"), kNoHandle);
+  EXPECT_EQ(loadGIF("C:\\D.GIF"), kNoHandle);
   EXPECT_EQ(memoryInUse(), before);
 }
 
@@ -133,7 +138,48 @@ TEST_F(PictureReaders, PcxReductionAndRefusals) {
   std::string notPcx = header;
   notPcx[0] = 0x0B;
   EXPECT_EQ(loadPCX(put("N.PCX", notPcx)), kNoHandle);
+  // 1 bit per pixel, 16 pixels in lines of one byte: refused rather than sheared.
+  std::string shortLines = header;
+  shortLines[3] = 1;
+  shortLines.replace(8, 2, le16(15));
+  shortLines.replace(66, 2, le16(1));
+  EXPECT_EQ(loadPCX(put("S.PCX", shortLines + std::string(8, '\x55'))), kNoHandle);
   EXPECT_EQ(shown, (std::vector<std::string>{"Large PCX images not supported. [800 by 700]", kPcxMultiPlaneText}));
+}
+
+// Pictures whose width is not a multiple of 8, as real programs write them (371 pixels of 8 bits in lines
+// of 372 bytes): every pixel is reduced from its own bits, not from a group spread over the line.
+TEST_F(PictureReaders, PcxOfAnyWidthReducesEachPixelFromItsOwnBits) {
+  struct Case { const char* name; int width, bitsPerPixel; } cases[] = {
+      {"8 bits, 371 pixels", 371, 8}, {"4 bits, 13 pixels", 13, 4}, {"2 bits, 5 pixels", 5, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int lineBytes = ((c.width * c.bitsPerPixel + 7) / 8 + 1) / 2 * 2;
+    std::string header(128, '\0');
+    header[0] = 0x0A;
+    header[3] = static_cast<char>(c.bitsPerPixel);
+    header.replace(8, 2, le16(static_cast<std::uint16_t>(c.width - 1)));
+    header.replace(10, 2, le16(1));  // two rows
+    header[65] = 1;
+    header.replace(66, 2, le16(static_cast<std::uint16_t>(lineBytes)));
+    // Every third pixel black (all its bits 0), the others white; row 1 the other way round. Bytes of
+    // 0xC0 and above are written as runs of one.
+    Picture expected = pictest::blankPicture(c.width, 2);
+    std::string data;
+    for (int y = 0; y < 2; ++y) {
+      std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes), 0);
+      for (int x = 0; x < c.width; ++x) {
+        const bool black = (x % 3 == 0) != (y == 1);
+        expected.pixels[y][x] = black;
+        for (int b = 0; b < c.bitsPerPixel && !black; ++b) {
+          const int bit = x * c.bitsPerPixel + b;
+          line[bit / 8] |= static_cast<std::uint8_t>(0x80 >> bit % 8);
+        }
+      }
+      for (const std::uint8_t byte : line) data += byte >= 0xC0 ? bytes({0xC1, byte}) : bytes({byte});
+    }
+    EXPECT_EQ(take(loadPCX(put("W.PCX", header + data))), expected);
+  }
 }
 
 TEST_F(PictureReaders, ImgRecordsAndDamage) {

@@ -84,11 +84,18 @@ TEST_F(TextFilters, WordProcessorFormats) {
        bytes({0xFF, 'W', 'P', 'C'}) + le32(16) + std::string(8, '\0') + "a " +
            bytes({0xC3, 0x0C, 0xC3}) + "word" + bytes({0xC4, 0x0C, 0xC4}) + " b" + bytes({0x0A, 0xD4, 1}) + le16(3) + "xyz",
        "a word b\r\r", {0, 0x80, 0}},
+      {"WordPerfect 5 tab function", importWordPerfect5,
+       bytes({0xFF, 'W', 'P', 'C'}) + le32(16) + std::string(8, '\0') + "1." +
+           bytes({0xC1, 0x00, 0, 0, 0x2C, 0x01, 0, 0, 0xC1}) + "Before",
+       "1.\tBefore\r", {0}},
       {"WordPerfect 4.2", importWordPerfect42,
        "x" + bytes({0x9D}) + "b" + bytes({0x9C, 0xC2, 1, 2, 0xD1, 9, 9, 0xD1, 0x94}) + "u" + bytes({0x95, 0x0A}),
        "xbu\r\r", {0, 0x80, 0x08, 0}},
       {"WordStar", importWordStar, "soft" + bytes({0x8D, 0x0A}) + "end" + bytes({0xE4, 0x02}) + "B" + bytes({0x02, 0x0D, 0x0A, 0x1D}) + le16(2) + "zz" + "x" + bytes({0x1A}) + "y",
        "softenddB\rx\r", {0, 0x80, 0}},
+      {"WordStar bold and underline ended with the high bit set", importWordStar,
+       "a" + bytes({0x02}) + "bold" + bytes({0x82}) + " " + bytes({0x13}) + "under" + bytes({0x93}) + " plain",
+       "abold under plain\r", {0, 0x80, 0, 0x08, 0}},
       {"WordStar 2000 hidden header", importWordStar2000,
        bytes({0x7F, 0x46, 0x7F}) + "header" + bytes({0x7F, 0x46, 0x7F}) + "body" + bytes({0x7F, 0x04, 0x7F}) + "i" + bytes({0x0D, 0x0A, 0x7F, 0x01, 0x7F}) + "gone",
        "bodyi\r\r", {0, 0x40}},
@@ -127,7 +134,7 @@ TEST_F(TextFilters, WordDosRunsAndLimits) {
   page.replace(24, 3, bytes({2, 0, 1}));  // the property at 20 + 4: length 2, bold
   ASSERT_EQ(importWordDos(put("A.DOC", file + page), handle), 0);
   const Imported result = story();
-  EXPECT_EQ(result.text, "abc\rd\r") << "tabs dropped, 0B a paragraph end";
+  EXPECT_EQ(result.text, "ab\tc\rd\r") << "tabs kept, 0B a paragraph end";
   EXPECT_EQ(result.runFlags, (std::vector<std::uint16_t>{0, 0x80}));
 
   std::string tooLong(128, '\0');
@@ -135,7 +142,7 @@ TEST_F(TextFilters, WordDosRunsAndLimits) {
   EXPECT_EQ(importWordDos(put("B.DOC", tooLong), handle), 1);
   EXPECT_EQ(operationStatus, kWordDosBadLength);
   EXPECT_EQ(shown, std::vector<std::string>{kWordDosErrorText});
-  EXPECT_EQ(story().text, "abc\rd\r") << "a failing filter leaves the story alone";
+  EXPECT_EQ(story().text, "ab\tc\rd\r") << "a failing filter leaves the story alone";
 }
 
 TEST_F(TextFilters, SignedTextPropertyPages) {

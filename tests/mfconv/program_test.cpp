@@ -99,16 +99,23 @@ TEST(MfconvProgram, DamagedMetafilesLeaveNoBrokenPicture) {
   folder.write("cut.cgm", truncated);
   Bytes early = CgmWriter().begin().element(0, 2).bytes();
   folder.write("early.cgm", early);
-  for (const char* name : {"cut.cgm", "early.cgm"}) {
-    const auto result = runMfconv(folder, {"/ok.cfg", name, "keep.tif"});
-    EXPECT_GE(result.exitCode, 128) << name << result.output;
-    EXPECT_NE(result.output.find("Fatal Parser Error"), std::string::npos) << name;
-    EXPECT_EQ(readFile(folder / "KEEP.TIF"), kept) << name;  // the good picture is still there
+  // Real-number coordinates (VDC TYPE 1), as drawing programs write them: not converted at all.
+  CgmWriter real;
+  real.element(0, 1, I::str("real")).element(1, 1, I::i16s({1})).element(1, 3, I::i16s({1}));
+  real.element(0, 3, I::str("p1")).element(0, 4).element(4, 1, I::i16s({0, 0, 1, 0, 0, 1, 1, 0})).end();
+  folder.write("real.cgm", real.bytes());
+  const struct { const char* name; int exitCode; } cases[] = {
+      {"cut.cgm", 128 + 9}, {"early.cgm", 128 + 9}, {"real.cgm", 128 + 10}};
+  for (const auto& c : cases) {
+    const auto result = runMfconv(folder, {"/ok.cfg", c.name, "keep.tif"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << result.output;
+    EXPECT_NE(result.output.find("Fatal Parser Error"), std::string::npos) << c.name;
+    EXPECT_EQ(readFile(folder / "KEEP.TIF"), kept) << c.name;  // the good picture is still there
   }
   // Nothing else is left behind, no temporary file either.
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
-  EXPECT_EQ(files, 5);
+  EXPECT_EQ(files, 6);
   // A short parameter list is a warning, and the picture is still written.
   folder.write("short.cgm", picture({element(4, 7, I::i16s({1, 2, 3, 4}))}));
   EXPECT_EQ(runMfconv(folder, {"/ok.cfg", "short.cgm", "short.tif"}).exitCode, 11);

@@ -130,6 +130,21 @@ TEST_F(Fields, HeaderTextExpansion) {
   EXPECT_EQ(std::string(expandHeaderText(std::string(100, '#').c_str())).size(), 127u);
 }
 
+// A stored size below 6, also a negative one (the word read signed), is measured as 12 and stored so.
+TEST_F(Fields, SmallOrNegativeStoredSizeIsMeasuredAndStoredAsTwelve) {
+  startPrint(300);
+  for (const int stored : {0, 3, -5, -32768}) {
+    withHeader([stored](std::uint8_t* h) {
+      doc::putU16(h, kHdrPageNumberFont, 2500);
+      doc::putU16(h, kHdrPageNumberSize, static_cast<std::uint16_t>(stored));
+    });
+    std::int16_t box[4];
+    measurePageNumber(box, 1);
+    EXPECT_EQ(box[3], 240) << stored;
+    withHeader([stored](std::uint8_t* h) { EXPECT_EQ(doc::u16At(h, kHdrPageNumberSize), 12) << stored; });
+  }
+}
+
 TEST_F(Fields, PageNumberTextIsBoundedAndMeasured) {
   startPrint(300);
   withHeader([](std::uint8_t* h) {

@@ -69,19 +69,21 @@ inline std::string huffmanRows(const Picture& p) {
 
 // A one-strip TIFF of the given compression and photometric reading around `data`.
 inline std::string tiffAround(const Picture& p, std::uint16_t compression, std::uint16_t photometric,
-                              const std::string& data, bool big = false) {
+                              const std::string& data, bool big = false, std::uint16_t fillOrder = 0) {
   TiffBytes t;
   t.big = big;
   t.bytes = big ? "MM" : "II";
   t.u16(42);
   t.u32(8);
-  t.u16(8);
-  const std::uint32_t dataAt = 8 + 2 + 8 * 12 + 4;
+  const std::uint16_t entries = fillOrder != 0 ? 9 : 8;
+  t.u16(entries);
+  const std::uint32_t dataAt = 8 + 2 + entries * 12 + 4;
   t.entry(256, 3, 1, p.width);
   t.entry(257, 3, 1, p.height);
   t.entry(258, 3, 1, 1);
   t.entry(259, 3, 1, compression);
   t.entry(262, 3, 1, photometric);
+  if (fillOrder != 0) t.entry(266, 3, 1, fillOrder);
   t.entry(273, 4, 1, dataAt);
   t.entry(278, 4, 1, p.height);
   t.entry(279, 4, 1, static_cast<std::uint32_t>(data.size()));

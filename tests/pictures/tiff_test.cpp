@@ -82,6 +82,9 @@ TEST_F(TiffTest, AcceptedFormsDecodeAsNetpbmReadsThem) {
         {{"tiffcp", "-B", "-c", "packbits", "-r", "3", "C/WHITE0.TIF", "OUT"}, "PACKMM.TIF"},
         {{"tiffcp", "-B", "-c", "none", "-r", "1", "C/BLACK0.TIF", "OUT"}, "ROWSMM.TIF"},
         {{"tiffcp", "-L", "-c", "none", "-r", "4", "C/PACKMM.TIF", "OUT"}, "STRIPS.TIF"},
+        // FillOrder 2, as fax programs write it.
+        {{"tiffcp", "-f", "lsb2msb", "-c", "none", "C/WHITE0.TIF", "OUT"}, "LSB.TIF"},
+        {{"tiffcp", "-f", "lsb2msb", "-c", "packbits", "C/WHITE0.TIF", "OUT"}, "LSBPACK.TIF"},
         {{"convert", "IN", "-compress", "RLE", "OUT"}, "MAGICK.TIF"},
     };
     for (const Step& step : steps) {
@@ -104,6 +107,16 @@ TEST_F(TiffTest, AcceptedFormsDecodeAsNetpbmReadsThem) {
     pictest::writeFile(host("MH.TIF"), tiffAround(picture, kTiffModifiedHuffman, 0, huffmanRows(picture)));
     EXPECT_EQ(netpbmReads("MH.TIF"), picture);
     EXPECT_EQ(readBack("MH.TIF"), picture);
+    // The same rows stored low bit first (FillOrder 2), as a fax program writes them.
+    std::string lowBitFirst = huffmanRows(picture);
+    for (char& c : lowBitFirst) {
+      std::uint8_t r = 0;
+      for (int bit = 0; bit < 8; ++bit) r = static_cast<std::uint8_t>(r | ((static_cast<std::uint8_t>(c) >> bit) & 1) << (7 - bit));
+      c = static_cast<char>(r);
+    }
+    pictest::writeFile(host("MHLSB.TIF"), tiffAround(picture, kTiffModifiedHuffman, 0, lowBitFirst, false, 2));
+    EXPECT_EQ(netpbmReads("MHLSB.TIF"), picture);
+    EXPECT_EQ(readBack("MHLSB.TIF"), picture);
   }
   EXPECT_TRUE(messages.empty());
 }

@@ -205,6 +205,7 @@ TEST_F(QvpExport, SavedImageEqualsTheEngineRenderingAt300Dpi) {
   ASSERT_GT(engine.count(), 1000);
   const ViewState before = viewState();
   ASSERT_EQ(exportImage("C:\\ART.IKI"), 0);
+  EXPECT_FALSE(exportFoundNothing());
   // Every view setting came back.
   EXPECT_EQ(viewState().renderMode, 0);
   EXPECT_EQ(viewState().originX, before.originX);
@@ -271,6 +272,7 @@ TEST_F(QvpExport, BlankAndEmptyImagesAreNotSaved) {
     locked->setOutlinePattern(kGuideOutline);
   }
   EXPECT_EQ(exportImage("C:\\GUIDE.IKI"), 1);
+  EXPECT_TRUE(exportFoundNothing());
   EXPECT_FALSE(std::filesystem::exists(host("EMPTY.IKI")));
   EXPECT_FALSE(std::filesystem::exists(host("GUIDE.IKI")));
 }

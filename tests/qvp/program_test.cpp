@@ -67,6 +67,7 @@ TEST_F(QvpProgram, StartsWithItsMenusAndExitsWithZero) {
       "idle 5\ntextdump screen.txt\n"
       "alt\nidle 1\nkey f\nidle 2\ntextdump file.txt\nkey Esc\nidle 1\n"
       "alt\nidle 1\nkey h\nidle 2\ntextdump help.txt\nkey Esc\nidle 1\n"
+      "key F1\nidle 2\ntextdump index.txt\nkey Esc\nidle 1\n"
       "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n",
       {"--program", "IK.QVP"});
   ASSERT_TRUE(r.exited) << r.err;
@@ -80,6 +81,8 @@ TEST_F(QvpProgram, StartsWithItsMenusAndExitsWithZero) {
   const std::string help = text("help.txt");
   for (const char* item : {"Using Help...", "Help Index...     F1", "Getting Started..."})
     EXPECT_NE(help.find(item), std::string::npos) << item << "\n" << help;
+  // F1: the topic list of QV.HLP.
+  EXPECT_NE(text("index.txt").find("About Help"), std::string::npos) << text("index.txt");
 }
 
 // The horizontal bar's right arrow moves the view along the page (16 pixels a step, repeated while the

@@ -9,6 +9,9 @@
 #include "textart/math/fixed_point.h"
 #include "textart/math/view_geometry.h"
 #include "textart/attributes/object_dialogs.h"
+#include "textart/edit/object_commands.h"
+#include "textart/edit/object_geometry.h"
+#include "textart/edit/selection.h"
 #include "textart/attributes/text_dialogs.h"
 #include "textart/layout/arc_layout.h"
 #include "textart/layout/layout_hooks.h"
@@ -31,18 +34,9 @@ Handle selectedOrReport() {
 // The refresh after a change: the object laid out again, the area of its redraw bounds (and of `before`,
 // when given) erased with the other objects in it redrawn, the object drawn and its marks shown.
 void refreshObject(Handle object, const BoxRect* before, bool layout = true) {
-  hideSelectionMarks();
+  lfHideObjectMarks();
   if (layout) layoutEffectObject(object);
-  BoxRect area;
-  objectRedrawBounds(area, object);
-  if (before && before->left != kNotPlaced) {
-    area = {std::min(area.left, before->left), std::min(area.top, before->top), std::max(area.right, before->right),
-            std::max(area.bottom, before->bottom)};
-  }
-  redrawAroundDrag(object, area.left, area.top, area.right, area.bottom);
-  redrawObjectInView(object);
-  showSelectionMarks();
-  clipToView();
+  redrawEdited(object, before ? *before : BoxRect{kNoDamage, kNoDamage, kNoDamage, kNoDamage});
 }
 
 BoxRect redrawBounds(Handle object) {
@@ -56,21 +50,6 @@ bool isArc(int type) { return type == kShapeUpperArc || type == kShapeLowerArc; 
 // The area of `before` erased and the objects in it redrawn, then the object drawn with its marks: a
 // change that needs no new layout.
 void redrawChanged(Handle object, const BoxRect& before) { refreshObject(object, &before, false); }
-
-void keepOnPage(Handle object) {
-  if (layoutHooks().keepObjectOnPage) layoutHooks().keepObjectOnPage(object);
-}
-
-// A straight line's two ends turned by `angle` about its box.
-void turnLineEnds(EffectObjectRef o, int angle, const BoxRect& box) {
-  const Fixed* table = lockSineTable();
-  const PointXY a = o.lineStart(), b = o.lineEnd();
-  const PackedPoint p = rotatePointInBox(a.x, a.y, angle, box, table);
-  const PackedPoint q = rotatePointInBox(b.x, b.y, angle, box, table);
-  unlockSineTable();
-  o.setLineStart({pointX(p), pointY(p)});
-  o.setLineEnd({pointX(q), pointY(q)});
-}
 
 }  // namespace
 
@@ -298,56 +277,15 @@ int patternTool() {
 
 int runRotateDialog() {
   const Handle object = selection().handle;
-  if (object == kNoHandle) return 10;
+  if (object == kNoHandle) return -1;
   int angle = 0;
   {
     LockedObject o(object);
-    if (!o) return 10;
+    if (!o) return -1;
     angle = o->angle();
   }
-  const int result = lfRunRotateDialog(angle);
-  if (result == 27) return 27;
-  LockedObject o(object);
-  if (o) o->setAngle(normalizeObjectAngle(angle));
-  return result;
-}
-
-int lfRotateObjectCommand() {
-  const Handle object = selection().handle;
-  if (object == kNoHandle) {
-    bios::beep();
-    return 0;
-  }
-  BoxRect box;
-  int oldAngle = 0;
-  {
-    LockedObject o(object);
-    if (!o) return 0;
-    if (isArc(o->shapeType()) && (o->patternFlags() & kFillShape)) {
-      lfShowErrorMessage(kMessageRotatedArcFill.id);
-      return 0;
-    }
-    box = o->box();
-    oldAngle = o->angle();
-  }
-  const BoxRect before = redrawBounds(object);
-  if (runRotateDialog() == 27) return 0;
-  {
-    LockedObject o(object);
-    if (!o) return 0;
-    if (o->shapeType() == kShapeLine) {
-      turnLineEnds(o.record(), -oldAngle, box);
-      turnLineEnds(o.record(), o->angle(), box);
-    }
-    o->setBounds(rotatedBoundingBox(box, o->angle()));
-  }
-  keepOnPage(object);
-  hideSelectionMarks();
-  redrawAroundDrag(object, before.left, before.top, before.right, before.bottom);
-  redrawObjectInView(object);
-  showSelectionMarks();
-  lfMarkModified();
-  return 0;
+  if (lfRunRotateDialog(angle) == 27) return -1;
+  return normalizeObjectAngle(angle);
 }
 
 int lfScaleObjectCommand() {
@@ -358,6 +296,7 @@ int lfScaleObjectCommand() {
   do {
     if (lfRunScaleObjectDialog(percent) == 27) return 0;
   } while (!scaleValueAccepted(percent));
+  BoxRect bounds;
   {
     LockedObject o(object);
     if (!o) return 0;
@@ -366,19 +305,12 @@ int lfScaleObjectCommand() {
       const std::int32_t size = std::max<std::int32_t>((to - from + 1) * percent / 100, 15);
       return static_cast<std::int16_t>(std::min<std::int32_t>(from + size, 32000));
     };
-    const BoxRect bounds{old.left, old.top, scaled(old.left, old.right), scaled(old.top, old.bottom)};
-    if (o->shapeType() == kShapeLine) {
-      // The ends keep their direction: each goes to the corner of the new box on its own side.
-      turnLineEnds(o.record(), -o->angle(), o->box());
-      const PointXY a = o->lineStart(), b = o->lineEnd();
-      o->setLineStart({a.x <= b.x ? bounds.left : bounds.right, a.y <= b.y ? bounds.top : bounds.bottom});
-      o->setLineEnd({a.x <= b.x ? bounds.right : bounds.left, a.y <= b.y ? bounds.bottom : bounds.top});
-    }
+    bounds = {old.left, old.top, scaled(old.left, old.right), scaled(old.top, old.bottom)};
     o->setAngle(0);
-    o->setBox(bounds);
-    o->setBounds(bounds);
   }
-  keepOnPage(object);
-  refreshObject(object, &before);
+  lfHideObjectMarks();
+  setObjectBounds(object, bounds, true);
+  keepObjectOnPage(object);
+  redrawEdited(object, before);
   return 0;
 }

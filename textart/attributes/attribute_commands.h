@@ -10,13 +10,12 @@ int lfJustifyCommand();
 int lfKerningCommand();
 int lfCharSpacingCommand();
 // Objects menu and toolbox.
-int lfRotateObjectCommand();
 int lfScaleObjectCommand();
 int editObjectTextTool();
 int lfLineStyleTool();
 int patternTool();
-// The Rotate Object dialog on the selected object's angle; the angle, in 0..359, stored unless Esc; 10
-// without a selection.
+// The Rotate Object dialog on the selected object's angle: the typed angle brought into 0..359, which
+// the caller stores; -1 after Esc or without a selection.
 int runRotateDialog();
 
 // Resource 2204 with the largest size, a beep and the Warning question box; 27 keeps the chosen size.

@@ -6,14 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-int parseBracketNumber(const char* text) {
-  const std::size_t length = text ? std::strlen(text) : 0;
-  if (length < 3) return 0;
-  char inner[21] = {};
-  std::memcpy(inner, text + 1, std::min<std::size_t>(length - 2, 20));
-  return static_cast<std::int16_t>(std::strtol(inner, nullptr, 10));
-}
-
 void writeBracketNumber(char* text, int value) {
   const std::size_t length = std::strlen(text);
   if (length < 3) return;

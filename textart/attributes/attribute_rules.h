@@ -21,14 +21,13 @@
 #include <span>
 #include <string>
 
+#include "textart/dialogs/shape_dialogs.h"
 #include "textart/math/fixed_point.h"
 #include "textart/model/effect_object.h"
 
 // ---- Number fields ---------------------------------------------------------------------------------
 
-// The number between a field's first and last character ("[120]" gives 120; at most 20 characters are
-// read; what is no number gives 0).
-int parseBracketNumber(const char* text);
+// Fields are read back with parseBracketNumber (textart/dialogs/shape_dialogs.h).
 // `value` written into the field's text between its brackets, left-aligned and padded to the field's
 // width with the closing bracket kept ("[%-3d]" into "[   ]"); digits past the field are cut.
 void writeBracketNumber(char* text, int value);

@@ -9,6 +9,7 @@
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "textart/attributes/attribute_rules.h"
+#include "textart/dialogs/shape_dialogs.h"
 
 void fillPixelBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const std::uint8_t* pattern) {
   const std::uint16_t kept = videoGetColor();
@@ -21,13 +22,6 @@ void fillPixelBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const st
 
 int cellPixelX(int column) { return (column - 1) * cellWidth(); }
 int cellPixelY(int row) { return (row - 1) * cellHeight(); }
-
-int dialogTopRow(int row) {
-  const VideoState* state = videoGetState();
-  const int cell = cellHeight();
-  const int rows = state && cell > 0 ? state->screenHeight / cell : 25;
-  return rows >= 26 ? row + 3 : row;
-}
 
 ResourceDialog::ResourceDialog(std::uint16_t id) { list_ = getDialogResource(id, &handle_); }
 

@@ -14,9 +14,6 @@ void fillPixelBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const st
 int cellPixelX(int column);
 int cellPixelY(int row);
 
-// The top row of a dialog: three rows lower on screens of 26 text rows or more.
-int dialogTopRow(int row);
-
 class ResourceDialog {
  public:
   explicit ResourceDialog(std::uint16_t id);

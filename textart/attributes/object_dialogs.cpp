@@ -16,6 +16,7 @@
 #include "platform/dos/paths.h"
 #include "platform/dos/stream.h"
 #include "textart/attributes/dialog_frame.h"
+#include "textart/dialogs/shape_dialogs.h"
 #include "textart/layout/glyph_drawing.h"
 #include "textart/math/view_geometry.h"
 #include "textart/program/qvp_program.h"

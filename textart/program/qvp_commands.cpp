@@ -19,6 +19,8 @@
 #include "platform/dos/paths.h"
 #include "platform/host/launcher.h"
 #include "textart/attributes/attribute_commands.h"
+#include "textart/edit/object_commands.h"
+#include "textart/edit/undo.h"
 #include "textart/iki/iki_file.h"
 #include "textart/iki/resume_record.h"
 #include "textart/math/view_geometry.h"
@@ -42,11 +44,6 @@ constexpr std::uint16_t kIniFolders[kFolderKinds] = {236, 364, 300, 172};
 
 Handle clipboard = kNoHandle;
 std::array<std::string, kFolderKinds> rememberedFolders;
-
-int beepOnly() {
-  bios::beep();
-  return 0;
-}
 
 std::string iniFolder(int kind) {
   const Handle ini = getUserIni();
@@ -123,7 +120,7 @@ int readImage(const std::string& path) {
 // A save of the image to `path`; false after message 2203 (nothing to save, or the write failed).
 bool writeImage(const std::string& path) {
   if (exportImage(path.c_str()) == 0) return true;
-  lfShowErrorMessage(countEffectObjects() == 0 ? qvpres::kNothingToSave.id : qvpres::kImageNotSaved.id);
+  lfShowErrorMessage(exportFoundNothing() ? qvpres::kNothingToSave.id : qvpres::kImageNotSaved.id);
   return false;
 }
 
@@ -277,16 +274,7 @@ int lfCutCommand() {
     return 0;
   }
   lfCopyCommand();
-  hideSelectionMarks();
-  BoxRect bounds;
-  objectRedrawBounds(bounds, selection().handle);
-  const Handle removed = removeEffectObject(selection().index);
-  selection() = ObjectSelection{};
-  eraseDamageArea(bounds.left, bounds.top, bounds.right, bounds.bottom);
-  redrawDamage();
-  clipToView();
-  if (removed != kNoHandle) freeEffectObject(removed);
-  lfMarkModified();
+  lfDeleteSelectedObject();
   return 0;
 }
 
@@ -381,7 +369,7 @@ constexpr const char* kEditTexts[] = {"Undo Move", "Cut", "Copy", "Paste", "Dupl
 constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves selection to the clipboard.",
                                      "Copies selection to the clipboard.",
                                      "Copies the contents of the clipboard to selection.", "Duplicate the selection."};
-constexpr MenuHandler kEditHandlers[] = {beepOnly, lfCutCommand, lfCopyCommand, lfPasteCommand, beepOnly};
+constexpr MenuHandler kEditHandlers[] = {lfUndoCommand, lfCutCommand, lfCopyCommand, lfPasteCommand, lfDuplicateCommand};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 4};
 constexpr const char* kTextTexts[] = {"Choose Font...", "Justify Text...", "Kerning...", "Character Spacing..."};

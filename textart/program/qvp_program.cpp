@@ -32,6 +32,11 @@
 #include "platform/dos/stream.h"
 #include "platform/host/launcher.h"
 #include "platform/host/machine.h"
+#include "textart/edit/mouse_edit.h"
+#include "textart/edit/object_commands.h"
+#include "textart/edit/object_geometry.h"
+#include "textart/edit/selection.h"
+#include "textart/edit/undo.h"
 #include "textart/iki/iki_file.h"
 #include "textart/layout/layout_hooks.h"
 #include "textart/layout/scaler_memory.h"
@@ -51,8 +56,6 @@ namespace {
 
 constexpr int kIdleCountdown = 4096;
 constexpr int kMenuPromptCancel = 27;
-constexpr int kF10 = 0x4400;
-constexpr int kF1 = 0x3B00;
 
 bool graphicsWereOn = false;
 int mousePresent = 0;
@@ -134,7 +137,9 @@ void installHooks() {
   hooks.showSelectionMarks = showSelectionMarks;
   hooks.stepWaitCursor = stepWaitCursor;
   hooks.renderEffectObject = renderEffectObject;
-  hooks.selectObject = [](Handle) {};
+  hooks.selectObject = [](Handle) { showObjectHandles(true); };
+  hooks.xorObjectOutline = [](Handle) { showObjectOutline(true); };
+  hooks.applyShapeOption = [](Handle, int mode) { applyShapeOption(0, mode); };
   hooks.showMessage = [](int id) { lfShowErrorMessage(id); };
   hooks.showMessageText = [](const char* text) {
     bios::beep();
@@ -143,9 +148,15 @@ void installHooks() {
   setTextArtHooks(hooks);
   LayoutHooks layout;
   layout.drawThickLine = drawThickLine;
+  layout.applyShapeOption = applyShapeOption;
+  layout.keepObjectOnPage = keepObjectOnPage;
   setLayoutHooks(layout);
   RendererServices renderer;
-  renderer.clearPageView = clearPageView;
+  // A cleared view has lost the selection marks with everything else.
+  renderer.clearPageView = [] {
+    forgetObjectMarks();
+    clearPageView();
+  };
   renderer.updateScrollThumbs = updateScrollThumbs;
   setRendererServices(renderer);
   InputServices input;
@@ -246,6 +257,7 @@ void checkOuterMemory() {
 int runMenuItem(int menu, int item) {
   const MenuHandler handler = getMenuItemHandler(editorMenuBar(), menu, item);
   if (handler == nullptr) return 0;
+  if (handler != lfUndoCommand) lfClearUndo();
   return handler();
 }
 
@@ -270,17 +282,8 @@ void trackMenus(int first, int how) {
 }
 
 void dispatchKey(const EventRecord& event) {
-  switch (event.code) {
-    case kF10:
-      lfSaveCommand();
-      break;
-    case kF1:
-      lfHelpIndexCommand();
-      break;
-    default:
-      return;
-  }
-  showMenuPromptLine();
+  if (lfHandleCommandKey(event.code) == event.code) return;
+  if (!toolArmed()) showMenuPromptLine();
 }
 
 void buttonPressed(const EventRecord& event) {
@@ -313,13 +316,22 @@ void buttonPressed(const EventRecord& event) {
     case 7: lfRedrawView(); return;
     default: break;
   }
-  if (selection().handle != kNoHandle) {
-    hideSelectionMarks();
-    selection() = ObjectSelection{};
-    setToolMode(0);
-    setArrowCursor();
-    showMenuPromptLine();
+  if (getToolMode() == kToolModeCreating) {
+    dragCreateObject(event);
+    return;
   }
+  // A handle of the selection (not its inside, region 9) is the selected object's; else the object under
+  // the point, if any.
+  ObjectRef ref;
+  const int handle = selection().handle != kNoHandle ? handleRegionAt(event.x, event.y) : 0;
+  if (handle != 0 && handle != kHandleRegionBox) ref = selectedObjectRef();
+  else lfFindObjectAt(event, ref);
+  if (ref.handle != kNoHandle) {
+    lfClickObject(event, ref);
+    return;
+  }
+  lfDeselect();
+  resetToolState();
 }
 
 void buttonReleased(const EventRecord& event) {
@@ -327,9 +339,9 @@ void buttonReleased(const EventRecord& event) {
   if (pressedToolCell() < 1) return;
   releaseToolCell();
   if (cell == 0) return;
-  // The tools come with the object commands; until then a tool cell only beeps.
-  bios::beep();
-  showMenuPromptLine();
+  lfClearUndo();
+  runToolCell(cell);
+  if (!toolArmed()) showMenuPromptLine();
 }
 
 [[noreturn]] void mainLoop() {

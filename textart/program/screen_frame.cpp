@@ -1,4 +1,5 @@
 #include "textart/program/screen_frame.h"
+#include "textart/edit/selection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +38,6 @@ int iconsLoaded = 0;
 bool colourIcons = false;
 Handle patterns = kNoHandle;
 int pressed = -1;
-bool marksShown = false;
 struct Thumbs {
   int vertical, horizontal;
 };
@@ -85,39 +85,6 @@ Handle readProgramFile(const char* name, std::uint32_t size, std::uint32_t* leng
 void cellOrigin(int cell, int& x, int& y) {
   x = layout.toolboxLeft + kToolCellPitch * (cell - 1);
   y = layout.toolboxTop;
-}
-
-// The handle squares at the corners and side middles of the selected object's bounds, in screen pixels.
-void xorSelectionMarks() {
-  const Handle selected = selection().handle;
-  if (selected == kNoHandle) return;
-  BoxRect bounds;
-  {
-    LockedObject locked(selected);
-    if (!locked) return;
-    bounds = locked.record().bounds();
-  }
-  const int x1 = lfPageToScreenX(lfTwipsToViewX(bounds.left)), y1 = lfPageToScreenY(lfTwipsToViewY(bounds.top));
-  const int x2 = lfPageToScreenX(lfTwipsToViewX(bounds.right)), y2 = lfPageToScreenY(lfTwipsToViewY(bounds.bottom));
-  const ViewState& v = viewState();
-  ClipKeeper keep;
-  videoSetClip(v.viewLeft, v.viewTop, v.viewRight, v.viewBottom);
-  videoSetWriteMode(kWriteModeXor);
-  const int xs[3] = {x1, (x1 + x2) / 2, x2}, ys[3] = {y1, (y1 + y2) / 2, y2};
-  // Each handle once, also where a flat box puts several on one spot (exclusive-or would undo them).
-  std::vector<std::pair<int, int>> handles;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const std::pair<int, int> at{xs[i], ys[j]};
-      if ((i != 1 || j != 1) && std::find(handles.begin(), handles.end(), at) == handles.end()) handles.push_back(at);
-    }
-  hideMouse();
-  for (const auto& [hx, hy] : handles) {
-    const int x = hx - kHandleSize / 2, y = hy - kHandleSize / 2;
-    for (int r = 0; r < kHandleSize; ++r) videoXorLine(x, y + r, x + kHandleSize - 1, y + r);
-  }
-  showMouse();
-  videoSetWriteMode(kWriteModeNormal);
 }
 
 }  // namespace
@@ -241,6 +208,7 @@ void releaseScreenMemory() {
     if (*h) dropRegionList(*h);
     *h = kNoHandle;
   }
+  releaseHandleRegions();
 }
 
 void drawToolbox() {
@@ -378,14 +346,5 @@ void scrollToThumb(int region, int position) {
   lfRedrawView();
 }
 
-void showSelectionMarks() {
-  if (marksShown || selection().handle == kNoHandle) return;
-  xorSelectionMarks();
-  marksShown = true;
-}
-
-void hideSelectionMarks() {
-  if (!marksShown) return;
-  xorSelectionMarks();
-  marksShown = false;
-}
+void showSelectionMarks() { lfShowObjectMarks(); }
+void hideSelectionMarks() { lfHideObjectMarks(); }

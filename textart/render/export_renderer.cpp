@@ -22,6 +22,7 @@ std::int16_t exportXRes = 300;
 std::int16_t exportYRes = 300;
 ExportBoxes boxes;
 Handle previewBitmap = kNoHandle;
+bool foundNothing = false;
 
 struct Band {
   Handle buffer = kNoHandle;
@@ -240,10 +241,15 @@ int prepareExportBox() {
   return 0;
 }
 
+bool exportFoundNothing() { return foundNothing; }
+
 int exportImage(const char* path) {
-  if (countEffectObjects() == 0) return 1;
-  if (exportXRes <= 0 || exportYRes <= 0) return 1;
-  if (prepareExportBox() != 0) return 1;
+  foundNothing = countEffectObjects() == 0;
+  if (foundNothing || exportXRes <= 0 || exportYRes <= 0) return 1;
+  if (const int prepared = prepareExportBox(); prepared != 0) {
+    foundNothing = prepared == 2;
+    return 1;
+  }
   int result = 0;
   {
     ViewKeeper keep;

@@ -36,6 +36,8 @@ void setExportYRes(int value);
 // 0 written; 1 nothing to write (empty list, no preview bitmap, a blank page); else ikiWrite's result
 // (-1 when the band buffer could not be had, after "Insufficient memory available.").
 int exportImage(const char* path);
+// True when the last exportImage found nothing to write (an empty list or a page without ink).
+bool exportFoundNothing();
 // 0, 1 (no preview bitmap) or 2 (blank page).
 int prepareExportBox();
 // The preview of the page at the top of the page: page width x as many rows as fit `maxBytes`.

@@ -1,124 +1,153 @@
 #include "tools/iconcomp/icon_source.h"
 
-#include <sstream>
+#include <string>
 
 #include "tools/textsource/source_text.h"
 
 namespace iconcomp {
 namespace {
 
-constexpr int kSize = 32;
-constexpr int kPatterns = 32;
+using textsource::SourceError;
 
-void put16(std::vector<std::uint8_t>& out, int value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
+constexpr std::string_view kColourChars = "XbgcrmnwdBGCRMy.";  // index = colour
+
+bool darkColour(int colour) { return colour <= 2 || (colour >= 4 && colour <= 6) || colour == 8; }
+
+struct Picture {
+  int number = 0;
+  int line = 0;
+  std::vector<std::string> rows;
+};
+
+// The pictures of a source: header lines "WORD N ..." followed by `side` rows of `side` characters.
+std::vector<Picture> readPictures(std::string_view source, std::string_view word, int side) {
+  std::vector<Picture> pictures;
+  int lineNumber = 0;
+  while (!source.empty()) {
+    const std::size_t end = source.find('\n');
+    std::string_view line = source.substr(0, end);
+    source = end == std::string_view::npos ? std::string_view{} : source.substr(end + 1);
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    if (line.substr(0, word.size()) == word && line.size() > word.size() && line[word.size()] == ' ') {
+      if (!pictures.empty() && static_cast<int>(pictures.back().rows.size()) != side)
+        throw SourceError(lineNumber, "the one before has " + std::to_string(pictures.back().rows.size()) + " rows");
+      std::string_view rest = line.substr(word.size() + 1);
+      const std::size_t digits = rest.find_first_not_of("0123456789");
+      const std::string number(rest.substr(0, digits));
+      if (number.empty() || number.size() > 4) throw SourceError(lineNumber, "a number must follow " + std::string(word));
+      const int n = std::stoi(number);
+      if (n != static_cast<int>(pictures.size()) + 1)
+        throw SourceError(lineNumber, std::string(word) + " " + number + " is out of order");
+      pictures.push_back({n, lineNumber, {}});
+      continue;
+    }
+    if (pictures.empty()) throw SourceError(lineNumber, "pixels before the first " + std::string(word));
+    if (static_cast<int>(line.size()) != side)
+      throw SourceError(lineNumber, "a row has " + std::to_string(line.size()) + " pixels, not " + std::to_string(side));
+    if (static_cast<int>(pictures.back().rows.size()) == side) throw SourceError(lineNumber, "too many rows");
+    pictures.back().rows.emplace_back(line);
+    pictures.back().line = lineNumber;
+  }
+  if (!pictures.empty() && static_cast<int>(pictures.back().rows.size()) != side)
+    throw SourceError(lineNumber, "the last one has " + std::to_string(pictures.back().rows.size()) + " rows");
+  return pictures;
 }
 
-// Lines of the source with their numbers, comments and blank lines dropped.
-std::vector<std::pair<int, std::string>> sourceLines(std::string_view text) {
-  std::vector<std::pair<int, std::string>> lines;
-  std::istringstream in{std::string(text)};
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    lines.emplace_back(number, line);
-  }
-  return lines;
+int colourOf(char c, int line) {
+  const std::size_t colour = kColourChars.find(c);
+  if (colour == std::string_view::npos) throw SourceError(line, std::string("unknown pixel '") + c + "'");
+  return static_cast<int>(colour);
 }
 
 }  // namespace
 
-bool compile(std::string_view source, Output kind, std::vector<std::uint8_t>& file, std::string& error) {
-  const auto lines = sourceLines(source);
-  std::vector<std::vector<std::uint8_t>> icons;  // 32 x 4 bytes each, 1 = paper
-  std::vector<std::uint8_t> patterns(kPatterns * 8, 0);
-  std::vector<bool> patternSet(kPatterns, false);
-  try {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const auto& [number, text] = lines[i];
-      const std::vector<textsource::Line> parsed = textsource::tokenize(text);
-      if (parsed.empty() || parsed[0].tokens.empty()) continue;
-      const auto& tokens = parsed[0].tokens;
-      if (tokens[0].value == "icon") {
-        if (tokens.size() < 2) throw textsource::SourceError(number, "icon needs a number");
-        const long long n = textsource::numberOf(tokens[1], number, 1, 255, "icon number");
-        if (n != static_cast<long long>(icons.size()) + 1) throw textsource::SourceError(number, "icons must be numbered 1, 2, ... in order");
-        std::vector<std::uint8_t> icon(kSize * 4, 0);
-        for (int row = 0; row < kSize; ++row) {
-          if (++i >= lines.size()) throw textsource::SourceError(number, "an icon needs 32 rows");
-          const auto& [rowNumber, picture] = lines[i];
-          if (picture.size() != kSize) throw textsource::SourceError(rowNumber, "an icon row is 32 characters");
-          for (int x = 0; x < kSize; ++x) {
-            const char c = picture[static_cast<std::size_t>(x)];
-            if (c != 'X' && c != '.') throw textsource::SourceError(rowNumber, "icon rows hold X and . only");
-            if (c == '.') icon[static_cast<std::size_t>(row * 4 + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+std::vector<std::uint8_t> compileIcons(std::string_view source, IconKind kind) {
+  const std::vector<Picture> icons = readPictures(source, "icon", kIconSide);
+  if (icons.empty()) throw SourceError(0, "no icons");
+  const std::size_t iconBytes = kind == IconKind::Mono ? kMonoIconBytes : kColourIconBytes;
+  if (icons.size() * iconBytes >= 32768) throw SourceError(0, "too many icons for one file");
+  std::vector<std::uint8_t> file(2 + icons.size() * iconBytes, 0);
+  file[0] = static_cast<std::uint8_t>(icons.size());
+  file[1] = static_cast<std::uint8_t>(icons.size() >> 8);
+  for (std::size_t n = 0; n < icons.size(); ++n) {
+    std::uint8_t* icon = file.data() + 2 + n * iconBytes;
+    for (int y = 0; y < kIconSide; ++y) {
+      for (int x = 0; x < kIconSide; ++x) {
+        const int colour = colourOf(icons[n].rows[y][x], icons[n].line);
+        const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+        if (kind == IconKind::Mono) {
+          if (!darkColour(colour)) icon[y * 4 + x / 8] |= bit;
+        } else {
+          for (int plane = 0; plane < 4; ++plane) {
+            if ((colour >> plane) & 1) icon[y * 16 + plane * 4 + x / 8] |= bit;
           }
         }
-        icons.push_back(icon);
-      } else if (tokens[0].value == "pattern") {
-        if (tokens.size() != 11) throw textsource::SourceError(number, "pattern N \"name\" and eight bytes");
-        const long long n = textsource::numberOf(tokens[1], number, 0, kPatterns - 1, "pattern number");
-        if (patternSet[static_cast<std::size_t>(n)]) throw textsource::SourceError(number, "pattern given twice");
-        patternSet[static_cast<std::size_t>(n)] = true;
-        for (int b = 0; b < 8; ++b)
-          patterns[static_cast<std::size_t>(n * 8 + b)] =
-              static_cast<std::uint8_t>(textsource::numberOf(tokens[static_cast<std::size_t>(3 + b)], number, 0, 255, "pattern byte"));
-      } else {
-        throw textsource::SourceError(number, "expected icon or pattern");
       }
     }
-  } catch (const textsource::SourceError& e) {
-    error = std::to_string(e.line) + ": " + e.what();
-    return false;
   }
-  file.clear();
-  if (kind == Output::Patterns) {
-    for (int n = 0; n < kPatterns; ++n)
-      if (!patternSet[static_cast<std::size_t>(n)]) {
-        error = "pattern " + std::to_string(n) + " is missing";
-        return false;
-      }
-    file = patterns;
-    return true;
-  }
-  if (icons.empty()) {
-    error = "no icons";
-    return false;
-  }
-  put16(file, static_cast<int>(icons.size()));
-  for (const auto& icon : icons) {
-    for (int row = 0; row < kSize; ++row) {
-      const int planes = kind == Output::ColourIcons ? 4 : 1;
-      for (int p = 0; p < planes; ++p) file.insert(file.end(), icon.begin() + row * 4, icon.begin() + row * 4 + 4);
-    }
-  }
-  return true;
+  return file;
 }
 
-bool dumpIcons(std::span<const std::uint8_t> file, std::string& source, std::string& error) {
-  if (file.size() < 2) {
-    error = "not an icon file";
-    return false;
-  }
-  const int count = file[0] | file[1] << 8;
-  if (file.size() != 2 + static_cast<std::size_t>(count) * 128) {
-    error = "not a mono icon file";
-    return false;
-  }
-  std::ostringstream out;
-  for (int n = 0; n < count; ++n) {
-    out << "icon " << n + 1 << " \"\"\n";
-    for (int row = 0; row < kSize; ++row) {
-      for (int x = 0; x < kSize; ++x)
-        out << ((file[2 + static_cast<std::size_t>(n) * 128 + row * 4 + x / 8] & (0x80 >> (x % 8))) ? '.' : 'X');
-      out << "\n";
+std::vector<std::uint8_t> compilePatterns(std::string_view source) {
+  const std::vector<Picture> patterns = readPictures(source, "pattern", 8);
+  if (patterns.size() != kPatterns)
+    throw SourceError(0, std::to_string(patterns.size()) + " patterns, not " + std::to_string(kPatterns));
+  std::vector<std::uint8_t> file(kPatterns * 8, 0);
+  for (int n = 0; n < kPatterns; ++n) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const char c = patterns[n].rows[y][x];
+        if (c != '.' && c != 'X') throw SourceError(patterns[n].line, std::string("unknown pixel '") + c + "'");
+        if (c == '.') file[n * 8 + y] |= static_cast<std::uint8_t>(0x80 >> x);
+      }
     }
   }
-  source = out.str();
-  return true;
+  return file;
+}
+
+std::string dumpIcons(std::span<const std::uint8_t> file, IconKind kind) {
+  const std::size_t iconBytes = kind == IconKind::Mono ? kMonoIconBytes : kColourIconBytes;
+  if (file.size() < 2) throw SourceError(0, "not an icon file");
+  const std::size_t count = file[0] | file[1] << 8;
+  if (file.size() != 2 + count * iconBytes) throw SourceError(0, "the size does not match the icon count");
+  std::string out;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::uint8_t* icon = file.data() + 2 + n * iconBytes;
+    out += "icon " + std::to_string(n + 1) + "\n";
+    for (int y = 0; y < kIconSide; ++y) {
+      for (int x = 0; x < kIconSide; ++x) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+        if (kind == IconKind::Mono) {
+          out += (icon[y * 4 + x / 8] & bit) ? '.' : 'X';
+        } else {
+          int colour = 0;
+          for (int plane = 0; plane < 4; ++plane) {
+            if (icon[y * 16 + plane * 4 + x / 8] & bit) colour |= 1 << plane;
+          }
+          out += kColourChars[colour];
+        }
+      }
+      out += '\n';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string dumpPatterns(std::span<const std::uint8_t> file) {
+  if (file.size() != kPatterns * 8) throw SourceError(0, "a pattern file is 256 bytes");
+  std::string out;
+  for (int n = 0; n < kPatterns; ++n) {
+    out += "pattern " + std::to_string(n + 1) + "\n";
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) out += (file[n * 8 + y] & (0x80 >> x)) ? '.' : 'X';
+      out += '\n';
+    }
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace iconcomp

@@ -1,11 +1,18 @@
-// The readable sources of the icon files (QV.ICO, QV.ICC) and pattern files (QV.PAT):
+// The readable forms of the icon files (IK.ICO, IK.ICC) and of the fill-pattern file (IK.PAT), and their
+// compilation.
 //
-//   icon N "name"            then 32 rows of 32 characters, X ink and . paper; icons numbered 1, 2, ...
-//   pattern N "name" B0 .. B7 eight row bytes, a set bit paper; patterns numbered 0 .. 31
+// An icon source holds icons numbered from 1 in order, each a header line "icon N" (a name may follow)
+// and 32 rows of 32 pixel characters, leftmost pixel first:
+//   .  white (15)   X  black (0)   b  blue (1)   g  green (2)   c  cyan (3)   r  red (4)   m  magenta (5)
+//   n  brown (6)   w  light grey (7)   d  dark grey (8)   B  light blue (9)   G  light green (10)
+//   C  light cyan (11)   R  light red (12)   M  light magenta (13)   y  yellow (14)
+// A pattern source holds 32 patterns, each "pattern N" and 8 rows of 8 characters: "." paper (bit 1), "X"
+// ink (bit 0). Lines starting with '#' and blank lines are comments.
 //
-// An icon file is a 16-bit count, then the icons in order: 128 bytes each (32 rows of 4 bytes, 1 = paper)
-// for the mono file, 512 each (32 rows of four planes of 4 bytes, paper colour 15, ink 0) for the colour
-// file. A pattern file is exactly 256 bytes.
+// Files: an icon file is a 16-bit icon count, then the icons; a mono icon (IK.ICO) is 32 rows of 4 bytes,
+// leftmost pixel in the high bit, 1 white, black where the colour is dark (0, 1, 2, 4, 5, 6, 8); a colour
+// icon (IK.ICC) is 32 rows of four 4-byte planes, plane p holding bit p of each pixel's colour. A
+// pattern file is the 32 patterns of 8 bytes, 256 bytes in all.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +23,18 @@
 
 namespace iconcomp {
 
-enum class Output { MonoIcons, ColourIcons, Patterns };
+enum class IconKind { Mono, Colour };
 
-// The file of `kind` from `source`; false with a message naming the line.
-bool compile(std::string_view source, Output kind, std::vector<std::uint8_t>& file, std::string& error);
-// The icons of a mono icon file as source; false when the file is not one.
-bool dumpIcons(std::span<const std::uint8_t> file, std::string& source, std::string& error);
+inline constexpr int kIconSide = 32;
+inline constexpr std::size_t kMonoIconBytes = 128;
+inline constexpr std::size_t kColourIconBytes = 512;
+inline constexpr int kPatterns = 32;
+
+// Throw textsource::SourceError on a fault in the source.
+std::vector<std::uint8_t> compileIcons(std::string_view source, IconKind kind);
+std::vector<std::uint8_t> compilePatterns(std::string_view source);
+// The source form of a file; throw textsource::SourceError (line 0) when the file is not of its kind.
+std::string dumpIcons(std::span<const std::uint8_t> file, IconKind kind);
+std::string dumpPatterns(std::span<const std::uint8_t> file);
 
 }  // namespace iconcomp

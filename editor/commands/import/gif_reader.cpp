@@ -259,7 +259,8 @@ Handle loadGIF(std::string_view path) {
     const std::int16_t result = decodeGIF(path, kGifToBitmap, block);
     globalUnlock(bitmap);
     if (result != kGifDone) {
-      // Nothing was decoded: no picture rather than an empty one.
+      // Nothing was decoded (a GIF89a file, a bad code size): no picture rather than an empty one that
+      // would print as a white box in place of the picture the user chose.
       globalFree(bitmap);
       globalUnlock(object);
       globalFree(object);

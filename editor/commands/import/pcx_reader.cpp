@@ -58,18 +58,17 @@ struct RunDecoder {
   }
 };
 
-// One bitmap row from a line of several bits per pixel: each pixel takes the next `group` bits, counted
-// from the top bit of a byte and never across a byte; it is white when more of them are 1 than 0.
-void reduceLine(const std::uint8_t* line, int lineBytes, std::uint8_t* row, int width, int group) {
-  int byte = 0, bit = 7;
-  for (int x = 0; x < width && byte < lineBytes; ++x) {
-    int ones = 0, taken = 0;
-    for (; taken < group && bit >= 0; ++taken, --bit) ones += (line[byte] >> bit) & 1;
-    if (bit < 0) {
-      ++byte;
-      bit = 7;
-    }
-    if (ones * 2 <= taken) row[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+// One bitmap row from a line of several bits per pixel: each output pixel is reduced from its own source
+// pixel, the `bitsPerPixel` bits from bit x * bitsPerPixel of the line (the top bit of a byte first); it
+// is white when more of them are 1 than 0. (Taking groups of line bytes / row bytes bits instead garbles
+// every picture whose width is not a multiple of 8, whose lines carry more pixels' room than the row.)
+void reduceLine(const std::uint8_t* line, int lineBytes, std::uint8_t* row, int width, int bitsPerPixel) {
+  for (int x = 0; x < width; ++x) {
+    const long first = static_cast<long>(x) * bitsPerPixel;
+    if (first + bitsPerPixel > 8L * lineBytes) return;
+    int ones = 0;
+    for (long bit = first; bit < first + bitsPerPixel; ++bit) ones += (line[bit / 8] >> (7 - bit % 8)) & 1;
+    if (ones * 2 <= bitsPerPixel) row[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
   }
 }
 
@@ -98,6 +97,8 @@ Handle loadPCX(std::string_view path) {
     showPictureBox(text);
     return kNoHandle;
   }
+  // A 1-bit line shorter than the row would leave the rest of every row made of the next line's bytes:
+  // such a file is refused rather than read into a sheared picture.
   if (bitsPerPixel == 1 && lineBytes < rowBytes) return kNoHandle;
   std::uint8_t* bits = nullptr;
   const Handle bitmap = newLockedBitmap(width, height, &bits);
@@ -116,7 +117,7 @@ Handle loadPCX(std::string_view path) {
       row[rowBytes - 1] |= padding;
     } else {
       if ((y + 1) % kLinesPerStep == 0) stepWaitCursor();
-      if (const int group = lineBytes / rowBytes; group > 0) reduceLine(line.data(), lineBytes, row, width, group);
+      reduceLine(line.data(), lineBytes, row, width, bitsPerPixel);
     }
     if (!whole) break;
   }

@@ -109,7 +109,8 @@ int importWordDos(std::string_view path, Handle handle) {
   }
   if (!in.file.seek(kPageSize)) return failImport(kWordDosReadError);
   readText(in, story, table, textEnd, [](std::uint8_t c, bool) -> std::uint8_t {
-    if ((c >= 0x01 && c <= 0x03) || c == 0x05 || (c >= 0x07 && c <= 0x0A) || c == 0x0C) return 0;
+    // Tabs are kept, as in every other filter.
+    if ((c >= 0x01 && c <= 0x03) || c == 0x05 || c == 0x07 || c == 0x08 || c == 0x0A || c == 0x0C) return 0;
     if (c == 0x0B) return 13;
     if (c == 0x1F || c == 0xC4) return '-';
     if (c == 0xFF) return ' ';

@@ -91,6 +91,10 @@ int importWordPerfect5(std::string_view path, Handle handle) {
       for (const auto& [number, flag] : kAttributes)
         if (attribute == number)
           story.setFlags(static_cast<std::uint16_t>(c == 0xC3 ? story.flags | flag : story.flags & ~flag));
+    } else if (c == 0xC1) {
+      // The tab function (tab, indent, centre, flush right): its place in the text is kept as a tab.
+      story.put(kTab);
+      if (!skip(in, 9 - 1)) break;
     } else if (c >= 0xC0 && c <= 0xC7) {
       static constexpr int kLengths[] = {4, 9, 11, 0, 0, 5, 6, 7};
       if (!skip(in, static_cast<std::uint32_t>(kLengths[c - 0xC0] - 1))) break;
@@ -150,28 +154,27 @@ int importWordStar(std::string_view path, Handle handle) {
   if (!openInput(in, path)) return failImport(kStatusImportUnreadable);
   StoryBuilder story;
   for (int c = in.next(); c >= 0 && c != 0x1A; c = in.next()) {
-    switch (c) {
-      case 0x1D: {
-        const std::int32_t n = in.file.readU16();
-        if (n < 0 || !skip(in, static_cast<std::uint32_t>(n))) c = -1;
-        break;
-      }
+    if (c == 0x1D) {
+      const std::int32_t n = in.file.readU16();
+      if (n < 0 || !skip(in, static_cast<std::uint32_t>(n))) break;
+      continue;
+    }
+    if (c == 0x8D) continue;  // the soft line end
+    // WordStar sets the high bit on the last character of a word, a control code that ends bold or
+    // underline there included (0x82, 0x93): codes are matched with the high bit cleared.
+    switch (const int b = c & 0x7F) {
       case 0x02:
       case 0x04: story.toggle(kStyleFlagBold); break;
       case 0x13: story.toggle(kStyleFlagUnderline); break;
       case 0x14: story.toggle(kStyleFlagSuperscript); break;
       case 0x16: story.toggle(kStyleFlagSubscript); break;
       case 0x19: story.toggle(kStyleFlagItalic); break;
-      case 0x8D: break;
-      default: {
-        const int b = c & 0x7F;
+      default:
         if (b == kTab || b == kCR || b >= 0x20)
           story.put(static_cast<std::uint8_t>(b));
         else if (b == 0x0F)
           story.put(kBlank);
-      }
     }
-    if (c < 0) break;
   }
   return finishRead(in, story, handle, path, in.file.size() + 512);
 }
