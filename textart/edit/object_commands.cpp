@@ -11,6 +11,7 @@
 #include "foundation/screen/cell_screen.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
+#include "textart/attributes/align_match.h"
 #include "textart/dialogs/shape_dialogs.h"
 #include "textart/edit/edit_resources.h"
 #include "textart/edit/mouse_edit.h"
@@ -249,8 +250,7 @@ int rotateTool() {
   return 0;
 }
 
-int lfAlignTool() { return beepOnly(); }
-int lfMatchSizeTool() { return beepOnly(); }
+void setToolArmed(int on) { armed = on; }
 
 int polygonTool() { return armShapeTool(kShapePolygon); }
 int upperArcTool() { return armShapeTool(kShapeUpperArc); }

@@ -28,14 +28,13 @@ int lowerArcTool();
 int perspectiveTool();
 int straightLineTool();
 int rotateTool();
-int lfAlignTool();
-int lfMatchSizeTool();
 int runToolCell(int cell);  // 1..12
 // The object's area and `oldBounds` (twips; kNoDamage for none) erased with the other objects in them
 // redrawn, then the object drawn with its marks.
 void redrawEdited(Handle object, const BoxRect& oldBounds);
 // 1 while a tool waits for a click on the page.
 int toolArmed();
+void setToolArmed(int on);
 
 // Creation: the armed shape tool's press on the page, and leaving the creation mode.
 int armShapeTool(int shapeType);
