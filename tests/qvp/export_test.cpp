@@ -459,3 +459,85 @@ TEST_F(QvpExport, FirstObjectFollowsTheCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// One session through the attribute dialogs: an upper arc of sweep 270 drawn with its tool, its text
+// typed with a shadow and a slant, a bold 24-point font, full justification, then aligned by its left
+// edge with the first object of the image, and saved. The file read back holds those fields, the
+// screen and the exported picture show the characters where the layout put them along the arc.
+TEST_F(QvpExport, AttributeDialogsSessionSetsTheArcAndSavesIt) {
+  const std::string tab = "key Tab\n";
+  std::string tabs10;
+  for (int i = 0; i < 10; ++i) tabs10 += tab;
+  const std::string script =
+      "idle 5\n"
+      "click 48 35\nidle 2\n"                                  // the pointer tool: nothing selected
+      "click 150 35\nidle 3\ntype \"270\"\nkey Enter\nidle 2\n"  // the upper arc tool and its sweep
+      "drag 120 260 420 430\nidle 3\n"
+      "click 82 35\nidle 3\n"  // the object text tool on the new arc
+      "type \"HELLO ARC\"\nkey Tab\nkey Up\n" + tab + tabs10.substr(0, 9 * tab.size()) +
+      "key Up\nkey Tab\ntype \"20\"\nkey Enter\nidle 3\n"
+      "alt\nidle 1\nkey t\nkey f\nidle 3\n"  // Choose Font: bold, then 24 points in the size list
+      "key Tab\nkey Up\n" + tabs10.substr(0, 9 * tab.size()) +
+      "idle 2\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\nidle 3\n"
+      "alt\nidle 1\nkey t\nkey j\nidle 2\nkey Right\nkey Enter\nidle 3\n"  // centred to full
+      "click 388 35\nidle 2\nclick 300 230\nidle 3\nclick 270 345\nidle 3\n"  // align: lefts
+      "key Right\nkey Enter\nidle 3\n"
+      "shot screen.png\ntextdump screen.txt\n"
+      "alt\nidle 1\nkey f\nkey v\nidle 2\ntype \"ARC         \"\nkey Enter\nidle 3\n"
+      "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nexpect-exit 0\n";
+  std::ofstream(host("script.txt")) << script;
+  const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
+                                 "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+  ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+  std::ifstream dump(host("screen.txt"));
+  const std::string screenText((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+  EXPECT_NE(screenText.find("Press ALT to choose commands."), std::string::npos)
+      << "the align tool ended without Shift";
+
+  ASSERT_EQ(ikiRead("C:\\ARC.IKI", readObjs), 0);
+  ASSERT_EQ(countEffectObjects(), 2);
+  LockedObject line(getEffectObject(0)), arc(getEffectObject(1));
+  const EffectObjectRef a = arc.record();
+  ASSERT_EQ(a.shapeType(), kShapeUpperArc);
+  EXPECT_EQ(a.arcSweep(), 270);
+  char text[80];
+  EXPECT_EQ(getObjectText(text, a.characters()), 24);
+  EXPECT_STREQ(text, "HELLO ARC");
+  EXPECT_EQ(a.flags() & (kObjectShadow | kObjectUpright), kObjectShadow);
+  EXPECT_EQ(a.slant(), 20);
+  EXPECT_EQ(a.charWidth(), 100);
+  EXPECT_EQ(a.typeStyle(), 0x0080);
+  EXPECT_EQ(a.justification(), 'F');
+  EXPECT_EQ(a.bounds().left, line.record().bounds().left) << "aligned by the left edges";
+
+  // The characters on the screen where the layout put them.
+  const Ink screen = screenInk(host("screen.png"));
+  ASSERT_EQ(screen.width, 640);
+  LockedPlacements placements(a.characters());
+  int placed = 0;
+  for (int k = 0; k < placements.count(); ++k) {
+    const CharPlacement p = placements.get(k);
+    if (p.x == kNotPlaced || p.character == ' ') continue;
+    ++placed;
+    EXPECT_GT(inkAround(screen, kViewLeft + p.x / 18, kViewTop + p.y / 18, 6), 0) << "character " << k;
+  }
+  EXPECT_EQ(placed, 8);
+
+  // The saved picture: a sound TIFF with ink, and a re-export of the objects read back shows each
+  // character of the arc at its placement.
+  EXPECT_NE(run("tiffinfo " + host("ARC.IKI") + " 2>&1").find("PackBits"), std::string::npos);
+  EXPECT_GT(fromPbm(run("tifftopnm " + host("ARC.IKI") + " 2>/dev/null")).count(), 2000);
+  ASSERT_EQ(exportImage("C:\\AGAIN.IKI"), 0);
+  const Ink again = fromPbm(run("tifftopnm " + host("AGAIN.IKI") + " 2>/dev/null"));
+  const ExportBoxes& boxes = exportBoxes();
+  for (int k = 0; k < placements.count(); ++k) {
+    const CharPlacement p = placements.get(k);
+    if (p.x == kNotPlaced || p.character == ' ') continue;
+    const int x = (p.x - boxes.twips.left) * getExportXRes() / 1440, y = (p.y - boxes.twips.top) * getExportYRes() / 1440;
+    EXPECT_GT(inkAround(again, x, y, 30), 0) << "character " << k << " at " << x << "," << y;
+  }
+}
+
+}  // namespace

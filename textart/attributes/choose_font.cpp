@@ -69,7 +69,7 @@ struct ChooseFont {
   void showBoxes() {
     for (int box = 0; box < 8; ++box)
       if (DialogItem* item = boxItem(box); item && item->checked != (boxes[static_cast<std::size_t>(box)] ? 1 : 0))
-        setCheckBox(item, boxes[static_cast<std::size_t>(box)] ? 1 : 0);
+        setBoxMark(item, boxes[static_cast<std::size_t>(box)], focus == box + 1);
   }
   void setBox(int box, bool on) {
     setAttributeBox(boxes, box, on);

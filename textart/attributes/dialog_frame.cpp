@@ -48,6 +48,18 @@ DialogItem* ResourceDialog::item(int n) const {
   return list_[n - 1];
 }
 
+void setBoxMark(DialogItem* box, bool on, bool focused) {
+  if (focused) {
+    setCheckBox(box, on ? 1 : 0);
+    return;
+  }
+  box->checked = on ? 1 : 0;
+  const DialogState& state = dialogState();
+  hideMouse();
+  drawCellText(state.originRow + box->row, state.originColumn + box->column + 1, on ? "X" : " ");
+  showMouse();
+}
+
 int fieldNumber(const DialogItem* field) { return field && field->buffer ? parseBracketNumber(field->buffer) : 0; }
 
 void setFieldNumber(DialogItem* field, int value, bool redraw) {

@@ -35,6 +35,9 @@ class ResourceDialog {
   bool opened_ = false;
 };
 
+// A check box set and its mark drawn; `focused` when its mark cell shows the focus (inverted).
+void setBoxMark(DialogItem* box, bool on, bool focused);
+
 int fieldNumber(const DialogItem* field);
 // The number written into the field between its brackets and the field redrawn when the dialog is open.
 void setFieldNumber(DialogItem* field, int value, bool redraw);

@@ -307,7 +307,7 @@ int objectTextDialog(ObjectTextValues& values, const PreviewLook& look) {
     if (step.beep) beep();
     const int boxItems[3] = {kShadowBoxItem, kSlantBoxItem, kWidthBoxItem};
     const int box = boxItems[kObjectTextFieldBox[(result - 1) / 2]];
-    if (!dialog.item(box)->checked) setCheckBox(dialog.item(box), 1);
+    if (!dialog.item(box)->checked) setBoxMark(dialog.item(box), true, false);
     setFieldNumber(dialog.item(kFieldItems[(result - 1) / 2]), step.value, true);
     focus = kFieldItems[(result - 1) / 2] + 1 + (result - 1) % 2;
   }
