@@ -541,3 +541,59 @@ TEST_F(QvpExport, AttributeDialogsSessionSetsTheArcAndSavesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each dialog from its menu on the first object of a new image (a straight line, selected): the keys
+// typed, the beeps heard, and the value the saved image holds.
+TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
+  enum Field { Spacing, Kerning, Angle, Right, Justification };
+  struct Case {
+    const char* name;
+    const char* menu;  // the two menu letters
+    const char* keys;
+    int beeps;
+    bool changes;
+    Field field;
+    int value;
+  };
+  const Case cases[] = {
+      {"spacing 40 is 36", "tc", "key Tab\nkey Tab\nkey Tab\nkey Tab\ntype \"40\"\nkey Enter\nidle 2\nkey Enter\n", 1,
+       true, Spacing, 720},
+      {"spacing -30 is -18", "tc", "key Tab\nkey Tab\nkey Tab\nkey Tab\ntype \"-30\"\nkey Enter\nidle 2\nkey Enter\n", 1,
+       true, Spacing, -360},
+      {"spacing minus twice", "tc", "key Tab\nkey Tab\nkey Enter\nidle 2\nkey Enter\nidle 2\nkey Tab\nkey Tab\nkey Enter\n",
+       0, true, Spacing, -40},
+      {"spacing Esc after a press", "tc", "key Tab\nkey Tab\nkey Enter\nidle 2\nkey Esc\n", 0, false, Spacing, 0},
+      {"kerning on from 12", "tk", "key Up\nkey Tab\ntype \"12\"\nkey Enter\n", 0, true, Kerning, 12},
+      {"kerning off", "tk", "key Down\nkey Enter\n", 0, true, Kerning, 255},
+      {"rotate -30", "or", "type \"-30\"\nkey Enter\n", 0, true, Angle, 330},
+      {"rotate 720", "or", "type \"720\"\nkey Enter\n", 0, true, Angle, 0},
+      {"rotate Esc", "or", "type \"45\"\nkey Esc\n", 0, false, Angle, 0},
+      {"scale 50", "os", "type \"50  \"\nkey Enter\n", 0, true, Right, 5400},
+      {"scale 0 asks again", "os", "type \"0   \"\nkey Enter\nidle 2\nkey Esc\n", 0, false, Right, 9360},
+      {"justify right of centre", "tj", "key Right\nkey Enter\n", 0, true, Justification, 'F'},
+      {"justify wraps", "tj", "key Right\nkey Right\nkey Enter\n", 0, true, Justification, 'L'},
+      {"justify left of centre", "tj", "key Left\nkey Enter\n", 0, true, Justification, 'R'},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(host("T.IKI"));
+    const std::string script = std::string("idle 5\nalt\nidle 1\nkey ") + c.menu[0] + "\nkey " + c.menu[1] +
+                               "\nidle 2\n" + c.keys + "idle 2\nbeeps " + std::to_string(c.beeps) +
+                               "\nalt\nidle 1\nkey f\nkey v\nidle 2\ntype \"T           \"\nkey Enter\nidle 3\n"
+                               "alt\nidle 1\nkey f\nkey x\n" + (c.changes ? "idle 2\nkey Enter\n" : "") +
+                               "expect-exit 0\n";
+    std::ofstream(host("script.txt")) << script;
+    const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
+                                   "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+    ASSERT_NE(output.find("exit=0"), std::string::npos) << c.name << "\n" << output;
+    freeAllObjects();
+    ASSERT_EQ(ikiRead("C:\\T.IKI", readObjs), 0) << c.name;
+    LockedObject first(getEffectObject(0));
+    const EffectObjectRef o = first.record();
+    const int values[] = {o.charSpacing(), o.kerning(), o.angle(), o.bounds().right, o.justification()};
+    EXPECT_EQ(values[c.field], c.value) << c.name;
+  }
+}
+
+}  // namespace
