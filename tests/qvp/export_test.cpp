@@ -546,11 +546,16 @@ namespace {
 
 // Each dialog from its menu on the first object of a new image (a straight line, selected): the keys
 // typed, the beeps heard, and the value the saved image holds.
+#define kTextTool "click 82 35\nidle 3\n"
+#define kTab8 "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+#define kText14Tabs kTextTool kTab8 "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+
 TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
-  enum Field { Spacing, Kerning, Angle, Right, Justification };
+  enum Field { Spacing, Kerning, Angle, Right, Justification, Slant, ShadowSize, Flags, OutlineWidth, PatternFlags,
+               ShapePattern };
   struct Case {
     const char* name;
-    const char* menu;  // the two menu letters
+    const char* menu;  // the two menu letters, or empty when the keys open the dialog
     const char* keys;
     int beeps;
     bool changes;
@@ -575,11 +580,33 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
       {"justify right of centre", "tj", "key Right\nkey Enter\n", 0, true, Justification, 'F'},
       {"justify wraps", "tj", "key Right\nkey Right\nkey Enter\n", 0, true, Justification, 'L'},
       {"justify left of centre", "tj", "key Left\nkey Enter\n", 0, true, Justification, 'R'},
+      // The toolbox: object text (cell 2), outline and fill (8), fill patterns (9).
+      {"slant plus checks the slant box", "", kText14Tabs "key Enter\nidle 2\nkey Enter\nidle 2\nkey Tab\nkey Enter\n", 0,
+       true, Slant, 2},
+      {"shadow size minus at 20 beeps", "",
+       kTextTool kTab8 "type \"20  \"\nkey Tab\nkey Enter\nidle 2\nkey Tab\nkey Tab\nkey Tab\nkey Enter\n", 1, true,
+       ShadowSize, 20},
+      {"the size button checks the shadow box", "",
+       kTextTool kTab8 "type \"20  \"\nkey Tab\nkey Enter\nidle 2\nkey Tab\nkey Tab\nkey Tab\nkey Enter\n", 1, true,
+       Flags, kObjectShadow},
+      {"slant 200 typed is 75", "", kTextTool kTab8 "key Tab\nkey Tab\nkey Tab\nkey Up\nkey Tab\ntype \"200 \"\nkey Enter\n",
+       0, true, Slant, 75},
+      {"slant -200 typed is -75", "", kTextTool kTab8 "key Tab\nkey Tab\nkey Tab\nkey Up\nkey Tab\ntype \"-200\"\nkey Enter\n",
+       0, true, Slant, -75},
+      {"object text Esc after presses", "", kText14Tabs "key Enter\nidle 2\nkey Enter\nidle 2\nkey Esc\n", 0, false, Slant, 0},
+      {"outline width 2", "", "click 286 35\nidle 3\nkey Right\nkey Enter\n", 0, true, OutlineWidth, 2},
+      {"outline width 4 after a wrap", "", "click 286 35\nidle 3\nkey Left\nkey Enter\n", 0, true, OutlineWidth, 4},
+      {"the next pattern", "", "click 320 35\nidle 3\nkey Right\nkey Enter\n", 0, true, ShapePattern, 0xFF},
+      {"the next pattern fills the shape", "", "click 320 35\nidle 3\nkey Right\nkey Enter\n", 0, true, PatternFlags,
+       kFillShape | kCharPatternChosen | kShadowPatternChosen},
+      {"no pattern", "", "click 320 35\nidle 3\nkey Left\nkey Enter\n", 0, true, PatternFlags,
+       kCharPatternChosen | kShadowPatternChosen},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(host("T.IKI"));
-    const std::string script = std::string("idle 5\nalt\nidle 1\nkey ") + c.menu[0] + "\nkey " + c.menu[1] +
-                               "\nidle 2\n" + c.keys + "idle 2\nbeeps " + std::to_string(c.beeps) +
+    const std::string open =
+        c.menu[0] ? std::string("alt\nidle 1\nkey ") + c.menu[0] + "\nkey " + c.menu[1] + "\nidle 2\n" : "";
+    const std::string script = "idle 5\n" + open + c.keys + "idle 2\nbeeps " + std::to_string(c.beeps) +
                                "\nalt\nidle 1\nkey f\nkey v\nidle 2\ntype \"T           \"\nkey Enter\nidle 3\n"
                                "alt\nidle 1\nkey f\nkey x\n" + (c.changes ? "idle 2\nkey Enter\n" : "") +
                                "expect-exit 0\n";
@@ -591,7 +618,9 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
     ASSERT_EQ(ikiRead("C:\\T.IKI", readObjs), 0) << c.name;
     LockedObject first(getEffectObject(0));
     const EffectObjectRef o = first.record();
-    const int values[] = {o.charSpacing(), o.kerning(), o.angle(), o.bounds().right, o.justification()};
+    const int values[] = {o.charSpacing(),         o.kerning(),      o.angle(),        o.bounds().right,
+                          o.justification(),       o.slant(),        o.shadowSpec().size, o.flags() & 0xC000,
+                          o.outlineWidth(),        o.patternFlags(), o.shapePattern()[0]};
     EXPECT_EQ(values[c.field], c.value) << c.name;
   }
 }

@@ -303,6 +303,9 @@ int objectTextDialog(ObjectTextValues& values, const PreviewLook& look) {
     if (result == 27) return 27;
     if (result == 13) break;
     if (result < 1 || result > 2 * kObjectTextFields) continue;
+    // The button steps the number the field holds now, typed or not.
+    for (int n = 0; n < kObjectTextFields; ++n) fields[static_cast<std::size_t>(n)] = fieldNumber(dialog.item(kFieldItems[n]));
+    readBoxes();
     const StepResult step = pressObjectTextButton(result, fields, boxes);
     if (step.beep) beep();
     const int boxItems[3] = {kShadowBoxItem, kSlantBoxItem, kWidthBoxItem};
