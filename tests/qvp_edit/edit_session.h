@@ -1,9 +1,10 @@
 // The editing commands on the engine: the layout session with the view of IK.QVP's screen (its rectangle
 // from (24, 70) to (623, 447), 18 twips a pixel, the scroll origin at the page's top-left), QV.RES open
-// for the messages, and new objects handed back rather than selected.
+// for the messages, new objects handed back rather than selected, and the program's shape option hook.
 #pragma once
 
 #include "tests/textart_layout/layout_session.h"
+#include "textart/edit/object_commands.h"
 #include "textart/edit/selection.h"
 #include "textart/edit/undo.h"
 #include "textart/math/view_geometry.h"
@@ -20,6 +21,10 @@ class EditSession : public tatest::LayoutSession {
     lfUpdateVisibleArea();
     ASSERT_EQ(loadResourceIndex("QV.RES"), 0);
     setAutoSelectNew(0);
+    // As IK.QVP has it: a newly selected box shape takes the stored shape option.
+    TextArtHooks hooks = textArtHooks();
+    hooks.applyShapeOption = [](Handle, int mode) { applyShapeOption(0, mode); };
+    setTextArtHooks(hooks);
   }
   void TearDown() override {
     clearSelectionRef();

@@ -47,6 +47,9 @@ TEST_F(EditSession, UndoOfAResizeRestoresTheExactRecordAndCharacters) {
 TEST_F(EditSession, UndoPutsADeletedObjectBackInFrontAndTakesACreatedOneAway) {
   const Handle back = add(kShapePolygon, {1800, 1800, 5400, 3600});
   const Handle other = add(kShapePolygon, {7200, 1800, 9000, 3600});
+  edit(back, [](EffectObjectRef& r) { r.setPolygonSides(7); });
+  setShapeOptionValue(180);  // the last arc sweep chosen: not the deleted polygon's
+  const std::vector<std::uint8_t> deleted = record(back);
   select(back);
   ASSERT_EQ(lfDeleteSelectedObject(), 0);
   EXPECT_EQ(countEffectObjects(), 1);
@@ -58,6 +61,7 @@ TEST_F(EditSession, UndoPutsADeletedObjectBackInFrontAndTakesACreatedOneAway) {
   EXPECT_EQ(getEffectObject(1), back);
   EXPECT_EQ(selection().handle, back);
   EXPECT_EQ(selection().index, 1);
+  EXPECT_EQ(record(back), deleted);
 
   setUndoCreated();
   setAutoSelectNew(1);

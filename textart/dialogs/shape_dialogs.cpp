@@ -85,18 +85,18 @@ DialogItem* firstField(DialogItemList items) {
   return nullptr;
 }
 
-int runNumberDialog(const NumberDialog& spec, int& value, int shapeType) {
+int runNumberDialog(const NumberDialog& form, int& value, int shapeType) {
   Handle list = kNoHandle;
-  DialogItemList items = getDialogResource(spec.resource.id, &list);
+  DialogItemList items = getDialogResource(form.resource.id, &list);
   if (items == nullptr) return kEsc;
   DialogItem* field = firstField(items);
   if (field == nullptr || field->buffer == nullptr ||
-      openDialog(dialogTopRow(kOptionTopRow), kOptionColumn, kOptionWidth, spec.height, items) != 0) {
+      openDialog(dialogTopRow(kOptionTopRow), kOptionColumn, kOptionWidth, form.height, items) != 0) {
     globalUnlockFree(list);
     return kEsc;
   }
   const std::size_t fieldSize = std::strlen(field->buffer) + 1;
-  int current = std::clamp(value, spec.low, spec.high);
+  int current = std::clamp(value, form.low, form.high);
   int shown = 0;
   bool drawn = false;
   int focus = kFocusField;
@@ -104,12 +104,12 @@ int runNumberDialog(const NumberDialog& spec, int& value, int shapeType) {
   for (;;) {
     hideMouse();
     if (!drawn || shown != current) {
-      if (drawn) spec.preview(shown, shapeType);
-      spec.preview(current, shapeType);
+      if (drawn) form.preview(shown, shapeType);
+      form.preview(current, shapeType);
       shown = current;
       drawn = true;
     }
-    std::snprintf(field->buffer, fieldSize, spec.format, current);
+    std::snprintf(field->buffer, fieldSize, form.format, current);
     field->caret = field->first;
     const DialogState& d = dialogState();
     drawCellText(d.originRow + field->row, d.originColumn + field->column, field->buffer);
@@ -118,17 +118,17 @@ int runNumberDialog(const NumberDialog& spec, int& value, int shapeType) {
     // A typed value out of range counts as the nearest end before it is stepped.
     const int typed = parseBracketNumber(field->buffer);
     if (key == kMinusResult || key == kPlusResult) {
-      const int from = std::clamp(typed, spec.low, spec.high);
-      current = key == kMinusResult ? from - spec.step : from + spec.step;
-      if (current < spec.low || current > spec.high) beep();
-      current = std::clamp(current, spec.low, spec.high);
+      const int from = std::clamp(typed, form.low, form.high);
+      current = key == kMinusResult ? from - form.step : from + form.step;
+      if (current < form.low || current > form.high) beep();
+      current = std::clamp(current, form.low, form.high);
       focus = key == kMinusResult ? kFocusMinus : kFocusPlus;
       continue;
     }
     if (key == kEsc) break;
-    if (typed < spec.low || typed > spec.high) {
+    if (typed < form.low || typed > form.high) {
       beep();
-      current = std::clamp(typed, spec.low, spec.high);
+      current = std::clamp(typed, form.low, form.high);
       focus = kFocusOk;
       continue;
     }
@@ -137,7 +137,7 @@ int runNumberDialog(const NumberDialog& spec, int& value, int shapeType) {
     break;
   }
   hideMouse();
-  if (drawn) spec.preview(shown, shapeType);
+  if (drawn) form.preview(shown, shapeType);
   showMouse();
   closeDialog();
   globalUnlockFree(list);
@@ -215,13 +215,13 @@ PackedPoint sweepPreviewAngles(int sweep, int shapeType) {
 }
 
 int polygonSidesDialog(int& sides) {
-  static constexpr NumberDialog spec{kSidesDialog, 12, kMinPolygonSides, kMaxPolygonSides, 1, "[%2d]", previewPolygon};
-  return runNumberDialog(spec, sides, 3);
+  static constexpr NumberDialog form{kSidesDialog, 12, kMinPolygonSides, kMaxPolygonSides, 1, "[%2d]", previewPolygon};
+  return runNumberDialog(form, sides, 3);
 }
 
 int arcSweepDialog(int& sweep, int shapeType) {
-  static constexpr NumberDialog spec{kSweepDialog, 9, 15, 360, 5, "[%3d]", previewSweep};
-  return runNumberDialog(spec, sweep, shapeType);
+  static constexpr NumberDialog form{kSweepDialog, 9, 15, 360, 5, "[%3d]", previewSweep};
+  return runNumberDialog(form, sweep, shapeType);
 }
 
 int perspectiveDirectionDialog(int& direction) {

@@ -176,9 +176,9 @@ int lfClickObject(const EventRecord& press, const ObjectRef& ref) {
     if (event.type == kEventButtonUp) break;
     if (event.type != kEventButtonDown || event.time - press.time < kDragDelayTicks) continue;
     if (event.x == lastX && event.y == lastY) continue;
-    // The handles were drawn where the object was; they go before it moves.
-    if (!handlesOff) showObjectHandles(false);
-    handlesOff = true;
+    // The handles were drawn where the object was; they go before it moves (region 0 moves nothing).
+    if (!handlesOff && region != 0) showObjectHandles(false);
+    handlesOff = region != 0;
     lfDragStep(region, event.x - lastX, event.y - lastY, work, ends);
     lastX = event.x;
     lastY = event.y;
@@ -225,6 +225,7 @@ int rotateByMouse(const BoxRect& box, int startAngle) {
   bool haveReference = false;
   int reference = 0;
   for (;;) {
+    bios::keyWaiting();  // a look at the keyboard, as every input loop makes (it takes no key)
     if (getShiftState() & kShiftKeys) {
       angle += 360;
       break;

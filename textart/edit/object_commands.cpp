@@ -9,6 +9,7 @@
 #include "foundation/menus/menu_engine.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 #include "textart/attributes/align_match.h"
@@ -232,13 +233,8 @@ void resetToolState() {
   armed = 0;
 }
 
-void leaveCreateMode() {
-  // The rubber band's ruler marks are not drawn by this program, so there is nothing to take away.
-}
-
 int selectPointerTool() {
   if (selection().handle != kNoHandle) lfDeselect();
-  if (getToolMode() == kToolModeCreating) leaveCreateMode();
   resetToolState();
   return 0;
 }
@@ -276,7 +272,6 @@ int armShapeTool(int shapeType) {
     lfShowErrorMessage(kCreateListFull.id);
     return kCreateRefused;
   }
-  if (getToolMode() == kToolModeCreating) leaveCreateMode();
   armedType = shapeType;
   if (shapeType != kShapeLine && applyShapeOption(shapeType, kApplyDialog) == kEsc) {
     resetToolState();
@@ -299,10 +294,7 @@ int dragCreateObject(const EventRecord& press) {
     bios::beep();
     resetMouseButton();
     clearEventQueue();
-    std::uint32_t from = 0, now = 0;
-    getTicks(&from);
-    do getTicks(&now);
-    while (now - from < kOutsideWaitTicks);
+    waitTicks(kOutsideWaitTicks);
     return 0;
   }
   armed = 1;

@@ -40,4 +40,3 @@ void setToolArmed(int on);
 int armShapeTool(int shapeType);
 int dragCreateObject(const EventRecord& press);
 void resetToolState();
-void leaveCreateMode();

@@ -116,8 +116,7 @@ int hitLine(PointXY a, PointXY b, int x, int y) {
   return lineY >= y - tx && lineY <= y + tx;
 }
 
-}  // namespace
-
+// The rectangle the marks go round, in screen pixels: a line's two ends, else the bounds.
 BoxRect markRectOnScreen(Handle object) {
   BoxRect r;
   {
@@ -130,6 +129,8 @@ BoxRect markRectOnScreen(Handle object) {
   return {lfPageToScreenX(lfTwipsToViewX(r.left)), lfPageToScreenY(lfTwipsToViewY(r.top)),
           lfPageToScreenX(lfTwipsToViewX(r.right)), lfPageToScreenY(lfTwipsToViewY(r.bottom))};
 }
+
+}  // namespace
 
 int hitTestObject(Handle object, int x, int y) {
   LockedObject locked(object);
@@ -257,8 +258,5 @@ void releaseHandleRegions() {
   regions = kNoHandle;
 }
 
-bool objectOutlineShown() { return outline.shown; }
-
-Handle handleRegions() { return regions; }
 
 int handleRegionAt(int x, int y) { return regions != kNoHandle && handles.shown ? regionAt(regions, x, y) : 0; }

@@ -46,11 +46,8 @@ void showObjectHandles(bool on);
 void forgetObjectMarks();
 // Frees the handle regions (with the other screen memory) and forgets the marks.
 void releaseHandleRegions();
-bool objectOutlineShown();
 
-// The handle regions of the last handles drawn (region numbers 1..9, or 1..3 for a line).
-Handle handleRegions();
+// The handle region of the shown handles under a screen point: 1..8 a handle and 9 the inside of a box
+// shape, 1..3 a line's first end, second end and middle; 0 none.
 int handleRegionAt(int x, int y);
 
-// The rectangle the marks go round, in screen pixels: a line's two ends, else the bounds.
-BoxRect markRectOnScreen(Handle object);

@@ -57,7 +57,6 @@ void lfSaveUndoBox(Handle object) {
   const EffectObjectRef o = locked.record();
   undo.savedBox = o.box();
   undo.savedAngle = o.angle();
-  undo.boxSaved = true;
   savedEnds[0] = o.lineStart();
   savedEnds[1] = o.lineEnd();
   undo.kind = UndoKind::BoxAndAngle;
@@ -156,8 +155,9 @@ int lfUndoCommand() {
         lfShowErrorMessage(qvpres::kTooManyObjects.id);
         return 0;
       }
+      // Selected as it was: the stored shape option of the next new object is not applied to it.
       redrawObjectInView(kept);
-      selectNewestObject();
+      selection() = {kept, s16(countEffectObjects() - 1)};
       lfShowObjectMarks();
       return 0;
     }

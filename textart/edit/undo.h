@@ -15,7 +15,6 @@ enum class UndoKind : std::uint8_t { None = 0, RemovedObject = 1, BoxAndAngle = 
 struct UndoState {
   UndoKind kind = UndoKind::None;
   Handle keptObject = kNoHandle;
-  bool boxSaved = false;
   BoxRect savedBox;
   std::int16_t savedAngle = 0;
 };

@@ -127,6 +127,7 @@ void installHooks() {
   hooks.showPointer = showMouse;
   hooks.redrawView = lfRedrawView;
   hooks.rulersShown = [] { return true; };
+  hooks.xorRulerMarks = xorRulerMarks;
   hooks.drawRulers = drawRulers;
   hooks.redrawDamage = [] {
     const BoxRect& d = viewState().damage;
