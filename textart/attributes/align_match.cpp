@@ -44,7 +44,14 @@ void endPick(bool shift) {
 
 // The clicked object's mark while the dialog runs: an exclusive-or frame round it (drawn twice, gone).
 void xorMark(Handle object) {
-  const BoxRect r = markRectOnScreen(object);
+  BoxRect b;
+  {
+    LockedObject o(object);
+    if (!o) return;
+    b = o->bounds();
+  }
+  const BoxRect r{lfPageToScreenX(lfTwipsToViewX(b.left)), lfPageToScreenY(lfTwipsToViewY(b.top)),
+                  lfPageToScreenX(lfTwipsToViewX(b.right)), lfPageToScreenY(lfTwipsToViewY(b.bottom))};
   hideMouse();
   setFullScreenClip();
   for (int inset : {2, 3}) {
