@@ -21,6 +21,8 @@
 #include "foundation/video/video_binding.h"
 #include "platform/dos/paths.h"
 #include "platform/host/machine.h"
+#include "foundation/input/cursors.h"
+#include "textart/attributes/align_match.h"
 #include "textart/iki/iki_file.h"
 #include "textart/layout/layout_hooks.h"
 #include "textart/layout/text_layout.h"
@@ -623,6 +625,103 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
                           o.outlineWidth(),        o.patternFlags(), o.shapePattern()[0]};
     EXPECT_EQ(values[c.field], c.value) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Align and match size between two objects, the second clicked against the selected first.
+TEST_F(QvpExport, AlignAndMatchSizeMoveTheClickedObject) {
+  const Handle reference = add(createPolygonObject({100, 100, 200, 160}), "REF", 12);
+  const Handle clicked = add(createPolygonObject({300, 300, 360, 400}), "MOVE", 12);
+  selection() = {reference, 0};
+  BoxRect r, t;
+  {
+    LockedObject a(reference), b(clicked);
+    r = a->bounds();
+    t = b->bounds();
+  }
+  setAlignChoice(5);
+  ASSERT_TRUE(alignToSelection({clicked, 1, kShapePolygon}));
+  {
+    LockedObject b(clicked);
+    const BoxRect n = b->bounds();
+    EXPECT_EQ(n.top, r.bottom) << "placed below the reference";
+    EXPECT_EQ(n.left, t.left);
+    EXPECT_EQ(n.right - n.left, t.right - t.left);
+    EXPECT_EQ(n.bottom - n.top, t.bottom - t.top);
+  }
+  setAlignChoice(15);
+  ASSERT_TRUE(alignToSelection({clicked, 1, kShapePolygon}));
+  {
+    LockedObject b(clicked);
+    const BoxRect n = b->bounds();
+    EXPECT_NEAR((n.left + n.right) / 2, (r.left + r.right) / 2, 1);
+    EXPECT_NEAR((n.top + n.bottom) / 2, (r.top + r.bottom) / 2, 1);
+    LockedPlacements moved(b->characters());
+    EXPECT_GE(moved.get(0).x, n.left) << "the placements moved with the object";
+    EXPECT_LE(moved.get(0).x, n.right);
+  }
+
+  // Match size: the reference's size and angle; a straight line ends on the new box's corners.
+  {
+    LockedObject a(reference);
+    a->setAngle(30);
+  }
+  const Handle line = add(createLineObject({300, 500, 500, 500}), "LINE", 12);
+  lfMatchSizeTool();
+  ASSERT_EQ(getToolMode(), kToolModeMatchSize);
+  selection() = {reference, 0};
+  lfMatchSelectionSize({line, 2, kShapeLine}, true);
+  EXPECT_EQ(getToolMode(), kToolModeMatchSize) << "Shift keeps the mode for another click";
+  lfMatchSelectionSize({reference, 0, kShapePolygon}, false);
+  EXPECT_EQ(getToolMode(), 0) << "a click on the reference itself changes nothing and ends the mode";
+  LockedObject a(reference), l(line);
+  const BoxRect from = a->box(), box = l->box();
+  // Keeping the turned line on the page turns its box there and back, which may cost a twip a side.
+  EXPECT_NEAR(box.right - box.left, from.right - from.left, 2);
+  EXPECT_NEAR(box.bottom - box.top, from.bottom - from.top, 2);
+  EXPECT_EQ(l->angle(), 30);
+  const Fixed* sine = lockSineTable();
+  const PackedPoint start = rotatePointInBox(box.left, box.top, 30, box, sine);
+  const PackedPoint end = rotatePointInBox(box.right, box.bottom, 30, box, sine);
+  unlockSineTable();
+  EXPECT_EQ(l->lineStart(), (PointXY{pointX(start), pointY(start)}));
+  EXPECT_EQ(l->lineEnd(), (PointXY{pointX(end), pointY(end)}));
+  EXPECT_EQ(l->bounds(), rotatedBoundingBox(box, 30));
+}
+
+}  // namespace
+
+namespace {
+
+// The align tool's refusals: the reference itself (message 2751), a placement off the page (2752).
+TEST_F(QvpExport, AlignRefusesTheObjectItselfAndAPlaceOffThePage) {
+  std::string rights;
+  for (int i = 0; i < 9; ++i) rights += "key Right\n";
+  const std::string script =
+      "idle 5\nclick 48 35\nidle 2\n"
+      "click 116 35\nidle 3\nkey Enter\nidle 2\ndrag 150 300 400 420\nidle 3\n"  // a wide polygon below the line
+      "click 388 35\nidle 2\nclick 300 230\nidle 3\nclick 300 230\nidle 3\ntextdump itself.txt\nkey Enter\nidle 2\n"
+      "click 388 35\nidle 2\nclick 300 230\nidle 3\nclick 270 360\nidle 3\n" + rights +
+      "key Enter\nidle 3\ntextdump page.txt\nkey Enter\nidle 2\n"
+      "alt\nidle 1\nkey f\nkey v\nidle 2\ntype \"REFUSED     \"\nkey Enter\nidle 3\n"
+      "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nexpect-exit 0\n";
+  std::ofstream(host("script.txt")) << script;
+  const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
+                                 "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+  ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+  const auto dump = [&](const char* name) {
+    std::ifstream in(host(name));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_NE(dump("itself.txt").find("An object cannot be aligned with itself."), std::string::npos) << dump("itself.txt");
+  EXPECT_NE(dump("page.txt").find("Aligning would move the object off the page."), std::string::npos) << dump("page.txt");
+  ASSERT_EQ(ikiRead("C:\\REFUSED.IKI", readObjs), 0);
+  ASSERT_EQ(countEffectObjects(), 2);
+  LockedObject polygon(getEffectObject(1));
+  EXPECT_EQ(polygon->box().left, (150 - kViewLeft) * 18) << "the refused alignment moved nothing";
 }
 
 }  // namespace
