@@ -582,6 +582,7 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
       {"justify right of centre", "tj", "key Right\nkey Enter\n", 0, true, Justification, 'F'},
       {"justify wraps", "tj", "key Right\nkey Right\nkey Enter\n", 0, true, Justification, 'L'},
       {"justify left of centre", "tj", "key Left\nkey Enter\n", 0, true, Justification, 'R'},
+      {"a double press on an icon is Enter", "tj", "dblclick 192 224\n", 0, true, Justification, 'R'},
       // The toolbox: object text (cell 2), outline and fill (8), fill patterns (9).
       {"slant plus checks the slant box", "", kText14Tabs "key Enter\nidle 2\nkey Enter\nidle 2\nkey Tab\nkey Enter\n", 0,
        true, Slant, 2},
@@ -601,6 +602,7 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
       {"the next pattern", "", "click 320 35\nidle 3\nkey Right\nkey Enter\n", 0, true, ShapePattern, 0xFF},
       {"the next pattern fills the shape", "", "click 320 35\nidle 3\nkey Right\nkey Enter\n", 0, true, PatternFlags,
        kFillShape | kCharPatternChosen | kShadowPatternChosen},
+      {"a pressed swatch", "", "click 320 35\nidle 3\nclick 186 160\nidle 2\nkey Enter\n", 0, true, ShapePattern, 0x55},
       {"no pattern", "", "click 320 35\nidle 3\nkey Left\nkey Enter\n", 0, true, PatternFlags,
        kCharPatternChosen | kShadowPatternChosen},
   };
