@@ -484,6 +484,8 @@ TEST_F(QvpExport, AttributeDialogsSessionSetsTheArcAndSavesIt) {
       "key Tab\nkey Up\n" + tabs10.substr(0, 9 * tab.size()) +
       "idle 2\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\nidle 3\n"
       "alt\nidle 1\nkey t\nkey j\nidle 2\nkey Right\nkey Enter\nidle 3\n"  // centred to full
+      "alt\nidle 1\nkey t\nkey c\nidle 2\nkey Tab\nkey Tab\nkey Tab\nkey Enter\nidle 2\nkey Enter\nidle 2\n"
+      "key Tab\nkey Enter\nidle 3\n"  // spacing: plus twice, then Enter in the field
       "click 388 35\nidle 2\nclick 300 230\nidle 3\nclick 270 345\nidle 3\n"  // align: lefts
       "key Right\nkey Enter\nidle 3\n"
       "shot screen.png\ntextdump screen.txt\n"
@@ -513,6 +515,20 @@ TEST_F(QvpExport, AttributeDialogsSessionSetsTheArcAndSavesIt) {
   EXPECT_EQ(a.typeStyle(), 0x0080);
   EXPECT_EQ(a.justification(), 'F');
   EXPECT_EQ(a.bounds().left, line.record().bounds().left) << "aligned by the left edges";
+  EXPECT_EQ(a.charSpacing(), 40);
+
+  // The saved placements are the engine's own layout of the saved fields (full justification spreads the
+  // characters over the sweep whatever the spacing).
+  std::vector<CharPlacement> saved;
+  {
+    LockedPlacements entries(a.characters());
+    for (int k = 0; k < entries.count(); ++k) saved.push_back(entries.get(k));
+  }
+  layoutEffectObject(getEffectObject(1));
+  {
+    LockedPlacements entries(a.characters());
+    for (int k = 0; k < entries.count(); ++k) EXPECT_EQ(entries.get(k), saved[static_cast<std::size_t>(k)]) << k;
+  }
 
   // The characters on the screen where the layout put them.
   const Ink screen = screenInk(host("screen.png"));
