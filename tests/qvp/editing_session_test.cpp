@@ -219,6 +219,9 @@ TEST_F(QvpEditing, OptionDialogsCorrectValuesWithABeepAndCancelLeavesNothing) {
       {kLowerArc, "type \"360\"\n" + enter, 360, 0},
       {kPerspective, enter, 1, 0},
       {kPerspective, "key Left\n" + enter, 0, 0},
+      // A double press on an icon of dialog 2001 (at the right edge, top row 10) chooses it and ends the dialog.
+      {kPerspective, "dblclick 520 200\nidle 2\n", 0, 0},
+      {kPerspective, "dblclick 400 200\nidle 2\n", 1, 0},
   };
   std::string s = tool(kPointer) + "beeps 0\n";
   int beeps = 0, column = 0;

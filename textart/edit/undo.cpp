@@ -213,9 +213,7 @@ int lfHandleCommandKey(int key) {
     case 5: sendToBack(); return 0;
     case 6: bringToFront(); return 0;
     case 8:
-    case 0x5300:
-      if (lfDeleteSelectedObject() != 0) lfShowErrorMessage(qvpres::kNoSelection.id);
-      return 0;
+    case 0x5300: lfDeleteSelectedObject(); return 0;
     case 0x3B00: lfHelpIndexCommand(); return 0;
     case 0x4300: lfScaleObjectCommand(); return 0;
     case 0x4400: lfSaveCommand(); return 0;
