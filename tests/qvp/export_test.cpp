@@ -570,7 +570,7 @@ namespace {
 
 TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
   enum Field { Spacing, Kerning, Angle, Right, Justification, Slant, ShadowSize, Flags, OutlineWidth, PatternFlags,
-               ShapePattern };
+               ShapePattern, Style, Font };
   struct Case {
     const char* name;
     const char* menu;  // the two menu letters, or empty when the keys open the dialog
@@ -599,6 +599,12 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
       {"justify wraps", "tj", "key Right\nkey Right\nkey Enter\n", 0, true, Justification, 'L'},
       {"justify left of centre", "tj", "key Left\nkey Enter\n", 0, true, Justification, 'R'},
       {"a double press on an icon is Enter", "tj", "dblclick 192 224\n", 0, true, Justification, 'R'},
+      {"bold and italic", "tf", "key Tab\nkey Up\nkey Tab\nkey Up\nkey Enter\n", 0, true, Style, 0x00C0},
+      {"superscript clears subscript", "tf", "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Up\nkey Tab\nkey Up\nkey Enter\n",
+       0, true, Style, 0x0020},
+      {"a key that is no command beeps", "tf", "type \"q\"\nkey Enter\n", 1, true, Style, 0},
+      {"the second typeface", "tf", "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+       "idle 2\nkey Down\nkey Enter\n", 0, true, Font, 2244},
       // The toolbox: object text (cell 2), outline and fill (8), fill patterns (9).
       {"slant plus checks the slant box", "", kText14Tabs "key Enter\nidle 2\nkey Enter\nidle 2\nkey Tab\nkey Enter\n", 0,
        true, Slant, 2},
@@ -640,7 +646,8 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
     const EffectObjectRef o = first.record();
     const int values[] = {o.charSpacing(),         o.kerning(),      o.angle(),        o.bounds().right,
                           o.justification(),       o.slant(),        o.shadowSpec().size, o.flags() & 0xC000,
-                          o.outlineWidth(),        o.patternFlags(), o.shapePattern()[0]};
+                          o.outlineWidth(),        o.patternFlags(), o.shapePattern()[0], o.typeStyle(),
+                          static_cast<int>(o.font())};
     EXPECT_EQ(values[c.field], c.value) << c.name;
   }
 }
