@@ -1,7 +1,6 @@
 #include "textart/attributes/attribute_commands.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "foundation/dialogs/message_boxes.h"
 #include "foundation/resources/resource_file.h"

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "document/fonts/font_layer.h"
-#include "foundation/dialogs/message_boxes.h"
 #include "foundation/fileselect/file_selector.h"
 #include "foundation/input/devices.h"
-#include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/video/video_binding.h"
 #include "platform/dos/paths.h"

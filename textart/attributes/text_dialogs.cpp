@@ -1,8 +1,5 @@
 #include "textart/attributes/text_dialogs.h"
 
-#include <cstring>
-
-#include "foundation/input/cursors.h"
 #include "foundation/input/devices.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/video/video_binding.h"
