@@ -570,7 +570,7 @@ namespace {
 
 TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
   enum Field { Spacing, Kerning, Angle, Right, Justification, Slant, ShadowSize, Flags, OutlineWidth, PatternFlags,
-               ShapePattern, Style, Font };
+               ShapePattern, Style, Font, Text };
   struct Case {
     const char* name;
     const char* menu;  // the two menu letters, or empty when the keys open the dialog
@@ -605,6 +605,9 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
       {"a key that is no command beeps", "tf", "type \"q\"\nkey Enter\n", 1, true, Style, 0},
       {"the second typeface", "tf", "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
        "idle 2\nkey Down\nkey Enter\n", 0, true, Font, 2244},
+      // A printable key on a selected object opens its text dialog with that key typed.
+      {"a letter opens the text dialog", "", "type \"H\"\nidle 3\ntype \"ello\"\nkey Enter\n", 0, true, Text,
+       'H' + 256 * 5},
       // The toolbox: object text (cell 2), outline and fill (8), fill patterns (9).
       {"slant plus checks the slant box", "", kText14Tabs "key Enter\nidle 2\nkey Enter\nidle 2\nkey Tab\nkey Enter\n", 0,
        true, Slant, 2},
@@ -644,10 +647,12 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
     ASSERT_EQ(ikiRead("C:\\T.IKI", readObjs), 0) << c.name;
     LockedObject first(getEffectObject(0));
     const EffectObjectRef o = first.record();
+    char text[80];
+    const int length = (getObjectText(text, o.characters()), static_cast<int>(std::strlen(text)));
     const int values[] = {o.charSpacing(),         o.kerning(),      o.angle(),        o.bounds().right,
                           o.justification(),       o.slant(),        o.shadowSpec().size, o.flags() & 0xC000,
                           o.outlineWidth(),        o.patternFlags(), o.shapePattern()[0], o.typeStyle(),
-                          static_cast<int>(o.font())};
+                          static_cast<int>(o.font()), text[0] + 256 * length};
     EXPECT_EQ(values[c.field], c.value) << c.name;
   }
 }

@@ -276,6 +276,12 @@ int objectTextDialog(ObjectTextValues& values, const PreviewLook& look) {
   std::memset(text->buffer + 1, ' ', room);
   const std::string shown = values.text.substr(0, room);
   std::memcpy(text->buffer + 1, shown.data(), shown.size());
+  // A printable key that opened the dialog (it waits in the keyboard buffer) is its first key: typed over
+  // the field's first character, with the caret after it. The run's flush would lose it otherwise.
+  if (const int key = readKey(); key >= 32 && key < 127 && text->last >= text->first) {
+    text->buffer[text->first] = static_cast<char>(key);
+    text->caret = static_cast<std::uint16_t>(text->first + 1);
+  }
   ObjectTextBoxes boxes = initialObjectTextBoxes(values);
   dialog.item(kUprightItem)->selected = (values.flags & kObjectUpright) ? 1 : 0;
   dialog.item(kNormalItem)->selected = (values.flags & kObjectUpright) ? 0 : 1;
