@@ -628,9 +628,17 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
       {"the next pattern fills the shape", "", "click 320 35\nidle 3\nkey Right\nkey Enter\n", 0, true, PatternFlags,
        kFillShape | kCharPatternChosen | kShadowPatternChosen},
       {"a pressed swatch", "", "click 320 35\nidle 3\nclick 186 160\nidle 2\nkey Enter\n", 0, true, ShapePattern, 0x55},
+      {"a pattern file", "", "click 320 35\nidle 3\nkey Shift+Tab\nkey Enter\nidle 3\nkey Down\nkey Enter\nidle 3\nkey Enter\n",
+       0, true, ShapePattern, 0x81},
+      {"a file of another length is refused", "",
+       "click 320 35\nidle 3\nkey Shift+Tab\nkey Enter\nidle 3\nkey Enter\nidle 3\nexpect-text 12 \"Not a pattern file\"\n"
+       "key Enter\nidle 3\nkey Enter\n",
+       1, true, ShapePattern, 0},
       {"no pattern", "", "click 320 35\nidle 3\nkey Left\nkey Enter\n", 0, true, PatternFlags,
        kCharPatternChosen | kShadowPatternChosen},
   };
+  std::ofstream(host("MY.PAT"), std::ios::binary) << std::string(256, '\x81');
+  std::ofstream(host("BAD.PAT"), std::ios::binary) << std::string(100, '\0');
   for (const Case& c : cases) {
     std::filesystem::remove(host("T.IKI"));
     const std::string open =
