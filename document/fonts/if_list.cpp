@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document/fonts/font_layer.h"
 #include "document/fonts/if_list_record.h"
 #include "document/fonts/scalable_fonts.h"
 #include "foundation/paths/program_paths.h"
@@ -102,7 +103,8 @@ int ifFindTypeface(int typeface) {
 }
 
 int ifFontList(std::span<char> buffer, int n, int byType) {
-  if (noScalableFonts()) return 0;
+  // The text-art editor sets its text in the scalable typefaces whatever the printer driver offers.
+  if (noScalableFonts() && !fontTextArtBuild()) return 0;
   ListAccess list;
   if (buffer.empty()) {
     if (byType == 0) return n == 0 ? list.count() : 0;

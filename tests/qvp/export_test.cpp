@@ -21,6 +21,8 @@
 #include "foundation/video/video_binding.h"
 #include "platform/dos/paths.h"
 #include "platform/host/machine.h"
+#include "foundation/input/cursors.h"
+#include "textart/attributes/align_match.h"
 #include "textart/iki/iki_file.h"
 #include "textart/layout/layout_hooks.h"
 #include "textart/layout/text_layout.h"
@@ -456,6 +458,308 @@ TEST_F(QvpExport, FirstObjectFollowsTheCommandLine) {
       EXPECT_EQ(first.record().polygonSides(), 4);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// One session through the attribute dialogs: an upper arc of sweep 270 drawn with its tool, its text
+// typed with a shadow and a slant, a bold 24-point font, full justification, then aligned by its left
+// edge with the first object of the image, and saved. The file read back holds those fields, the
+// screen and the exported picture show the characters where the layout put them along the arc.
+TEST_F(QvpExport, AttributeDialogsSessionSetsTheArcAndSavesIt) {
+  const std::string tab = "key Tab\n";
+  std::string tabs10;
+  for (int i = 0; i < 10; ++i) tabs10 += tab;
+  const std::string script =
+      "idle 5\n"
+      "click 48 35\nidle 2\n"                                  // the pointer tool: nothing selected
+      "click 150 35\nidle 3\ntype \"270\"\nkey Enter\nidle 2\n"  // the upper arc tool and its sweep
+      "drag 120 260 420 430\nidle 3\n"
+      "click 82 35\nidle 3\n"  // the object text tool on the new arc
+      "type \"HELLO ARC\"\nkey Tab\nkey Up\n" + tab + tabs10.substr(0, 9 * tab.size()) +
+      "key Up\nkey Tab\ntype \"20\"\nkey Enter\nidle 3\n"
+      "alt\nidle 1\nkey t\nkey f\nidle 3\n"  // Choose Font: bold, then 24 points in the size list
+      "key Tab\nkey Up\n" + tabs10.substr(0, 9 * tab.size()) +
+      "idle 2\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\nidle 3\n"
+      "alt\nidle 1\nkey t\nkey j\nidle 2\nkey Right\nkey Enter\nidle 3\n"  // centred to full
+      "alt\nidle 1\nkey t\nkey c\nidle 2\nkey Tab\nkey Tab\nkey Tab\nkey Enter\nidle 2\nkey Enter\nidle 2\n"
+      "key Tab\nkey Enter\nidle 3\n"  // spacing: plus twice, then Enter in the field
+      "click 388 35\nidle 2\nclick 300 230\nidle 3\nclick 270 345\nidle 3\n"  // align: lefts
+      "key Right\nkey Enter\nidle 3\n"
+      "shot screen.png\ntextdump screen.txt\n"
+      "alt\nidle 1\nkey f\nkey v\nidle 2\ntype \"ARC         \"\nkey Enter\nidle 3\n"
+      "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nexpect-exit 0\n";
+  std::ofstream(host("script.txt")) << script;
+  const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
+                                 "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+  ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+  std::ifstream dump(host("screen.txt"));
+  const std::string screenText((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+  EXPECT_NE(screenText.find("Press ALT to choose commands."), std::string::npos)
+      << "the align tool ended without Shift";
+
+  ASSERT_EQ(ikiRead("C:\\ARC.IKI", readObjs), 0);
+  ASSERT_EQ(countEffectObjects(), 2);
+  LockedObject line(getEffectObject(0)), arc(getEffectObject(1));
+  const EffectObjectRef a = arc.record();
+  ASSERT_EQ(a.shapeType(), kShapeUpperArc);
+  EXPECT_EQ(a.arcSweep(), 270);
+  char text[80];
+  EXPECT_EQ(getObjectText(text, a.characters()), 24);
+  EXPECT_STREQ(text, "HELLO ARC");
+  EXPECT_EQ(a.flags() & (kObjectShadow | kObjectUpright), kObjectShadow);
+  EXPECT_EQ(a.slant(), 20);
+  EXPECT_EQ(a.charWidth(), 100);
+  EXPECT_EQ(a.typeStyle(), 0x0080);
+  EXPECT_EQ(a.justification(), 'F');
+  EXPECT_EQ(a.bounds().left, line.record().bounds().left) << "aligned by the left edges";
+  EXPECT_EQ(a.charSpacing(), 40);
+
+  // The saved placements are the engine's own layout of the saved fields (full justification spreads the
+  // characters over the sweep whatever the spacing).
+  std::vector<CharPlacement> saved;
+  {
+    LockedPlacements entries(a.characters());
+    for (int k = 0; k < entries.count(); ++k) saved.push_back(entries.get(k));
+  }
+  layoutEffectObject(getEffectObject(1));
+  {
+    LockedPlacements entries(a.characters());
+    for (int k = 0; k < entries.count(); ++k) EXPECT_EQ(entries.get(k), saved[static_cast<std::size_t>(k)]) << k;
+  }
+
+  // The characters on the screen where the layout put them.
+  const Ink screen = screenInk(host("screen.png"));
+  ASSERT_EQ(screen.width, 640);
+  LockedPlacements placements(a.characters());
+  int placed = 0;
+  for (int k = 0; k < placements.count(); ++k) {
+    const CharPlacement p = placements.get(k);
+    if (p.x == kNotPlaced || p.character == ' ') continue;
+    ++placed;
+    EXPECT_GT(inkAround(screen, kViewLeft + p.x / 18, kViewTop + p.y / 18, 6), 0) << "character " << k;
+  }
+  EXPECT_EQ(placed, 8);
+
+  // The saved picture: a sound TIFF with ink, and a re-export of the objects read back shows each
+  // character of the arc at its placement.
+  EXPECT_NE(run("tiffinfo " + host("ARC.IKI") + " 2>&1").find("PackBits"), std::string::npos);
+  EXPECT_GT(fromPbm(run("tifftopnm " + host("ARC.IKI") + " 2>/dev/null")).count(), 2000);
+  ASSERT_EQ(exportImage("C:\\AGAIN.IKI"), 0);
+  const Ink again = fromPbm(run("tifftopnm " + host("AGAIN.IKI") + " 2>/dev/null"));
+  const ExportBoxes& boxes = exportBoxes();
+  for (int k = 0; k < placements.count(); ++k) {
+    const CharPlacement p = placements.get(k);
+    if (p.x == kNotPlaced || p.character == ' ') continue;
+    const int x = (p.x - boxes.twips.left) * getExportXRes() / 1440, y = (p.y - boxes.twips.top) * getExportYRes() / 1440;
+    EXPECT_GT(inkAround(again, x, y, 30), 0) << "character " << k << " at " << x << "," << y;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Each dialog from its menu on the first object of a new image (a straight line, selected): the keys
+// typed, the beeps heard, and the value the saved image holds.
+#define kTextTool "click 82 35\nidle 3\n"
+#define kTab8 "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+#define kText14Tabs kTextTool kTab8 "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+
+TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
+  enum Field { Spacing, Kerning, Angle, Right, Justification, Slant, ShadowSize, Flags, OutlineWidth, PatternFlags,
+               ShapePattern, Style, Font, Text };
+  struct Case {
+    const char* name;
+    const char* menu;  // the two menu letters, or empty when the keys open the dialog
+    const char* keys;
+    int beeps;
+    bool changes;
+    Field field;
+    int value;
+  };
+  const Case cases[] = {
+      {"spacing 40 is 36", "tc", "key Tab\nkey Tab\nkey Tab\nkey Tab\ntype \"40\"\nkey Enter\nidle 2\nkey Enter\n", 1,
+       true, Spacing, 720},
+      {"spacing -30 is -18", "tc", "key Tab\nkey Tab\nkey Tab\nkey Tab\ntype \"-30\"\nkey Enter\nidle 2\nkey Enter\n", 1,
+       true, Spacing, -360},
+      {"spacing minus twice", "tc", "key Tab\nkey Tab\nkey Enter\nidle 2\nkey Enter\nidle 2\nkey Tab\nkey Tab\nkey Enter\n",
+       0, true, Spacing, -40},
+      {"spacing Esc after a press", "tc", "key Tab\nkey Tab\nkey Enter\nidle 2\nkey Esc\n", 0, false, Spacing, 0},
+      {"kerning on from 12", "tk", "key Up\nkey Tab\ntype \"12\"\nkey Enter\n", 0, true, Kerning, 12},
+      {"kerning off", "tk", "key Down\nkey Enter\n", 0, true, Kerning, 255},
+      {"rotate -30", "or", "type \"-30\"\nkey Enter\n", 0, true, Angle, 330},
+      {"rotate 720", "or", "type \"720\"\nkey Enter\n", 0, true, Angle, 0},
+      {"rotate Esc", "or", "type \"45\"\nkey Esc\n", 0, false, Angle, 0},
+      {"scale 50", "os", "type \"50  \"\nkey Enter\n", 0, true, Right, 5400},
+      {"scale 0 asks again", "os", "type \"0   \"\nkey Enter\nidle 2\nkey Esc\n", 0, false, Right, 9360},
+      {"justify right of centre", "tj", "key Right\nkey Enter\n", 0, true, Justification, 'F'},
+      {"justify wraps", "tj", "key Right\nkey Right\nkey Enter\n", 0, true, Justification, 'L'},
+      {"justify left of centre", "tj", "key Left\nkey Enter\n", 0, true, Justification, 'R'},
+      {"a double press on an icon is Enter", "tj", "dblclick 192 224\n", 0, true, Justification, 'R'},
+      {"bold and italic", "tf", "key Tab\nkey Up\nkey Tab\nkey Up\nkey Enter\n", 0, true, Style, 0x00C0},
+      {"superscript clears subscript", "tf", "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Up\nkey Tab\nkey Up\nkey Enter\n",
+       0, true, Style, 0x0020},
+      {"a key that is no command beeps", "tf", "type \"q\"\nkey Enter\n", 1, true, Style, 0},
+      {"the second typeface", "tf", "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+       "idle 2\nkey Down\nkey Enter\n", 0, true, Font, 2244},
+      // A printable key on a selected object opens its text dialog with that key typed.
+      {"a letter opens the text dialog", "", "type \"H\"\nidle 3\ntype \"ello\"\nkey Enter\n", 0, true, Text,
+       'H' + 256 * 5},
+      // The toolbox: object text (cell 2), outline and fill (8), fill patterns (9).
+      {"slant plus checks the slant box", "", kText14Tabs "key Enter\nidle 2\nkey Enter\nidle 2\nkey Tab\nkey Enter\n", 0,
+       true, Slant, 2},
+      {"shadow size minus at 20 beeps", "",
+       kTextTool kTab8 "type \"20  \"\nkey Tab\nkey Enter\nidle 2\nkey Tab\nkey Tab\nkey Tab\nkey Enter\n", 1, true,
+       ShadowSize, 20},
+      {"the size button checks the shadow box", "",
+       kTextTool kTab8 "type \"20  \"\nkey Tab\nkey Enter\nidle 2\nkey Tab\nkey Tab\nkey Tab\nkey Enter\n", 1, true,
+       Flags, kObjectShadow},
+      {"slant 200 typed is 75", "", kTextTool kTab8 "key Tab\nkey Tab\nkey Tab\nkey Up\nkey Tab\ntype \"200 \"\nkey Enter\n",
+       0, true, Slant, 75},
+      {"slant -200 typed is -75", "", kTextTool kTab8 "key Tab\nkey Tab\nkey Tab\nkey Up\nkey Tab\ntype \"-200\"\nkey Enter\n",
+       0, true, Slant, -75},
+      {"object text Esc after presses", "", kText14Tabs "key Enter\nidle 2\nkey Enter\nidle 2\nkey Esc\n", 0, false, Slant, 0},
+      {"outline width 2", "", "click 286 35\nidle 3\nkey Right\nkey Enter\n", 0, true, OutlineWidth, 2},
+      {"outline width 4 after a wrap", "", "click 286 35\nidle 3\nkey Left\nkey Enter\n", 0, true, OutlineWidth, 4},
+      {"the next pattern", "", "click 320 35\nidle 3\nkey Right\nkey Enter\n", 0, true, ShapePattern, 0xFF},
+      {"the next pattern fills the shape", "", "click 320 35\nidle 3\nkey Right\nkey Enter\n", 0, true, PatternFlags,
+       kFillShape | kCharPatternChosen | kShadowPatternChosen},
+      {"a pressed swatch", "", "click 320 35\nidle 3\nclick 186 160\nidle 2\nkey Enter\n", 0, true, ShapePattern, 0x55},
+      {"a pattern file", "", "click 320 35\nidle 3\nkey Shift+Tab\nkey Enter\nidle 3\nkey Down\nkey Enter\nidle 3\nkey Enter\n",
+       0, true, ShapePattern, 0x81},
+      {"a file of another length is refused", "",
+       "click 320 35\nidle 3\nkey Shift+Tab\nkey Enter\nidle 3\nkey Enter\nidle 3\nexpect-text 12 \"Not a pattern file\"\n"
+       "key Enter\nidle 3\nkey Enter\n",
+       1, true, ShapePattern, 0},
+      {"no pattern", "", "click 320 35\nidle 3\nkey Left\nkey Enter\n", 0, true, PatternFlags,
+       kCharPatternChosen | kShadowPatternChosen},
+  };
+  std::ofstream(host("MY.PAT"), std::ios::binary) << std::string(256, '\x81');
+  std::ofstream(host("BAD.PAT"), std::ios::binary) << std::string(100, '\0');
+  for (const Case& c : cases) {
+    std::filesystem::remove(host("T.IKI"));
+    const std::string open =
+        c.menu[0] ? std::string("alt\nidle 1\nkey ") + c.menu[0] + "\nkey " + c.menu[1] + "\nidle 2\n" : "";
+    const std::string script = "idle 5\n" + open + c.keys + "idle 2\nbeeps " + std::to_string(c.beeps) +
+                               "\nalt\nidle 1\nkey f\nkey v\nidle 2\ntype \"T           \"\nkey Enter\nidle 3\n"
+                               "alt\nidle 1\nkey f\nkey x\n" + (c.changes ? "idle 2\nkey Enter\n" : "") +
+                               "expect-exit 0\n";
+    std::ofstream(host("script.txt")) << script;
+    const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
+                                   "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+    ASSERT_NE(output.find("exit=0"), std::string::npos) << c.name << "\n" << output;
+    freeAllObjects();
+    ASSERT_EQ(ikiRead("C:\\T.IKI", readObjs), 0) << c.name;
+    LockedObject first(getEffectObject(0));
+    const EffectObjectRef o = first.record();
+    char text[80];
+    const int length = (getObjectText(text, o.characters()), static_cast<int>(std::strlen(text)));
+    const int values[] = {o.charSpacing(),         o.kerning(),      o.angle(),        o.bounds().right,
+                          o.justification(),       o.slant(),        o.shadowSpec().size, o.flags() & 0xC000,
+                          o.outlineWidth(),        o.patternFlags(), o.shapePattern()[0], o.typeStyle(),
+                          static_cast<int>(o.font()), text[0] + 256 * length};
+    EXPECT_EQ(values[c.field], c.value) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Align and match size between two objects, the second clicked against the selected first.
+TEST_F(QvpExport, AlignAndMatchSizeMoveTheClickedObject) {
+  const Handle reference = add(createPolygonObject({100, 100, 200, 160}), "REF", 12);
+  const Handle clicked = add(createPolygonObject({300, 300, 360, 400}), "MOVE", 12);
+  selection() = {reference, 0};
+  BoxRect r, t;
+  {
+    LockedObject a(reference), b(clicked);
+    r = a->bounds();
+    t = b->bounds();
+  }
+  setAlignChoice(5);
+  ASSERT_TRUE(alignToSelection({clicked, 1, kShapePolygon}));
+  {
+    LockedObject b(clicked);
+    const BoxRect n = b->bounds();
+    EXPECT_EQ(n.top, r.bottom) << "placed below the reference";
+    EXPECT_EQ(n.left, t.left);
+    EXPECT_EQ(n.right - n.left, t.right - t.left);
+    EXPECT_EQ(n.bottom - n.top, t.bottom - t.top);
+  }
+  setAlignChoice(15);
+  ASSERT_TRUE(alignToSelection({clicked, 1, kShapePolygon}));
+  {
+    LockedObject b(clicked);
+    const BoxRect n = b->bounds();
+    EXPECT_NEAR((n.left + n.right) / 2, (r.left + r.right) / 2, 1);
+    EXPECT_NEAR((n.top + n.bottom) / 2, (r.top + r.bottom) / 2, 1);
+    LockedPlacements moved(b->characters());
+    EXPECT_GE(moved.get(0).x, n.left) << "the placements moved with the object";
+    EXPECT_LE(moved.get(0).x, n.right);
+  }
+
+  // Match size: the reference's size and angle; a straight line ends on the new box's corners.
+  {
+    LockedObject a(reference);
+    a->setAngle(30);
+  }
+  const Handle line = add(createLineObject({300, 500, 500, 500}), "LINE", 12);
+  lfMatchSizeTool();
+  ASSERT_EQ(getToolMode(), kToolModeMatchSize);
+  selection() = {reference, 0};
+  lfMatchSelectionSize({line, 2, kShapeLine}, true);
+  EXPECT_EQ(getToolMode(), kToolModeMatchSize) << "Shift keeps the mode for another click";
+  lfMatchSelectionSize({reference, 0, kShapePolygon}, false);
+  EXPECT_EQ(getToolMode(), 0) << "a click on the reference itself changes nothing and ends the mode";
+  LockedObject a(reference), l(line);
+  const BoxRect from = a->box(), box = l->box();
+  // Keeping the turned line on the page turns its box there and back, which may cost a twip a side.
+  EXPECT_NEAR(box.right - box.left, from.right - from.left, 2);
+  EXPECT_NEAR(box.bottom - box.top, from.bottom - from.top, 2);
+  EXPECT_EQ(l->angle(), 30);
+  const Fixed* sine = lockSineTable();
+  const PackedPoint start = rotatePointInBox(box.left, box.top, 30, box, sine);
+  const PackedPoint end = rotatePointInBox(box.right, box.bottom, 30, box, sine);
+  unlockSineTable();
+  EXPECT_EQ(l->lineStart(), (PointXY{pointX(start), pointY(start)}));
+  EXPECT_EQ(l->lineEnd(), (PointXY{pointX(end), pointY(end)}));
+  EXPECT_EQ(l->bounds(), rotatedBoundingBox(box, 30));
+}
+
+}  // namespace
+
+namespace {
+
+// The align tool's refusals: the reference itself (message 2751), a placement off the page (2752).
+TEST_F(QvpExport, AlignRefusesTheObjectItselfAndAPlaceOffThePage) {
+  std::string rights;
+  for (int i = 0; i < 9; ++i) rights += "key Right\n";
+  const std::string script =
+      "idle 5\nclick 48 35\nidle 2\n"
+      "click 116 35\nidle 3\nkey Enter\nidle 2\ndrag 150 300 400 420\nidle 3\n"  // a wide polygon below the line
+      "click 388 35\nidle 2\nclick 300 230\nidle 3\nclick 300 230\nidle 3\ntextdump itself.txt\nkey Enter\nidle 2\n"
+      "click 388 35\nidle 2\nclick 300 230\nidle 3\nclick 270 360\nidle 3\n" + rights +
+      "key Enter\nidle 3\ntextdump page.txt\nkey Enter\nidle 2\n"
+      "alt\nidle 1\nkey f\nkey v\nidle 2\ntype \"REFUSED     \"\nkey Enter\nidle 3\n"
+      "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nexpect-exit 0\n";
+  std::ofstream(host("script.txt")) << script;
+  const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
+                                 "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+  ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+  const auto dump = [&](const char* name) {
+    std::ifstream in(host(name));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_NE(dump("itself.txt").find("An object cannot be aligned with itself."), std::string::npos) << dump("itself.txt");
+  EXPECT_NE(dump("page.txt").find("Aligning would move the object off the page."), std::string::npos) << dump("page.txt");
+  ASSERT_EQ(ikiRead("C:\\REFUSED.IKI", readObjs), 0);
+  ASSERT_EQ(countEffectObjects(), 2);
+  LockedObject polygon(getEffectObject(1));
+  EXPECT_EQ(polygon->box().left, (150 - kViewLeft) * 18) << "the refused alignment moved nothing";
 }
 
 }  // namespace

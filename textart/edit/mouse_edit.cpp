@@ -10,6 +10,7 @@
 #include "foundation/screen/cell_screen.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
+#include "textart/attributes/align_match.h"
 #include "textart/edit/object_commands.h"
 #include "textart/edit/object_geometry.h"
 #include "textart/edit/undo.h"
@@ -140,6 +141,7 @@ bool lfDragStep(int region, int dx, int dy, BoxRect& work, PointXY ends[2]) {
 }
 
 int lfClickObject(const EventRecord& press, const ObjectRef& ref) {
+  if (pickToolClick(press, ref)) return 0;
   if (getToolMode() == kToolModeRotate) {
     lfPickObject(ref);
     rotateObject(-1);

@@ -12,6 +12,7 @@
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
+#include "textart/attributes/align_match.h"
 #include "textart/dialogs/shape_dialogs.h"
 #include "textart/edit/edit_resources.h"
 #include "textart/edit/mouse_edit.h"
@@ -47,12 +48,7 @@ int beepOnly() {
   return 0;
 }
 
-// Commands that need a selection and a dialog still to come: the message without one, else a beep.
-int needsSelectionThenBeeps() {
-  if (selection().handle == kNoHandle) lfShowErrorMessage(qvpres::kNoSelection.id);
-  else bios::beep();
-  return 0;
-}
+}  // namespace
 
 // The object's area erased and the others in it redrawn, then the object drawn with its marks.
 void redrawEdited(Handle object, const BoxRect& oldBounds) {
@@ -67,6 +63,8 @@ void redrawEdited(Handle object, const BoxRect& oldBounds) {
   lfShowObjectMarks();
   clipToView();
 }
+
+namespace {
 
 Handle createOfType(int type, const BoxRect& view) {
   switch (type) {
@@ -222,18 +220,11 @@ int rotateObject(int mode) {
   return 0;
 }
 
-int runRotateDialog() {
-  bios::beep();
-  return -1;
-}
-
 int lfRotateObjectCommand() {
   if (selection().handle == kNoHandle) return beepOnly();
   rotateObject(0);
   return 0;
 }
-
-int lfScaleObjectCommand() { return needsSelectionThenBeeps(); }
 
 void resetToolState() {
   setToolMode(kToolModePointer);
@@ -248,10 +239,6 @@ int selectPointerTool() {
   return 0;
 }
 
-int editObjectTextTool() { return needsSelectionThenBeeps(); }
-int lfLineStyleTool() { return needsSelectionThenBeeps(); }
-int patternTool() { return needsSelectionThenBeeps(); }
-
 int rotateTool() {
   if (selection().handle != kNoHandle) lfDeselect();
   setToolMode(kToolModeRotate);
@@ -259,8 +246,7 @@ int rotateTool() {
   return 0;
 }
 
-int lfAlignTool() { return beepOnly(); }
-int lfMatchSizeTool() { return beepOnly(); }
+void setToolArmed(int on) { armed = on; }
 
 int polygonTool() { return armShapeTool(kShapePolygon); }
 int upperArcTool() { return armShapeTool(kShapeUpperArc); }

@@ -242,7 +242,8 @@ int lfHandleCommandKey(int key) {
       lfShowErrorMessage(qvpres::kNoSelection.id);
       return 0;
     }
-    // The text dialog will take the key as its first one; until it exists the tool only beeps.
+    // The key goes back into the keyboard buffer, where the text dialog takes it as its first one.
+    bios::stuffKey(static_cast<std::uint16_t>(key));
     editObjectTextTool();
     return 0;
   }

@@ -18,6 +18,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/host/launcher.h"
+#include "textart/attributes/attribute_commands.h"
 #include "textart/edit/object_commands.h"
 #include "textart/edit/undo.h"
 #include "textart/iki/iki_file.h"
@@ -43,11 +44,6 @@ constexpr std::uint16_t kIniFolders[kFolderKinds] = {236, 364, 300, 172};
 
 Handle clipboard = kNoHandle;
 std::array<std::string, kFolderKinds> rememberedFolders;
-
-int beepOnly() {
-  bios::beep();
-  return 0;
-}
 
 std::string iniFolder(int kind) {
   const Handle ini = getUserIni();
@@ -379,7 +375,8 @@ constexpr std::uint16_t kTextRows[] = {0, 1, 2, 4};
 constexpr const char* kTextTexts[] = {"Choose Font...", "Justify Text...", "Kerning...", "Character Spacing..."};
 constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.", "Justify text within object.",
                                      "Control kerning of characters in object.", "Control spacing between characters."};
-constexpr MenuHandler kTextHandlers[] = {beepOnly, beepOnly, beepOnly, beepOnly};
+constexpr MenuHandler kTextHandlers[] = {lfChooseFontCommand, lfJustifyCommand, lfKerningCommand,
+                                         lfCharSpacingCommand};
 
 constexpr std::uint16_t kObjectRows[] = {0, 1, 3, 4, 5, 6};
 constexpr const char* kObjectTexts[] = {"Bring to Front   CTRL+F", "Send to Back     CTRL+E", "Shuffle Up",

@@ -81,19 +81,6 @@ Handle readProgramFile(const char* name, std::uint32_t size, std::uint32_t* leng
   return h;
 }
 
-void drawIcon(int x, int y, int number) {
-  if (icons == kNoHandle || number < 1 || number > iconsLoaded) return;
-  const auto* block = static_cast<const std::uint8_t*>(globalLock(icons));
-  if (block == nullptr) return;
-  const int size = colourIcons ? kColourIconBytes : kMonoIconBytes;
-  std::vector<std::uint8_t> image(4 + static_cast<std::size_t>(size));
-  image[0] = 32;
-  image[2] = 32;
-  std::memcpy(image.data() + 4, block + 2 + static_cast<std::size_t>(number - 1) * size, static_cast<std::size_t>(size));
-  globalUnlock(icons);
-  if (colourIcons) videoPutImage(x, y, image.data(), kWriteModeNormal);
-  else programServices().putMonoImage(x, y, image.data(), kWriteModeNormal, 0);
-}
 
 void cellOrigin(int cell, int& x, int& y) {
   x = layout.toolboxLeft + kToolCellPitch * (cell - 1);
@@ -177,7 +164,30 @@ bool loadPatterns(const char** missing) {
   return patterns != kNoHandle;
 }
 
+void drawIcon(int x, int y, int number) {
+  if (icons == kNoHandle || number < 1 || number > iconsLoaded) return;
+  const auto* block = static_cast<const std::uint8_t*>(globalLock(icons));
+  if (block == nullptr) return;
+  const int size = colourIcons ? kColourIconBytes : kMonoIconBytes;
+  std::vector<std::uint8_t> image(4 + static_cast<std::size_t>(size));
+  image[0] = 32;
+  image[2] = 32;
+  std::memcpy(image.data() + 4, block + 2 + static_cast<std::size_t>(number - 1) * size, static_cast<std::size_t>(size));
+  globalUnlock(icons);
+  if (colourIcons) videoPutImage(x, y, image.data(), kWriteModeNormal);
+  else programServices().putMonoImage(x, y, image.data(), kWriteModeNormal, 0);
+}
+
 int iconCount() { return iconsLoaded; }
+
+bool replacePatterns(std::span<const std::uint8_t> bytes) {
+  if (patterns == kNoHandle || bytes.size() != kPatternFileBytes) return false;
+  auto* block = static_cast<std::uint8_t*>(globalLock(patterns));
+  if (block == nullptr) return false;
+  std::memcpy(block, bytes.data(), bytes.size());
+  globalUnlock(patterns);
+  return true;
+}
 
 const std::uint8_t* fillPattern(int index) {
   static std::uint8_t pattern[8];

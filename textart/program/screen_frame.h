@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "foundation/memory/memory_manager.h"
 
@@ -38,6 +39,10 @@ bool loadIcons(const char** missing);
 bool loadPatterns(const char** missing);
 int iconCount();
 const std::uint8_t* fillPattern(int index);  // 0..31
+// The 32 patterns replaced by a pattern file's 256 bytes; false for any other length.
+bool replacePatterns(std::span<const std::uint8_t> bytes);
+// Icon `number` (from 1) with its top-left corner at (x, y).
+void drawIcon(int x, int y, int number);
 void releaseScreenMemory();                   // the icons, the patterns and the region lists
 
 // The toolbox: icon numbers of the twelve cells.

@@ -5,6 +5,7 @@
 
 #include "document/fonts/scalable_fonts.h"
 #include "foundation/resources/resource_use.h"
+#include "textart/attributes/attribute_resources.h"
 #include "textart/edit/edit_resources.h"
 #include "textart/iki/iki_file.h"
 #include "textart/layout/layout_hooks.h"
@@ -34,7 +35,8 @@ inline constexpr ResourceUse kOwnResources[] = {
     kImageNotRead, kNotAnImage,     kImageNotSaved,     kSizeLimitQuestion, kNothingToSave,
     kAlignWithItself, kAlignLeavesPage, kToolPrompt, kNothingToUndo, kReplaceQuestion};
 
-inline constexpr ResourceGroup kGroups[] = {kOwnResources, kEditResources, kShapeTableResources, kIkiFileResources, kLayoutResources,
+inline constexpr ResourceGroup kGroups[] = {kOwnResources, kEditResources, attrres::kAttributeResources,
+                                            kShapeTableResources, kIkiFileResources, kLayoutResources,
                                             kFontLayerResources};
 
 }  // namespace qvpres
