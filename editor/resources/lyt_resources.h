@@ -87,10 +87,21 @@ inline constexpr ResourceUse kShellResources[] = {
     kLayoutSample, kPageTooLarge, kLandscapeTooHigh, kNoFrameToSearch,
 };
 
+// The Text menu's type, spacing, paragraph, style, tab and search commands.
+inline constexpr ResourceUse kCharSpacingDialog = dialogResource(703, 6);
+inline constexpr ResourceUse kLineSpacingDialog = dialogResource(704, 7);
+inline constexpr ResourceUse kScopeDialog = dialogResource(705, 6);
+inline constexpr ResourceUse kParaSpacingDialog = dialogResource(706, 7);
+inline constexpr ResourceUse kSearchDialog = dialogResource(1402, 4);
+inline constexpr ResourceUse kMatchDialog = dialogResource(1404, 4);
+inline constexpr ResourceUse kTextCommandResources[] = {
+    kCharSpacingDialog, kLineSpacingDialog, kScopeDialog, kParaSpacingDialog, kSearchDialog, kMatchDialog,
+};
+
 inline constexpr ResourceUse kOwnResources[] = {kSaveChanges,   kSwapDiskFull,  kStartDocumentUnreadable,
                                                 kProgramFileMissing, kNoExtraMemory, kLittleMemory, kPageFull, kRulerDigits};
 
-inline constexpr ResourceGroup kGroups[] = {kOwnResources, kShellResources,        kKerningResources,      kDocumentResources,
+inline constexpr ResourceGroup kGroups[] = {kOwnResources, kShellResources, kTextCommandResources,        kKerningResources,      kDocumentResources,
                                             kTiffReaderResources, kFontLayerResources,    kRasterReaderResources,
                                             kClipArtResources, kFileTypeResources};
 

@@ -9,6 +9,8 @@
 #include "document/model/page_objects.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
+#include "editor/commands/search/search_replace.h"
+#include "editor/commands/type/spacing_dialogs.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -92,25 +94,9 @@ int needsSelection() {
   return notBuiltCommand();
 }
 
-int needsObjectForSpacing() {
-  if (!objectSelected()) {
-    reportNoTextFrame();
-    return 0;
-  }
-  return notBuiltCommand();
-}
-
 int setTabsCommand() {
   if (selectedTextFrame() == 0) {
     reportNoTextFrame();
-    return 0;
-  }
-  return notBuiltCommand();
-}
-
-int searchReplaceCommand() {
-  if (selectedTextFrame() == 0) {
-    showErrorMessage(lytres::kNoFrameToSearch);
     return 0;
   }
   return notBuiltCommand();
@@ -155,7 +141,7 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Search and Replace Text in a story.", "Removes contents from the clipboard.",
                                      "Display the contents of the clipboard."};
 constexpr MenuHandler kEditHandlers[] = {undoCommand,     notBuiltCommand, notBuiltCommand,      notBuiltCommand,
-                                         notBuiltCommand, notBuiltCommand, notBuiltCommand,      searchReplaceCommand,
+                                         notBuiltCommand, notBuiltCommand, notBuiltCommand,      withProgramDisk<runSearchReplaceDialog>,
                                          notBuiltCommand, notBuiltCommand};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
@@ -173,7 +159,8 @@ constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.",
 constexpr MenuHandler kTextHandlers[] = {notBuiltCommand,       notBuiltCommand,      notBuiltCommand,
                                          notBuiltCommand,       notBuiltCommand,      setTabsCommand,
                                          notBuiltCommand,       notBuiltCommand,      notBuiltCommand,
-                                         needsObjectForSpacing, needsObjectForSpacing, needsObjectForSpacing};
+                                         withProgramDisk<runCharSpacingDialog>, withProgramDisk<runLineSpacingDialog>,
+                                         withProgramDisk<runParaSpacingDialog>};
 
 constexpr std::uint16_t kPageRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 12};
 constexpr const char* kPageTexts[] = {"Zoom In",       "Actual Size",   "Zoom Out",
