@@ -47,12 +47,15 @@ inline constexpr ResourceUse kDocumentDriverMissing = stringResource(661, "s");
 inline constexpr ResourceUse kIniDriverMissing = stringResource(663, "s");
 inline constexpr ResourceUse kSaving = stringResource(664);
 inline constexpr ResourceUse kNewDocumentFailed = stringResource(665);
+inline constexpr ResourceUse kNoMoreStories = stringResource(667);
 inline constexpr ResourceUse kNoWorkingFile = stringResource(669);
 inline constexpr ResourceUse kNewWorkingCopyFailed = stringResource(670);
 inline constexpr ResourceUse kFileAccessDenied = stringResource(672);
 inline constexpr ResourceUse kDiskFull = stringResource(673);
 inline constexpr ResourceUse kPageWriteFailed = stringResource(674);
 inline constexpr ResourceUse kNoTextFrame = stringResource(953);
+inline constexpr ResourceUse kOvertypeMode = stringResource(954);
+inline constexpr ResourceUse kInsertMode = stringResource(955);
 inline constexpr ResourceUse kLinkFirstPrompt = stringResource(1151);
 inline constexpr ResourceUse kLinkNextPrompt = stringResource(1152);
 inline constexpr ResourceUse kLinkNotAFrame = stringResource(1153);
@@ -73,18 +76,22 @@ inline constexpr ResourceUse kLayoutSample = stringResource(1252);
 inline constexpr ResourceUse kPageTooLarge = stringResource(1253);
 inline constexpr ResourceUse kLandscapeTooHigh = stringResource(1254);
 inline constexpr ResourceUse kNoFrameToSearch = stringResource(1451);
+inline constexpr ResourceUse kFrameFull = stringResource(1801);
+inline constexpr ResourceUse kLineLost = stringResource(1802);
+inline constexpr ResourceUse kNoTextReachesFrame = dialogResource(1851, 5);
 inline constexpr ResourceUse kShellResources[] = {
     kNoObjectSelected, kFrameInChain, kFrameHoldsOtherStory, kSeveralSelected,
     kNoMemoryToRead, kSaveLockFailed, kSaveWriteFailed, kFileExists,
     kDocumentTooOld, kNotADocument, kDocumentUnreadable, kWorkingCopyFailed,
     kPageUnreadable, kDocumentDriverMissing, kIniDriverMissing, kSaving,
-    kNewDocumentFailed, kNoWorkingFile, kNewWorkingCopyFailed, kFileAccessDenied,
-    kDiskFull, kPageWriteFailed, kNoTextFrame,
+    kNewDocumentFailed, kNoMoreStories, kNoWorkingFile, kNewWorkingCopyFailed, kFileAccessDenied,
+    kDiskFull, kPageWriteFailed, kNoTextFrame, kOvertypeMode, kInsertMode,
     kLinkFirstPrompt, kLinkNextPrompt, kLinkNotAFrame, kUnlinkPrompt,
     kCropPrompt, kNotABitImage, kAlignPrompt, kRunAroundPrompt,
     kTextToolPrompt, kLineStylePrompt, kPictureFileNotEditable, kTextArtNoMemory,
     kNewDocumentDialog, kNewPageDialog, kCustomPageDialog, kOutOfRange,
     kLayoutSample, kPageTooLarge, kLandscapeTooHigh, kNoFrameToSearch,
+    kFrameFull, kLineLost, kNoTextReachesFrame,
 };
 
 // The Text menu's type, spacing, paragraph, style, tab and search commands.

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "foundation/input/events.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/menus/menu_engine.h"
 
@@ -64,6 +65,8 @@ void parseCommandLine(int argc, const char* const* argv);
 // The main loop: one pass takes at most one event (the idle work when there is none).
 [[noreturn]] void mainLoop();
 void runOnePass();
+// A key for the page view and the menus' shortcut keys (also the command keys while a frame is edited).
+void commandKey(const EventRecord& event);
 
 // Menus (menus.cpp).
 void buildMenus();

@@ -1,6 +1,10 @@
 // The main loop: one event a pass, routed to the menus, the toolbox, the scroll bars or the page view;
 // the idle work when the queue is empty.
+#include <algorithm>
+
 #include "document/model/document.h"
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
 #include "editor/state/editor_state.h"
@@ -28,6 +32,7 @@ struct LoopState {
   int idleCountdown = kIdleSteps;
   int menuIndex = 1;
   int dragState = 4;
+  std::uint32_t lastEventTicks = 0;
 };
 LoopState gLoop;
 
@@ -58,6 +63,26 @@ void dispatchMenus(int how) {
   exitProgram(kExitOk);
 }
 
+}  // namespace
+
+void commandKey(const EventRecord& event) {
+  if (runMenuShortcut(event.code)) {
+    promptUnlessPending();
+    return;
+  }
+  if (event.code == 0x3C00) {  // F2
+    zoomOutStep();
+    return;
+  }
+  if (event.code == 0x5500) {  // Shift+F2
+    zoomInStep();
+    return;
+  }
+  if (event.code != 0) beep();
+}
+
+namespace {
+
 void keyEvent(const EventRecord& event) {
   if ((event.shift & kAltShift) != 0) {
     // Alt with a menu's key opens that menu at once; Alt alone starts at the bar.
@@ -71,22 +96,32 @@ void keyEvent(const EventRecord& event) {
     dispatchMenus(kTrackByKeyboard);
     return;
   }
-  if (runMenuShortcut(event.code)) {
-    promptUnlessPending();
+  if (isEditingText()) {
+    handleEditKey(event);
     return;
   }
-  if (event.code == 0x3C00) {  // F2
-    zoomOutStep();
-    return;
+  commandKey(event);
+}
+
+// The topmost rectangle under a screen point; 0 none.
+Handle textFrameAt(int x, int y) {
+  const int px = screenToPageX(x), py = screenToPageY(y);
+  for (int n = countofKARDOObject() - 1; n >= 0; --n) {
+    const Handle object = getPageObject(n);
+    const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+    if (!r) continue;
+    const int x1 = doc::i16At(r, kObjBox), y1 = doc::i16At(r, kObjBox + 2);
+    const int x2 = doc::i16At(r, kObjBox + 4), y2 = doc::i16At(r, kObjBox + 6);
+    const bool rectangle = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
+    globalUnlock(object);
+    if (px >= std::min(x1, x2) && px <= std::max(x1, x2) && py >= std::min(y1, y2) && py <= std::max(y1, y2))
+      return rectangle ? object : 0;
   }
-  if (event.code == 0x5500) {  // Shift+F2
-    zoomInStep();
-    return;
-  }
-  if (event.code != 0) beep();  // typing into the frame comes with the text editor
+  return 0;
 }
 
 void buttonUp(const EventRecord& event) {
+  editState().lastMouseEvent = kEventButtonUp;
   const int cell = toolCellAt(event.x, event.y);
   if (cell == 0) {
     releaseToolCell();
@@ -133,6 +168,14 @@ void buttonDown(const EventRecord& event) {
     waitButtonRelease();
     return;
   }
+  // A click into the edited frame, or into a frame with the text tool, types there; the button held
+  // drags a selection.
+  if (const Handle frame = textFrameAt(event.x, event.y);
+      frame != 0 && (getToolMode() == kToolText || frame == editorState().selectedObject) &&
+      (isEditingText() || getToolMode() == kToolText)) {
+    if (!startTextEntry(frame, event) && !isEditingText()) restorePointerTool();
+    return;
+  }
   // The page: selecting and moving objects come with the page interaction; a click on the page ends the
   // tool and any editing.
   if (isEditingText()) {
@@ -151,6 +194,7 @@ void idleWork() {
     std::uint32_t now = 0;
     getTicks(&now);
     blinkTextCursor(now);
+    if (renderOwed() && !hasTextSelection() && now - gLoop.lastEventTicks > 32) rerenderEditedFrame();
     gLoop.dragState = 4;
     return;
   }
@@ -168,6 +212,7 @@ void runOnePass() {
     return;
   }
   gLoop.idleCountdown = kIdleSteps;  // 4096 empty polls in a row make one idle step
+  getTicks(&gLoop.lastEventTicks);
   const EventRecord event = gLoop.currentEvent;
   switch (event.type) {
     case kEventKey: keyEvent(event); break;

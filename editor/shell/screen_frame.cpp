@@ -5,6 +5,11 @@
 
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
+#include "editor/shell/messages.h"
+#include "editor/resources/lyt_resources.h"
+#include "editor/objects/page_objects_view.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/dialogs/message_boxes.h"
 #include "document/model/document.h"
 #include "editor/objects/object_drawing.h"
 #include "editor/state/editor_state.h"
@@ -87,7 +92,29 @@ void installScreenServices(ProgramServices& services) {
   objects.showWaitCursor = setWaitCursor;
   objects.restoreToolCursor = [] { setToolCursor(getToolMode()); };
   objects.programFatal = mmFatal;
+  objects.updateCursorScreenPos = updateCursorScreenPos;
   setObjectViewHooks(objects);
+  TextEditorHooks text;
+  text.beep = beep;
+  text.errorMessage = [](int id) { showErrorMessageId(id, nullptr); };
+  text.statusMessage = [](int id) { showStatusMessage(id == 954 ? lytres::kOvertypeMode : lytres::kInsertMode); };
+  text.refuseFrame = [] {
+    Handle list = kNoHandle;
+    DialogItemList items = getDialogResource(lytres::kNoTextReachesFrame.id, &list);
+    if (items == nullptr) return;
+    if (openDialog(adjustDialogRow(8), 20, 50, 7, items) == 0) {
+      runDialog(items, 5);
+      closeDialog();
+    }
+    globalUnlockFree(list);
+  };
+  text.reportNoMemory = reportInsufficientMemory;
+  text.askDeleteStory = [] { return showQuestionBox("Delete Entire Story?", "Warning"); };
+  text.switchPage = [](int page) {
+    if (switchToPage(page - 1) == 0) drawPageIndicator();
+  };
+  text.commandKey = commandKey;
+  setTextEditorHooks(text);
   setPageIndicatorSource(pageIndicator);
 }
 

@@ -78,6 +78,15 @@ int justificationShare(int freeWidth, int spaces) {
   return std::max(freeWidth / spaces, 0);
 }
 
+int lineSpaceShare(const std::uint8_t* text, std::uint32_t length, const std::uint8_t* line, const std::uint8_t* attrs,
+                   int frameWidth) {
+  if (attrs[kAttrAlignment] != 'F') return 0;
+  const int spaces = justifiedSpaces(text, length, u32At(line, kLineStart), line[kLineCount]);
+  const int freeWidth = frameWidth - (i16At(line, kLineX) + i16At(line, kLineRightIndent) + i16At(attrs, kAttrRightMargin)) -
+                        i16At(line, kLineWidth);
+  return justificationShare(freeWidth, spaces);
+}
+
 void setRenderInterruptible(int flag) { render().renderFlag = flag; }
 
 void forgetFontSelection() { fontSelect(1, 2, 3, nullptr); }
@@ -153,13 +162,7 @@ void renderFrameLines(std::uint8_t* frame, const std::uint8_t* story, const std:
     const int y = realFonts ? top + i16At(l, kLineAscent) : top;
     const int screenY = pageToScreenY(twipsToViewY(y));
 
-    int spaces = 0, share = 0;
-    if (font.attrs[kAttrAlignment] == 'F') {
-      spaces = justifiedSpaces(text, length, pos, count);
-      const int freeWidth = frameWidth - (i16At(l, kLineX) + i16At(l, kLineRightIndent) + font.attr(kAttrRightMargin)) -
-                            i16At(l, kLineWidth);
-      share = justificationShare(freeWidth, spaces);
-    }
+    const int share = lineSpaceShare(text, length, l, font.attrs, frameWidth);
     const int rightLimit = frameWidth - i16At(l, kLineRightIndent) - font.attr(kAttrRightMargin);
 
     int x = frameLeft + i16At(l, kLineX);
@@ -199,7 +202,7 @@ void renderFrameLines(std::uint8_t* frame, const std::uint8_t* story, const std:
         drawCharAt(screenX + 1, screenY + 1, c, realFonts);
       }
       x += font.widths[c] + font.attr(kAttrCharSpacing);
-      if (c == ' ' && spaces > 0) x += share;
+      if (c == ' ') x += share;
       previous = c;
     }
     if (!ended && (l[kLineFlags] & kLineHyphenated)) {

@@ -22,3 +22,7 @@ void drawFieldObject(Handle object);
 
 // The share of each space of a fully justified line (twips): 0 when the line has no space to share.
 int justificationShare(int freeWidth, int spaces);
+// The share of each space of composed line `line` in a paragraph of attributes `attrs` (twips): 0 unless
+// the paragraph is fully justified and the line has spaces to share.
+int lineSpaceShare(const std::uint8_t* text, std::uint32_t length, const std::uint8_t* line, const std::uint8_t* attrs,
+                   int frameWidth);

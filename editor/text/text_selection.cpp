@@ -1,0 +1,310 @@
+// Text selection in the edited frame: by the keyboard (F8, then the movement keys), by the mouse (a
+// double click on a word, Shift+click, a drag), its extent on the frame's lines and its highlight, a
+// band of inverted scan lines drawn by exclusive-or; and the operations on it: delete, copy into the
+// text clipboard, paste.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/composition/composition.h"
+#include "document/composition/frame_records.h"
+#include "document/model/document.h"
+#include "document/model/record_bytes.h"
+#include "document/stories/stories.h"
+#include "document/stories/story_records.h"
+#include "document/stories/text_attrs.h"
+#include "editor/stories/story_edit.h"
+#include "editor/text/text_internal.h"
+#include "editor/view/page_view.h"
+#include "foundation/input/devices.h"
+#include "foundation/video/video_binding.h"
+
+using doc::i16At;
+using doc::putU32;
+using doc::u16At;
+using doc::u32At;
+
+namespace {
+
+bool gHighlightShown = false;
+std::vector<std::uint8_t> gClipboard;  // the text clipboard; 32-bit length, any size memory allows
+
+EditState& e() { return editState(); }
+
+void drawSelectionBand(const EditContext& ctx) {
+  const int frameLeft = twipsToViewX(i16At(ctx.frame, kFrameBox));
+  const int frameTop = i16At(ctx.frame, kFrameBox + 2);
+  const int frameRight = twipsToViewX(i16At(ctx.frame, kFrameBox + 4));
+  const PageView& v = pageView();
+  hideMouse();
+  std::int16_t clip[4];
+  videoGetClip(clip);
+  clipToView();
+  const std::uint16_t colour = videoGetColor();
+  videoSetColor(7);
+  for (int n = std::max(e().selStartLine, 1); n <= e().selEndLine && n <= ctx.lineCount(); ++n) {
+    const std::uint8_t* l = ctx.line(n);
+    const int top = pageToScreenY(twipsToViewY(frameTop + i16At(l, kLineTop)));
+    const int bottom = pageToScreenY(twipsToViewY(frameTop + i16At(l, kLineTop) + i16At(l, kLineHeight)));
+    if (bottom < v.viewTop) continue;
+    if (top > v.viewBottom) break;
+    int left = frameLeft + twipsToViewX(i16At(l, kLineX));
+    int right = frameLeft + twipsToViewX(i16At(l, kLineX) + i16At(l, kLineWidth));
+    if (n == e().selStartLine) left = frameLeft + e().selStartX - 1;
+    if (n == e().selEndLine) {
+      right = frameLeft + e().selEndX - 1;
+    } else if (std::uint8_t attrs[kWorkingAttrsSize];
+               getAttrsAtOffset(ctx.story, ctx.frame, attrs, static_cast<std::int32_t>(u32At(l, kLineStart))),
+               attrs[kAttrAlignment] == 'F') {
+      right = frameRight - twipsToViewX(i16At(attrs, kAttrRightMargin) + i16At(l, kLineRightIndent));
+    }
+    const int x1 = pageToScreenX(left), x2 = pageToScreenX(right) - 1;
+    if (x2 < x1) continue;
+    for (int y = top; y < bottom; ++y) videoXorLine(x1, y, x2, y);
+  }
+  videoSetColor(colour);
+  videoSetClip(clip[0], clip[1], clip[2], clip[3]);
+  showMouse();
+}
+
+// The highlight switched to `shown` (it is drawn by exclusive-or).
+void setHighlight(bool shown) {
+  if (shown == gHighlightShown) return;
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  drawSelectionBand(ctx);
+  ctx.unlock();
+  gHighlightShown = shown;
+}
+
+void beginSelection(int mode) {
+  hideTextCursor();
+  e().editMode = mode;
+  updateSelectionExtent();
+  setHighlight(e().editMode != kModeCursor);
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  placeCursorLocked(ctx, textCursor().offset + 1);
+  ctx.unlock();
+}
+
+}  // namespace
+
+void toggleTextHighlight() {
+  if (e().editMode == kModeCursor) return;
+  setHighlight(!gHighlightShown);
+}
+
+void updateSelectionExtent() {
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  if (ctx.lineCount() == 0) {
+    ctx.unlock();
+    e().editMode = kModeCursor;
+    endTextEditing();
+    return;
+  }
+  const TextPlace start = locateTextOffset(ctx.story, ctx.frame, ctx.text, e().selStart);
+  const TextPlace end = locateTextOffset(ctx.story, ctx.frame, ctx.text, e().selEnd);
+  const int count = ctx.lineCount();
+  ctx.unlock();
+  if (start.line > count || end.line > count) {
+    e().editMode = kModeCursor;
+    return;
+  }
+  e().selStartLine = start.line;
+  e().selStartX = start.x;
+  e().selEndLine = end.line;
+  e().selEndX = end.x + end.charWidth;
+}
+
+void endTextSelection() {
+  setHighlight(false);
+  e().editMode = kModeCursor;
+}
+
+void extendModeKey() {
+  if (e().editMode == kModeExtending) {
+    e().editMode = kModeSelection;
+    return;
+  }
+  if (e().editMode == kModeSelection) endTextSelection();
+  e().selStart = e().selEnd = e().selAnchor = textCursor().offset;
+  beginSelection(kModeExtending);
+}
+
+void extendSelectionToCursor() {
+  setHighlight(false);
+  const std::int32_t at = textCursor().offset;
+  if (at > e().selAnchor) {
+    e().selStart = e().selAnchor;
+    e().selEnd = at;
+  } else if (at == e().selAnchor) {
+    e().selStart = e().selEnd = at;
+  } else {
+    e().selStart = at;
+    e().selEnd = e().selAnchor - 1;
+  }
+  updateSelectionExtent();
+  setHighlight(e().editMode != kModeCursor);
+}
+
+void selectWordAtCursor() {
+  setHighlight(false);
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  const std::uint32_t length = ctx.length();
+  const std::int32_t at = textCursor().offset;
+  e().selStart = std::max(wordBoundary(ctx.text, length, at, -1), 0);
+  e().selEnd = wordBoundary(ctx.text, length, at, 1);
+  const std::uint8_t* last = ctx.line(std::max(ctx.lineCount(), 1));
+  const std::int32_t frameEnd = static_cast<std::int32_t>(u32At(last, kLineStart)) + last[kLineCount] - 1;
+  ctx.unlock();
+  if (e().selEnd > frameEnd) {
+    editorBeep();
+    e().editMode = kModeCursor;
+    return;
+  }
+  hideTextCursor();
+  e().editMode = kModeSelection;
+  updateSelectionExtent();
+  setHighlight(e().editMode != kModeCursor);
+}
+
+void extendSelectionToPoint(int screenX, int screenY) {
+  hideTextCursor();
+  setHighlight(false);
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  const std::int32_t at = offsetAtPoint(ctx, screenX, screenY);
+  placeCursorLocked(ctx, at);
+  ctx.unlock();
+  if (e().editMode == kModeCursor) e().selStart = e().selEnd = e().selAnchor;
+  if (at < e().selAnchor) {
+    e().selEnd = std::max(e().selEnd, e().selAnchor);
+    e().selStart = at;
+  } else {
+    e().selStart = std::min(e().selStart, e().selAnchor);
+    e().selEnd = at;
+  }
+  e().editMode = kModeSelection;
+  updateSelectionExtent();
+  setHighlight(e().editMode != kModeCursor);
+}
+
+void dragSelection(int screenX, int screenY) {
+  hideTextCursor();
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  const std::uint8_t* last = ctx.line(std::max(ctx.lineCount(), 1));
+  const std::int32_t frameEnd = static_cast<std::int32_t>(u32At(last, kLineStart)) + last[kLineCount] - 1;
+  const std::int32_t at = std::min(offsetAtPoint(ctx, screenX, screenY), frameEnd);
+  if (e().editMode != kModeCursor) {
+    const std::int32_t was = textCursor().offset;
+    placeCursorLocked(ctx, at);
+    ctx.unlock();
+    if (textCursor().offset != was) extendSelectionToCursor();
+    return;
+  }
+  // A button held still over the cursor's character selects nothing.
+  if (at == textCursor().offset) {
+    ctx.unlock();
+    toggleTextCursor(1);
+    return;
+  }
+  e().selStart = e().selEnd = textCursor().offset;
+  placeCursorLocked(ctx, at);
+  ctx.unlock();
+  beginSelection(kModeSelection);
+}
+
+// Operations on the selection.
+
+std::size_t textClipboardLength() { return gClipboard.size(); }
+const std::uint8_t* textClipboardBytes() { return gClipboard.data(); }
+void clearTextClipboard() { gClipboard.clear(); }
+
+void copySelectedText() {
+  if (e().editMode == kModeCursor) return;
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  const auto from = static_cast<std::size_t>(e().selStart), to = static_cast<std::size_t>(e().selEnd);
+  if (to >= from && to < ctx.length()) gClipboard.assign(ctx.text + from, ctx.text + to + 1);
+  ctx.unlock();
+}
+
+int deleteSelection(bool copyFirst) {
+  if (e().editMode == kModeCursor) return 0;
+  if (e().editMode == kModeWholeStory && textEditorHooks().askDeleteStory &&
+      textEditorHooks().askDeleteStory() == 27)
+    return 27;
+  if (copyFirst) copySelectedText();
+  setHighlight(false);
+  EditContext ctx;
+  if (!ctx.lock()) return 0;
+  const std::int32_t from = e().selStart, to = e().selEnd;
+  LineSnapshot snapshot;
+  const int firstLine = std::max(lineOfOffset(ctx.frame, from), 1);
+  if (to >= from && deleteStoryText(ctx, from, to)) {
+    markModified();
+    shiftLineOffsets(ctx.frame, std::max(lineOfOffset(ctx.frame, to), firstLine) + 1, -(to - from + 1));
+    snapshotLines(ctx, snapshot);
+    ctx.unlock();
+    e().editMode = kModeCursor;
+    composeFrame(editedFrameId(), -1);
+    redisplayChangedLines(snapshot, firstLine, -(to - from + 1));
+  } else {
+    ctx.unlock();
+    e().editMode = kModeCursor;
+  }
+  if (ctx.lock()) {
+    placeCursorLocked(ctx, std::min(from, static_cast<std::int32_t>(ctx.length()) - 1));
+    ctx.unlock();
+  }
+  anchorAtCursor();
+  toggleTextCursor(1);
+  return 0;
+}
+
+void pasteText() {
+  if (e().editMode != kModeCursor) {
+    editorBeep();
+    return;
+  }
+  if (gClipboard.empty()) return;
+  hideTextCursor();
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  const auto n = static_cast<std::uint32_t>(gClipboard.size());
+  const Handle storyHandle = ctx.storyHandle;
+  ctx.unlock();
+  auto* story = static_cast<std::uint8_t*>(globalLock(storyHandle));
+  const int room = story ? reserveStoryText(story, n, 128) : 0;
+  if (story) globalUnlock(storyHandle);
+  if (room != 1 || !ctx.lock()) {
+    if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
+    toggleTextCursor(1);
+    return;
+  }
+  const std::int32_t at = textCursor().offset;
+  const std::uint32_t length = ctx.length();
+  std::memmove(ctx.text + at + n, ctx.text + at, length - static_cast<std::uint32_t>(at));
+  std::memcpy(ctx.text + at, gClipboard.data(), n);
+  putU32(ctx.story, kStoryLength, length + n);
+  shiftRunOffsets(ctx.story, static_cast<std::uint32_t>(std::max(at, 1)), static_cast<std::int32_t>(n));
+  const int line = std::max(textCursor().line, 1);
+  shiftLineOffsets(ctx.frame, line + 1, static_cast<std::int32_t>(n));
+  doc::putU16(ctx.frame, kFrameFlags, u16At(ctx.frame, kFrameFlags) & ~kFrameComposed);
+  markModified();
+  LineSnapshot snapshot;
+  snapshotLines(ctx, snapshot);
+  ctx.unlock();
+  composeFrame(editedFrameId(), -1);
+  redisplayChangedLines(snapshot, line, static_cast<std::int32_t>(n));
+  if (ctx.lock()) {
+    placeCursorLocked(ctx, at);
+    ctx.unlock();
+  }
+  anchorAtCursor();
+  toggleTextCursor(1);
+}

@@ -1,0 +1,48 @@
+// Typing, deletion and redisplay: the story bytes and runs after each edit, the lines recomposed, and
+// the screen after every keystroke equal to a fresh full redraw of the same document.
+#include "tests/editor/text_editor_fixture.h"
+
+namespace {
+
+constexpr const char* kOneFrame =
+    "page\n  frame 1 box=1440,1440,6479,4319\nstory 1 frames=1\n  paragraph \"\"\n";
+// Two small linked frames on one page: a few lines each.
+constexpr const char* kTwoFrames =
+    "page\n  frame 1 box=1440,1440,4319,2159\n  frame 2 box=1440,2880,4319,3599\n"
+    "story 1 frames=1,2\n  paragraph \"The quick brown fox jumps over the lazy dog and on.\"\n";
+
+TEST_F(TextEditorTest, TypedCharactersGoIntoTheStoryAtTheCursor) {
+  openFrame(kOneFrame);
+  type("ab");
+  key(0x5D00);  // Shift+F10: the next character gets the high bit
+  type("a");
+  type("b");
+  EXPECT_EQ(storyText(), "ab\xE1" "b\r");
+  EXPECT_TRUE(isModified());
+}
+
+// After every key the screen shows what a full redraw shows (the cursor hidden in both).
+TEST_F(TextEditorTest, IncrementalRedisplayEqualsAFullRedrawAfterEveryKey) {
+  openFrame(kTwoFrames);
+  const auto check = [&](const std::string& what) {
+    hideTextCursor();
+    const std::vector<std::uint8_t> shown = framebuffer();
+    drawPage();
+    EXPECT_EQ(shown, framebuffer()) << what;
+    showTextCursor();
+  };
+  const std::vector<int> keys = {'A', 'b', ' ', 'c', 13, 'd', 8, 8, 0x5300, 'W', 'o', 'r', 'd', 'y', ' ', 9, 'x'};
+  int n = 0;
+  for (const int k : keys) {
+    key(k);
+    check("key " + std::to_string(n++));
+  }
+  // Words pushed on to the next line and into the next frame.
+  for (int k = 0; k < 40; ++k) {
+    key(k % 6 == 5 ? ' ' : 'm');
+    check("long word " + std::to_string(k));
+  }
+  EXPECT_GT(frameInfo(2).start, frameInfo(1).lineStarts.back());
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Typing in IK.LYT as a user types: under the machine host, headless, driven by scripts; the documents
+// it saves read back with `ikdoc dump`.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+using lyt::kExit;
+using lyt::Session;
+
+// The text tool (toolbox cell 2), then a click at (x, y).
+std::string textToolClick(int x, int y) {
+  return "click 82 35\nidle 2\nclick " + std::to_string(x) + " " + std::to_string(y) + "\nidle 3\n";
+}
+
+std::string saveAs(const std::string& name) { return "key F10\nidle 5\ntype \"" + name + "\"\nkey Enter\nidle 5\n"; }
+
+std::string dump(Session& s, const std::string& name) {
+  std::string out;
+  s.ikdoc({"dump", name}, &out);
+  return out;
+}
+
+std::string storyOf(const std::string& dumped) {
+  const auto at = dumped.find("story 1");
+  return at == std::string::npos ? "" : dumped.substr(at, dumped.find("  run", at) - at);
+}
+
+TEST(LytTyping, TextToolClickTypeAndSaveStoresTheStory) {
+  Session s;
+  const auto r = s.run(textToolClick(300, 300) + "type \"ab\"\nkey Shift+F10\ntype \"a\"\nkey Enter\nkey Enter\nkey Tab\n" +
+                       "type \"x\"\nidle 40\n" + saveAs("DOC.IKD") + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(storyOf(dump(s, "DOC.IKD")),
+            "story 1 frames=1\n  paragraph \"ab\\xE1\"\n  paragraph \"\"\n  paragraph \"\\tx\"\n  paragraph \"\"\n");
+}
+
+// Two frames on two pages in one story: typing past the first goes on in the second, on its page.
+TEST(LytTyping, TypingPastAFrameGoesOnInTheLinkedFrameOnTheNextPage) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,4319,2159\npage\n  frame 2 box=1440,1440,10799,7199\n"
+                      "story 1 frames=1,2\n  paragraph \"\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  std::string words;
+  for (int n = 0; n < 30; ++n) words += "word" + std::to_string(n) + " ";
+  const auto r = s.run(textToolClick(150, 165) + "type \"" + words + "\"\nidle 40\ntextdump typed.txt\nkey F10\nidle 5\n" +
+                           kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("typed.txt").find("Page  2"), std::string::npos) << s.text("typed.txt");
+  const std::string dumped = dump(s, "DOC.IKD");
+  EXPECT_NE(storyOf(dumped).find("paragraph \"" + words + "\""), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("story 1 frames=1,2"), std::string::npos) << dumped;
+}
+
+// Past the last frame of a chain: the message, and the story keeps every character typed.
+TEST(LytTyping, TypingPastTheLastFrameIsRefusedWithTheStoryKept) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,4319,2039\nstory 1 frames=1\n  paragraph \"\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run(textToolClick(150, 155) + "type \"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp\"\nidle 5\ntextdump full.txt\n" +
+                           "key Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("full.txt").find("The frame is full and no frame follows it"), std::string::npos) << s.text("full.txt");
+  EXPECT_NE(storyOf(dump(s, "DOC.IKD")).find("aaaa bbbb cccc"), std::string::npos);
+}
+
+}  // namespace
