@@ -13,8 +13,11 @@
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
+#include "editor/text/text_entry.h"
+#include "editor/toolbox/toolbox.h"
 #include "editor/workspace/workspace.h"
 #include "foundation/dialogs/dialog_engine.h"
+#include "foundation/input/cursors.h"
 #include "foundation/input/devices.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/tables/id_table.h"
@@ -101,6 +104,7 @@ void setSearchRange(bool thisFrameOnly, bool allStories, SearchRequest& r) {
     const std::uint32_t length = storyLength(fr.story);
     r.end = length > 0 ? length - 1 : 0;
   }
+  if (isEditingText() && textCursor().offset > static_cast<std::int32_t>(r.start)) r.start = static_cast<std::uint32_t>(textCursor().offset);
 }
 
 // The next context line from `at`: spaces skipped, then at most 38 characters, ended before a CR, else
@@ -244,5 +248,9 @@ int runSearchReplaceDialog() {
 }
 
 namespace {
-void goToMatch(std::uint16_t, std::uint32_t) { redrawPageView(); }
+void goToMatch(std::uint16_t story, std::uint32_t m) {
+  if (!showStoryPosition(story, static_cast<std::int32_t>(m))) return;
+  setToolMode(kToolText);
+  setToolCursor(kToolText);
+}
 }  // namespace

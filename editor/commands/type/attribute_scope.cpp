@@ -4,6 +4,7 @@
 #include "editor/commands/type/frame_attributes.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/state/editor_state.h"
+#include "editor/text/text_entry.h"
 #include "editor/workspace/workspace.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/video/video_binding.h"
@@ -20,6 +21,7 @@ std::uint16_t selectedFrameId() {
 }
 
 int askAttributeScope() {
+  if (editState().editMode == kModeWholeStory) return kScopeStory;
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(lytres::kScopeDialog.id, &listHandle);
   if (list == nullptr) return kScopeCancelled;

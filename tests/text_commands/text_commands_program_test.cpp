@@ -1,0 +1,166 @@
+// The Text and Edit menus' spacing and search commands in the layout editor, driven by scripts under
+// the machine host: each dialog's keys and refusals, then the saved document read back with ikdoc.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+using lyt::kExit;
+using lyt::menu;
+using lyt::Session;
+
+std::string saveAs(const std::string& name) {
+  std::string keys = menu('F', 'a');
+  for (int i = 0; i < 12; ++i) keys += "key Del\n";
+  return keys + "type \"" + name + "\"\nkey Enter\nidle 5\n";
+}
+
+std::string dump(Session& s, const std::string& name) {
+  std::string out;
+  s.ikdoc({"dump", name}, &out);
+  return out;
+}
+
+// The start document's frame is open for typing; each case runs one spacing dialog on it and answers
+// the scope question with OK (this frame).
+TEST(SpacingDialogs, KeysToStoredValueAndBeeps) {
+  struct Case {
+    const char* what;
+    char item;          // the Text menu's hot letter
+    const char* keys;   // from the dialog's initial focus (OK)
+    const char* field;  // the frame's setting in the dump, "" none stored
+    int beeps;
+  } cases[] = {
+      {"plus three times", 'l', "key Shift+Tab\nkey Shift+Tab\nkey Enter\nkey Enter\nkey Enter\nkey Tab\nkey Tab\nkey Enter\n",
+       "line-spacing=60", 0},
+      {"99 typed: clamped to 72, a second OK takes it", 'l', "key Shift+Tab\ntype \"99\"\nkey Enter\nidle 2\nkey Enter\n",
+       "line-spacing=1440", 1},
+      {"minus at -18 keeps -18", 'p', "key Shift+Tab\nkey Backspace\nkey Backspace\nkey Backspace\ntype \"-18\"\nkey Shift+Tab\nkey Shift+Tab\nkey Enter\nkey Tab\nkey Tab\nkey Enter\n",
+       "para-spacing=-360", 1},
+      {"plus at 36 keeps 36", 'h', "key Shift+Tab\ntype \"36\"\nkey Shift+Tab\nkey Enter\nkey Tab\nkey Tab\nkey Enter\n",
+       "char-spacing=720", 1},
+      {"unchanged: nothing stored", 'h', "key Enter\n", "", 0},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    const std::string script = "idle 3\n" + menu('T', c.item) + c.keys + "idle 3\nkey Enter\nidle 3\n" +
+                               "beeps " + std::to_string(c.beeps) + "\n" + saveAs("SP") + kExit + "expect-exit 0\n";
+    const auto r = s.run(script);
+    ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
+    const std::string doc = dump(s, "SP.IKD");
+    for (const char* field : {"line-spacing=", "para-spacing=", "char-spacing="}) {
+      const std::string want = c.field;
+      if (want.rfind(field, 0) == 0) {
+        EXPECT_NE(doc.find(want + "\n"), std::string::npos) << c.what << "\n" << doc;
+      } else {
+        EXPECT_EQ(doc.find(field), std::string::npos) << c.what << "\n" << doc;
+      }
+    }
+  }
+}
+
+TEST(SpacingDialogs, EscAndNoTextFrameChangeNothing) {
+  Session s;
+  // Esc in the dialog, then Esc in the scope question after a change.
+  auto r = s.run("idle 3\n" + menu('T', 'l') + "key Esc\nidle 3\n" + menu('T', 'l') +
+                 "key Shift+Tab\nkey Shift+Tab\nkey Enter\nkey Tab\nkey Tab\nkey Enter\nidle 3\nkey Esc\nidle 3\n" +
+                 saveAs("SP") + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(dump(s, "SP.IKD").find("line-spacing="), std::string::npos) << dump(s, "SP.IKD");
+  // A document opened from the command line has no frame open and nothing selected.
+  r = s.run("idle 3\n" + menu('T', 'l') + "textdump none.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n", {"SP.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("none.txt").find("Select a text frame first."), std::string::npos) << s.text("none.txt");
+}
+
+// File New with three pages of two chained columns: the first column is open for typing; "This story"
+// reaches every frame of its chain, on every page.
+TEST(SpacingDialogs, ThisStoryReachesEveryFrameOfTheChain) {
+  Session s;
+  const std::string fileNew = menu('F', 'n') + "key Right\nkey Shift+Tab\nkey Shift+Tab\nidle 1\nkey Backspace\ntype \"3\"\n" +
+                              "key Enter\nidle 3\nkey Esc\nidle 3\n";
+  const auto r = s.run(fileNew + menu('T', 'h') + "key Shift+Tab\nkey Shift+Tab\nkey Enter\nkey Tab\nkey Tab\nkey Enter\nidle 3\n" +
+                       "key Down\nkey Enter\nidle 3\n" + saveAs("CH") + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string doc = dump(s, "CH.IKD");
+  const std::size_t story2 = doc.find("story 2 frames=2,3,4,5,6,7\n");
+  ASSERT_NE(story2, std::string::npos) << doc;
+  int spaced = 0;
+  for (std::size_t at = doc.find("char-spacing=20", story2); at != std::string::npos; at = doc.find("char-spacing=20", at + 1)) ++spaced;
+  EXPECT_EQ(spaced, 6) << doc;
+  EXPECT_EQ(doc.find("char-spacing="), doc.find("char-spacing=", story2)) << "story 1 keeps its spacing";
+}
+
+// A story over two chained frames; the text tool opens the first frame with the cursor near its start.
+void buildChainedStory(Session& s) {
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,4319,2159\n  frame 2 box=1440,2880,4319,5759\nstory 1 frames=1,2\n"
+                      "  paragraph \"A cat and cats. Wildcat, cat! The CAT sat on a cat mat by the catalogue cat\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+}
+
+const std::string kOpenFirstFrame = "idle 3\nclick 83 35\nidle 2\nclick 70 150\nidle 3\n";
+
+// Dialog 1402 from its search field: the search text, the replace text, then whole words (Up checks it)
+// and match case, and the push button `button` Tabs after match case (4 Search, 5 Replace All).
+std::string searchKeys(const char* search, const char* replace, bool whole, bool matchCase, int button, int clear = 0) {
+  auto field = [clear](const std::string& text) {
+    std::string keys;
+    for (int n = 0; n < clear; ++n) keys += "key Del\n";
+    return text.empty() ? keys : keys + "type \"" + text + "\"\n";
+  };
+  std::string keys = "key F7\nidle 3\n" + field(search) + "key Tab\n" + field(replace) + "key Tab\n";
+  if (whole) keys += "key Up\n";
+  keys += "key Tab\n";
+  if (matchCase) keys += "key Up\n";
+  for (int n = 0; n < button; ++n) keys += "key Tab\n";
+  return keys + "key Enter\nidle 5\n";
+}
+
+TEST(SearchReplace, ReplaceAllThroughTheChainedStory) {
+  struct Case {
+    const char* what;
+    const char* search;
+    const char* replace;
+    bool whole, matchCase;
+    const char* text;
+  } cases[] = {
+      {"whole words, longer", "cat", "tiger", true, false,
+       "A tiger and cats. Wildcat, tiger! The tiger sat on a tiger mat by the catalogue tiger"},
+      {"match case, shorter", "cat", "ox", false, true, "A ox and oxs. Wildox, ox! The CAT sat on a ox mat by the oxalogue ox"},
+      {"across the frame boundary", "cat! The", "end.", false, false,
+       "A cat and cats. Wildcat, end. CAT sat on a cat mat by the catalogue cat"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    buildChainedStory(s);
+    const auto r = s.run(kOpenFirstFrame + searchKeys(c.search, c.replace, c.whole, c.matchCase, 5) + "key F10\nidle 5\n" +
+                             kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
+    const std::string doc = dump(s, "DOC.IKD");
+    EXPECT_NE(doc.find(std::string("paragraph \"") + c.text + "\"\n"), std::string::npos) << c.what << "\n" << doc;
+  }
+}
+
+TEST(SearchReplace, NotFoundConfirmingAndTheRememberedTexts) {
+  Session s;
+  buildChainedStory(s);
+  // No match: the beep and the message. Then the dialog shows the texts of the last run; Search with a
+  // replacement asks at each match: Replace (the focus) the first, Stop at the second.
+  const auto r = s.run(kOpenFirstFrame + searchKeys("dog", "", false, false, 4) + "textdump none.txt\nbeeps 1\nkey Enter\nidle 3\n" +
+                           "key F7\nidle 3\ntextdump again.txt\nkey Esc\nidle 3\n" + searchKeys("cat", "cow", true, false, 4, 3) +
+                           "textdump match.txt\nkey Enter\nidle 5\nkey Esc\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("none.txt").find("Search/Replace text not found!"), std::string::npos) << s.text("none.txt");
+  EXPECT_NE(s.text("again.txt").find("[dog         ]"), std::string::npos) << s.text("again.txt");
+  EXPECT_NE(s.text("match.txt").find("A cat and cats. Wildcat, cat!"), std::string::npos) << s.text("match.txt");
+  EXPECT_NE(dump(s, "DOC.IKD").find("paragraph \"A cow and cats. Wildcat, cat! The CAT"), std::string::npos)
+      << dump(s, "DOC.IKD");
+}
+
+}  // namespace
