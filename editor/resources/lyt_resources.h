@@ -99,10 +99,15 @@ inline constexpr ResourceUse kCharSpacingDialog = dialogResource(703, 6);
 inline constexpr ResourceUse kLineSpacingDialog = dialogResource(704, 7);
 inline constexpr ResourceUse kScopeDialog = dialogResource(705, 6);
 inline constexpr ResourceUse kParaSpacingDialog = dialogResource(706, 7);
+inline constexpr ResourceUse kJustifyDialog = dialogResource(901, 13);
+inline constexpr ResourceUse kKerningDialog = dialogResource(902, 6);
+inline constexpr ResourceUse kMarginsDialog = dialogResource(903, 14);
+inline constexpr ResourceUse kHyphenationDialog = dialogResource(904, 3);
 inline constexpr ResourceUse kSearchDialog = dialogResource(1402, 4);
 inline constexpr ResourceUse kMatchDialog = dialogResource(1404, 4);
 inline constexpr ResourceUse kTextCommandResources[] = {
-    kCharSpacingDialog, kLineSpacingDialog, kScopeDialog, kParaSpacingDialog, kSearchDialog, kMatchDialog,
+    kCharSpacingDialog, kLineSpacingDialog, kScopeDialog, kParaSpacingDialog, kJustifyDialog, kKerningDialog,
+    kMarginsDialog, kHyphenationDialog, kSearchDialog, kMatchDialog,
 };
 
 inline constexpr ResourceUse kOwnResources[] = {kSaveChanges,   kSwapDiskFull,  kStartDocumentUnreadable,

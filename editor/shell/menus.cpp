@@ -9,6 +9,7 @@
 #include "document/model/page_objects.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
+#include "editor/commands/paragraph/paragraph_dialogs.h"
 #include "editor/commands/search/search_replace.h"
 #include "editor/commands/type/spacing_dialogs.h"
 #include "editor/objects/page_objects_view.h"
@@ -157,8 +158,9 @@ constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.",
                                      "Control spacing between characters.", "Control spacing between lines of text.",
                                      "Control spacing between paragraphs."};
 constexpr MenuHandler kTextHandlers[] = {notBuiltCommand,       notBuiltCommand,      notBuiltCommand,
-                                         notBuiltCommand,       notBuiltCommand,      setTabsCommand,
-                                         notBuiltCommand,       notBuiltCommand,      notBuiltCommand,
+                                         notBuiltCommand,       withProgramDisk<runJustifyDialog>,      setTabsCommand,
+                                         withProgramDisk<runHyphenationDialog>,  withProgramDisk<runFrameMarginsDialog>,
+                                         withProgramDisk<runKerningDialog>,
                                          withProgramDisk<runCharSpacingDialog>, withProgramDisk<runLineSpacingDialog>,
                                          withProgramDisk<runParaSpacingDialog>};
 

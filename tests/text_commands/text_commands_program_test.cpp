@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/editor_shell/lyt_session.h"
 
@@ -92,6 +93,76 @@ TEST(SpacingDialogs, ThisStoryReachesEveryFrameOfTheChain) {
   for (std::size_t at = doc.find("char-spacing=20", story2); at != std::string::npos; at = doc.find("char-spacing=20", at + 1)) ++spaced;
   EXPECT_EQ(spaced, 6) << doc;
   EXPECT_EQ(doc.find("char-spacing="), doc.find("char-spacing=", story2)) << "story 1 keeps its spacing";
+}
+
+// Text Frame Margins on the start document's frame (10081 twips wide): fields reached from OK with
+// Shift+Tab (1 indent, 2 right, 3 left, 4 bottom, 5 top), cleared and typed, in inches.
+TEST(ParagraphDialogs, MarginChecksInOrder) {
+  struct Field {
+    int back;  // Shift+Tabs from the previous field (from OK for the first)
+    const char* value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Field> fields;
+    const char* stored;  // "" nothing stored
+    int beeps;
+  } cases[] = {
+      {"indent -0.5 with left margin 0.5", {{1, "-0.5"}, {2, "0.5"}}, "left-margin=720", 0},
+      {"indent -0.5 with left margin 0.25", {{1, "-0.5"}, {2, "0.25"}}, "", 1},
+      {"margins wider than the frame", {{2, "4"}, {1, "4"}}, "", 1},
+      {"a negative inset", {{5, "-0.1"}}, "", 1},
+      {"an indent beyond the width", {{1, "8"}}, "", 1},
+  };
+  for (const Case& c : cases) {
+    std::string keys = "idle 3\n" + menu('T', 'm');
+    for (const Field& f : c.fields) {
+      for (int n = 0; n < f.back; ++n) keys += "key Shift+Tab\n";
+      keys += "key Del\nkey Del\nkey Del\nkey Del\nkey Del\nkey Del\nkey Del\ntype \"" + std::string(f.value) + "\"\n";
+    }
+    keys += "key Enter\nidle 3\n";
+    if (c.beeps == 0) keys += "key Enter\nidle 3\n";
+    Session s;
+    const auto r = s.run(keys + "beeps " + std::to_string(c.beeps) + "\n" + saveAs("MG") + kExit + "expect-exit 0\n");
+    ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
+    const std::string doc = dump(s, "MG.IKD");
+    if (*c.stored != 0) {
+      EXPECT_NE(doc.find(std::string(c.stored) + " "), std::string::npos) << c.what << "\n" << doc;
+      EXPECT_NE(doc.find("indent=-720"), std::string::npos) << c.what << "\n" << doc;
+    } else {
+      EXPECT_EQ(doc.find("indent="), std::string::npos) << c.what << "\n" << doc;
+      EXPECT_EQ(doc.find("left-margin=1440"), std::string::npos) << c.what << "\n" << doc;
+    }
+  }
+}
+
+// The icon choices by mouse: Center and Bottom, OK, this frame. A double click on the choice already
+// made ends the dialog as OK.
+TEST(ParagraphDialogs, JustifyByIconsAndTheDoubleClick) {
+  Session s;
+  auto r = s.run("idle 3\n" + menu('T', 'j') + "click 216 224\nidle 2\nclick 168 288\nidle 2\nkey Enter\nidle 3\nkey Enter\nidle 3\n" +
+                 menu('T', 'j') + "dblclick 216 224\nidle 3\ntextdump scope.txt\nkey Esc\nidle 3\n" + saveAs("JU") + kExit +
+                 "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("scope.txt").find("Apply To"), std::string::npos) << s.text("scope.txt");
+  const std::string doc = dump(s, "JU.IKD");
+  EXPECT_NE(doc.find("valign='B'"), std::string::npos) << doc;
+  EXPECT_NE(doc.find(" align='C'"), std::string::npos) << doc;
+}
+
+TEST(ParagraphDialogs, KerningAndHyphenation) {
+  Session s;
+  // Kerning on above 14 points; then Hyphenation switched over (Up checks, Down unchecks).
+  auto r = s.run("idle 3\n" + menu('T', 'k') + "key Shift+Tab\nkey Del\nkey Del\ntype \"14\"\nkey Shift+Tab\nkey Up\nkey Enter\nidle 3\nkey Enter\nidle 3\n" +
+                 menu('T', 'h') + "key Shift+Tab\nkey Up\nkey Enter\nidle 3\nkey Enter\nidle 3\n" + saveAs("KE") +
+                 // Kerning off keeps the size; a cancelled scope still counts as a change (Exit asks).
+                 menu('T', 'k') + "key Shift+Tab\nkey Shift+Tab\nkey Down\nkey Enter\nidle 3\nkey Enter\nidle 3\nkey F10\nidle 5\n" +
+                 menu('T', 'k') + "key Enter\nidle 3\nkey Esc\nidle 3\n" + kExit + "textdump ask.txt\nkey Tab\nkey Enter\nexpect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("ask.txt").find("Save the changes?"), std::string::npos) << s.text("ask.txt");
+  const std::string doc = dump(s, "KE.IKD");
+  EXPECT_NE(doc.find("kern-above=14"), std::string::npos) << doc;
+  EXPECT_EQ(doc.find("kerning=1"), std::string::npos) << doc;
 }
 
 // A story over two chained frames; the text tool opens the first frame with the cursor near its start.
