@@ -15,7 +15,7 @@ namespace {
 
 // A machine with 512 KB of conventional memory and nothing else, set once: setting it again would give
 // the pool fresh pages, and each run would time their first touch.
-void setUpMachine() {
+bool setUpMachine() {
   memory::MachineMemory machine = memory::machineMemoryFromEnvironment();
   machine.conventionalKB = 512;
   machine.emsKB = 0;
@@ -25,11 +25,11 @@ void setUpMachine() {
   memory::setMachineMemory(machine);
   const char* argv[] = {"/opt/inkstead/IK.LYT"};
   globalParseSwitches(1, argv);
+  return true;
 }
 
 void layOutScatteredBlocks() {
-  static const bool machineSet = (setUpMachine(), true);
-  (void)machineSet;
+  [[maybe_unused]] static const bool machineSet = setUpMachine();
   globalInit();
   std::vector<Handle> blocks;
   for (int i = 0; i < 1000; ++i) blocks.push_back(globalAlloc(0, 256));

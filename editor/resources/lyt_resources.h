@@ -110,12 +110,15 @@ inline constexpr ResourceUse kTextCommandResources[] = {
     kMarginsDialog, kHyphenationDialog, kSearchDialog, kMatchDialog,
 };
 
-inline constexpr ResourceUse kOwnResources[] = {kSaveChanges,   kSwapDiskFull,  kStartDocumentUnreadable,
-                                                kProgramFileMissing, kNoExtraMemory, kLittleMemory, kPageFull, kRulerDigits};
+inline constexpr ResourceUse kOwnResources[] = {
+    kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
+    kPageFull,    kRulerDigits,
+};
 
-inline constexpr ResourceGroup kGroups[] = {kOwnResources, kShellResources, kTextCommandResources,        kKerningResources,      kDocumentResources,
-                                            kTiffReaderResources, kFontLayerResources,    kRasterReaderResources,
-                                            kClipArtResources, kFileTypeResources};
+inline constexpr ResourceGroup kGroups[] = {
+    kOwnResources,        kShellResources,     kTextCommandResources, kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
+};
 
 }  // namespace lytres
 

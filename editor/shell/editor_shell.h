@@ -75,7 +75,6 @@ void updateViewScaleChecks();
 int exitCommand();
 
 // Page stepping (menus.cpp).
-int switchToPage(int n);
 void stepPage(int step);
 void showCurrentPage();
 int previousPageCommand();

@@ -5,6 +5,7 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
+#include "editor/chaining/chains.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
 #include "editor/state/editor_state.h"
@@ -31,7 +32,6 @@ struct LoopState {
   EventRecord currentEvent;
   int idleCountdown = kIdleSteps;
   int menuIndex = 1;
-  int dragState = 4;
   std::uint32_t lastEventTicks = 0;
 };
 LoopState gLoop;
@@ -103,8 +103,8 @@ void keyEvent(const EventRecord& event) {
   commandKey(event);
 }
 
-// The topmost rectangle under a screen point; 0 none.
-Handle textFrameAt(int x, int y) {
+// The topmost object under a screen point; 0 none.
+Handle objectAt(int x, int y) {
   const int px = screenToPageX(x), py = screenToPageY(y);
   for (int n = countofKARDOObject() - 1; n >= 0; --n) {
     const Handle object = getPageObject(n);
@@ -112,12 +112,20 @@ Handle textFrameAt(int x, int y) {
     if (!r) continue;
     const int x1 = doc::i16At(r, kObjBox), y1 = doc::i16At(r, kObjBox + 2);
     const int x2 = doc::i16At(r, kObjBox + 4), y2 = doc::i16At(r, kObjBox + 6);
-    const bool rectangle = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
     globalUnlock(object);
     if (px >= std::min(x1, x2) && px <= std::max(x1, x2) && py >= std::min(y1, y2) && py <= std::max(y1, y2))
-      return rectangle ? object : 0;
+      return object;
   }
   return 0;
+}
+
+// The topmost object under a screen point when it is a rectangle; 0 else.
+Handle textFrameAt(int x, int y) {
+  const Handle object = objectAt(x, y);
+  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+  const bool rectangle = r && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
+  if (r) globalUnlock(object);
+  return rectangle ? object : 0;
 }
 
 void buttonUp(const EventRecord& event) {
@@ -125,7 +133,6 @@ void buttonUp(const EventRecord& event) {
   const int cell = toolCellAt(event.x, event.y);
   if (cell == 0) {
     releaseToolCell();
-    gLoop.dragState = 4;
     return;
   }
   releaseToolCell();
@@ -168,6 +175,16 @@ void buttonDown(const EventRecord& event) {
     waitButtonRelease();
     return;
   }
+  if (getToolMode() == kToolLinkFrames || getToolMode() == kToolUnlinkFrame) {
+    const Handle object = objectAt(event.x, event.y);
+    if (getToolMode() == kToolLinkFrames) {
+      linkFramesClick(object, event);
+    } else {
+      unlinkFrameClick(object, event);
+    }
+    waitButtonRelease();
+    return;
+  }
   // A click into the edited frame, or into a frame with the text tool, types there; the button held
   // drags a selection.
   if (const Handle frame = textFrameAt(event.x, event.y);
@@ -195,7 +212,6 @@ void idleWork() {
     getTicks(&now);
     blinkTextCursor(now);
     if (renderOwed() && !hasTextSelection() && now - gLoop.lastEventTicks > 32) rerenderEditedFrame();
-    gLoop.dragState = 4;
     return;
   }
   if (--gLoop.idleCountdown > 0) return;

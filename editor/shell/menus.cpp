@@ -141,8 +141,8 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Duplicate the selection many times.", "Select text of an entire story.",
                                      "Search and Replace Text in a story.", "Removes contents from the clipboard.",
                                      "Display the contents of the clipboard."};
-constexpr MenuHandler kEditHandlers[] = {undoCommand,     notBuiltCommand, notBuiltCommand,      notBuiltCommand,
-                                         notBuiltCommand, notBuiltCommand, notBuiltCommand,      withProgramDisk<runSearchReplaceDialog>,
+constexpr MenuHandler kEditHandlers[] = {undoCommand,     cutTextCommand,  copyTextCommand,          pasteTextCommand,
+                                         notBuiltCommand, notBuiltCommand, selectEntireStoryCommand, withProgramDisk<runSearchReplaceDialog>,
                                          notBuiltCommand, notBuiltCommand};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
@@ -303,21 +303,6 @@ int exitCommand() { return -1; }
 int notBuiltCommand() {
   beep();
   return 0;
-}
-
-int switchToPage(int n) {
-  int result = 0;
-  if (isPageModified()) {
-    setWaitCursor();
-    result = writeCurrentPage();
-    setToolCursor(getToolMode());
-  }
-  if (result == 0) {
-    freePageObjects();
-    documentState().currentPage = static_cast<std::int16_t>(n + 1);
-    readKARDOPage(n, 1);
-  }
-  return result;
 }
 
 void stepPage(int step) {

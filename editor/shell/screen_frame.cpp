@@ -10,7 +10,9 @@
 #include "editor/objects/page_objects_view.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
+#include "document/file/working_copy.h"
 #include "document/model/document.h"
+#include "document/model/page_objects.h"
 #include "editor/objects/object_drawing.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
@@ -111,9 +113,17 @@ void installScreenServices(ProgramServices& services) {
   text.reportNoMemory = reportInsufficientMemory;
   text.askDeleteStory = [] { return showQuestionBox("Delete Entire Story?", "Warning"); };
   text.switchPage = [](int page) {
-    if (switchToPage(page - 1) == 0) drawPageIndicator();
+    if (isPageModified() && writeCurrentPage() != 0) {
+      showErrorMessage(lytres::kPageWriteFailed);
+      return;
+    }
+    freePageObjects();
+    documentState().currentPage = static_cast<std::int16_t>(page);
+    readKARDOPage(page - 1, 1);
   };
   text.commandKey = commandKey;
+  text.endTool = restorePointerTool;
+  text.askDeleteOnlyFrame = [] { return showWarningBox("Story has only this text frame. Delete entire story?"); };
   setTextEditorHooks(text);
   setPageIndicatorSource(pageIndicator);
 }

@@ -288,7 +288,9 @@ void parseCommandLine(int argc, const char* const* argv) {
     if ((argument[0] == '/' || argument[0] == '-') && !hostPath) continue;
     // A host path is taken to its drive; a name that does not fit a DOS name is no start document.
     std::string path = argument;
-    if (path.find('/') != std::string::npos) path = dos::dosPathOf(argument);
+    // A host path is taken to its drive; one that has no DOS name stays as it is and fails to open
+    // (message 200), never cut into another file's name.
+    if (hostPath && !dos::dosPathOf(argument).empty()) path = dos::dosPathOf(argument);
     for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!copyBounded(gShell.startDocument, sizeof gShell.startDocument, path))
       debugPrintf("parseCommandLine: the name %s is too long", argument);
@@ -446,7 +448,10 @@ int lytMain(int argc, const char* const* argv) {
   if (gShell.resumeFlag) {
     // The resume after a hand-off is not built yet: start as without a document.
     gShell.resumeFlag = false;
-    showDocumentTitle(kUntitledName);
+    if (newUntitledDocument() != 0) {
+      reportNewDocumentError();
+      exitProgram(kExitNoStartDocument);
+    }
     createDocumentPageList(-1);
   } else if (gShell.startDocument[0] == 0) {
     if (gShell.startFreeKB < kLowMemoryKB) showStartupMessage(lytres::kLittleMemory);

@@ -78,6 +78,8 @@ struct TextEditorHooks {
   int (*askDeleteStory)() = nullptr;        // "Delete Entire Story?": 13 yes, 27 no (default 13)
   void (*switchPage)(int page) = nullptr;   // shows page `page` (1-based)
   void (*commandKey)(const EventRecord& event) = nullptr;  // keys the page view handles
+  void (*endTool)() = nullptr;              // back to the pointer tool with its prompt
+  int (*askDeleteOnlyFrame)() = nullptr;    // "Story has only this text frame...": 13 or 27
 };
 void setTextEditorHooks(const TextEditorHooks& hooks);
 
@@ -140,6 +142,13 @@ void copySelectedText();
 // Inserts the clipboard's text before the cursor (the cursor stays in front of it); a beep while a
 // selection is shown.
 void pasteText();
+// The Edit menu while a frame is edited: Cut and Copy of the selected text (a beep without one), Paste
+// of the clipboard's text at the cursor, Select Entire Story (mode 129, the story's frames on the page
+// highlighted).
+int cutTextCommand();
+int copyTextCommand();
+int pasteTextCommand();
+int selectEntireStoryCommand();
 std::size_t textClipboardLength();
 const std::uint8_t* textClipboardBytes();
 void clearTextClipboard();

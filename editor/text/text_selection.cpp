@@ -14,6 +14,7 @@
 #include "document/stories/story_records.h"
 #include "document/stories/text_attrs.h"
 #include "editor/stories/story_edit.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/text_internal.h"
 #include "editor/view/page_view.h"
 #include "foundation/input/devices.h"
@@ -67,13 +68,49 @@ void drawSelectionBand(const EditContext& ctx) {
   showMouse();
 }
 
+// In the whole-story mode: every frame of the story on the current page inverted over all its lines,
+// each frame made the edited one for the moment.
+void drawStoryBand() {
+  const int edited = editorState().editedFrame;
+  const EditState saved = e();
+  const Handle storyHandle = getStoryRecord(e().editStory);
+  const auto* story = storyHandle ? static_cast<const std::uint8_t*>(globalLock(storyHandle)) : nullptr;
+  std::uint16_t id = story ? u16At(story, kStoryFirstFrame) : 0;
+  const std::uint32_t length = story ? u32At(story, kStoryLength) : 0;
+  if (story) globalUnlock(storyHandle);
+  for (int guard = 0; id != 0 && guard < 4096; ++guard) {
+    editorState().editedFrame = id;
+    EditContext ctx;
+    if (!ctx.lock()) break;
+    const std::uint16_t next = u16At(ctx.frame, kFrameNext);
+    const int lines = ctx.lineCount();
+    if (u16At(ctx.frame, kFramePage) == documentState().currentPage && lines > 0 &&
+        u32At(ctx.frame, kFrameTextStart) < length) {
+      const std::uint8_t* last = ctx.line(lines);
+      e().selStartLine = 1;
+      e().selEndLine = lines;
+      e().selStartX = twipsToViewX(i16At(ctx.line(1), kLineX)) + 1;
+      e().selEndX = twipsToViewX(i16At(last, kLineX) + i16At(last, kLineWidth)) + 1;
+      drawSelectionBand(ctx);
+    }
+    ctx.unlock();
+    id = next;
+  }
+  editorState().editedFrame = edited;
+  e() = saved;
+}
+
 // The highlight switched to `shown` (it is drawn by exclusive-or).
 void setHighlight(bool shown) {
   if (shown == gHighlightShown) return;
-  EditContext ctx;
-  if (!ctx.lock()) return;
-  drawSelectionBand(ctx);
-  ctx.unlock();
+  if (e().editMode == kModeWholeStory) {
+    drawStoryBand();
+  } else {
+    EditContext ctx;
+    if (!ctx.lock()) return;
+    drawSelectionBand(ctx);
+    ctx.unlock();
+  }
   gHighlightShown = shown;
 }
 
@@ -121,6 +158,53 @@ void updateSelectionExtent() {
 void endTextSelection() {
   setHighlight(false);
   e().editMode = kModeCursor;
+}
+
+int selectEntireStoryCommand() {
+  if (!isEditingText()) {
+    editorBeep();
+    return 0;
+  }
+  hideTextCursor();
+  setHighlight(false);
+  EditContext ctx;
+  if (!ctx.lock()) return 0;
+  e().editStory = u16At(ctx.story, kStoryId);
+  e().selStart = 0;
+  e().selEnd = static_cast<std::int32_t>(ctx.length()) - 1;
+  ctx.unlock();
+  e().editMode = kModeWholeStory;
+  setHighlight(true);
+  return 0;
+}
+
+int cutTextCommand() {
+  if (!hasTextSelection()) {
+    editorBeep();
+    return 0;
+  }
+  gClipboard.clear();
+  deleteSelection(true);
+  return 0;
+}
+
+int copyTextCommand() {
+  if (!hasTextSelection()) {
+    editorBeep();
+    return 0;
+  }
+  gClipboard.clear();
+  copySelectedText();
+  return 0;
+}
+
+int pasteTextCommand() {
+  if (!isEditingText() || gClipboard.empty()) {
+    editorBeep();
+    return 0;
+  }
+  pasteText();
+  return 0;
 }
 
 void extendModeKey() {

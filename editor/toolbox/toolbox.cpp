@@ -1,5 +1,6 @@
 #include "editor/toolbox/toolbox.h"
 
+#include "editor/chaining/chains.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
@@ -232,6 +233,7 @@ int textTool() {
 
 int linkFramesTool() {
   enterToolMode(kToolLinkFrames, lytres::kLinkFirstPrompt);
+  resetFrameLink();
   return 0;
 }
 

@@ -35,10 +35,13 @@ inline constexpr ResourceUse kFaxFailed = stringResource(701);
 inline constexpr ResourceUse kNoFaxSoftware = stringResource(702);
 
 inline constexpr ResourceUse kOwnResources[] = {
-    kNoJobPath,         kJobUnreadable,       kNotAJobFile,       kJobNotLocked,          kJobNotPrintable,
-    kDocumentUnreadable, kDriverUnreadable,   kPostScriptProlog,  kPictureMissing,        kPictureMissingTitle,
-    kPicturePathDialog, kManualFeed,          kLaserNotResponding, kPrinterNotResponding, kFaxFailed,
-    kNoFaxSoftware};
+    kNoJobPath, kJobUnreadable, kNotAJobFile, kJobNotLocked, kJobNotPrintable,
+    kDocumentUnreadable, kDriverUnreadable,
+    kPostScriptProlog,
+    kPictureMissing, kPictureMissingTitle, kPicturePathDialog, kManualFeed,
+    kLaserNotResponding, kPrinterNotResponding,
+    kFaxFailed, kNoFaxSoftware,
+};
 
 inline constexpr ResourceGroup kStartUpGroups[] = {kKerningResources, kDocumentResources};
 inline constexpr ResourceGroup kRunGroups[] = {kOwnResources, kTiffReaderResources, kFontLayerResources};

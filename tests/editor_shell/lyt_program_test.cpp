@@ -200,11 +200,11 @@ TEST(LytProgram, SaveAndOpenRoundTripThroughNewPage) {
   Session s;
   buildDocument(s, "DOC.IKD", 3);
   // New Page after the last page (the dialog offers page 4), F10 saves; the next run opens the file
-  // with File Open and steps to page 4.
+  // with File Open (the selector highlights the only document) and steps to page 4.
   auto r = s.run(menu('P', 'n') + "key Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(count(dump(s, "DOC.IKD"), "page\n"), 4) << dump(s, "DOC.IKD");
-  r = s.run(menu('F', 'o') + "type \"DOC.IKD\"\nkey Enter\nidle 5\nkey F4\nkey F4\nkey F4\nidle 3\ntextdump last.txt\n" + kExit +
+  r = s.run(menu('F', 'o') + "key Enter\nidle 5\nkey F4\nkey F4\nkey F4\nidle 3\ntextdump last.txt\n" + kExit +
             "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("last.txt").find("DOC.IKD"), std::string::npos) << s.text("last.txt");
@@ -277,7 +277,8 @@ namespace {
 
 // The start document of the command line: a name completed from the document folder (C:\ in the shipped
 // IK.INI), ".IKD" tried after a name without one, "+" the newest document, a host path taken to its
-// drive; a name that cannot be opened gives message 200 and an untitled start.
+// drive; a name that cannot be opened (or a host name with no DOS name) gives message 200 and an
+// untitled start.
 TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
   struct Case {
     const char* argument;
@@ -288,6 +289,7 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
       {"+", "NEWER.IKD", false},
       {"HOST", "C:\\DOC.IKD", false},  // the session folder's own path to DOC.IKD
       {"REPORT.TXT", "UNTITLED.IKD", true},
+      {"LONG", "UNTITLED.IKD", true},  // a host name that is no DOS name is not cut into another
   };
   for (const Case& c : cases) {
     Session s;
@@ -295,7 +297,11 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
     buildDocument(s, "NEWER.IKD", 1);
     std::filesystem::last_write_time(s.work.path / "DOC.IKD",
                                      std::filesystem::last_write_time(s.work.path / "NEWER.IKD") - std::chrono::hours(1));
-    const std::string argument = std::string(c.argument) == "HOST" ? (s.work.path / "DOC.IKD").string() : c.argument;
+    std::filesystem::copy_file(s.work.path / "DOC.IKD", s.work.path / "Long Document Name.IKD");
+    const std::string name = c.argument;
+    const std::string argument = name == "HOST"   ? (s.work.path / "DOC.IKD").string()
+                                 : name == "LONG" ? (s.work.path / "Long Document Name.IKD").string()
+                                                  : name;
     const auto r = s.run(std::string("idle 3\ntextdump start.txt\n") + (c.refused ? "key Enter\nidle 3\n" : "") +
                              "textdump title.txt\n" + kExit + "expect-exit 0\n",
                          {argument});
@@ -304,6 +310,12 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
     EXPECT_NE(title.substr(0, title.find('\n')).find(c.title), std::string::npos) << c.argument << ":\n" << title;
     EXPECT_EQ(s.text("start.txt").find("The document cannot be opened") != std::string::npos, c.refused) << c.argument;
   }
+  // Beside "@" (a resume record's path) a document name is not taken: the two paths stay apart.
+  Session s;
+  buildDocument(s, "DOC.IKD", 1);
+  const auto r = s.run("idle 3\ntextdump title.txt\n" + kExit + "expect-exit 0\n", {"@RESUME.R$$", "DOC.IKD"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("title.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("title.txt");
 }
 
 }  // namespace
@@ -328,7 +340,7 @@ TEST(LytProgram, FileNewLandscapeAndTheCustomPageChecks) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(dump(s, "WIDE.IKD").find("page-width=15840 page-height=12240"), std::string::npos) << dump(s, "WIDE.IKD");
   EXPECT_NE(s.text("custom.txt").find("Custom Page"), std::string::npos) << s.text("custom.txt");
-  EXPECT_NE(s.text("refused.txt").find("That number is out of range"), std::string::npos) << s.text("refused.txt");
+  EXPECT_NE(s.text("refused.txt").find("A number is out of range"), std::string::npos) << s.text("refused.txt");
   EXPECT_NE(s.text("again.txt").find("Custom Page"), std::string::npos) << s.text("again.txt");
 }
 
@@ -379,7 +391,7 @@ TEST(LytProgram, OpenTemplateGivesAnUntitledDocumentWithTheUsersPrinter) {
                                                "story 1 frames=1\n  paragraph \"Dear reader,\"\n");
   ASSERT_EQ(s.ikdoc({"build", "tpl.txt", "LETTER.IKT"}), 0);
   const std::string before = hosttest::readFile(s.work.path / "LETTER.IKT");
-  const auto r = s.run(menu('F', 'e') + "type \"LETTER.IKT\"\nkey Enter\nidle 5\ntextdump opened.txt\nkey F10\nidle 5\n" +
+  const auto r = s.run(menu('F', 'e') + "key Enter\nidle 5\ntextdump opened.txt\nkey F10\nidle 5\n" +
                        "textdump saveas.txt\n" + clearedName("MINE") + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("opened.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("opened.txt");
@@ -388,6 +400,128 @@ TEST(LytProgram, OpenTemplateGivesAnUntitledDocumentWithTheUsersPrinter) {
   EXPECT_NE(mine.find("driver=\"POSTSCRP.PRD\""), std::string::npos) << mine;
   EXPECT_NE(mine.find("Dear reader,"), std::string::npos) << mine;
   EXPECT_EQ(hosttest::readFile(s.work.path / "LETTER.IKT"), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A press on a toolbox cell does nothing until the release; the cell under the release runs: pressed on
+// the Pointer (cell 1), released over Link Frames (cell 10), the Link Frames prompt shows. A release off
+// the toolbox runs nothing. The Pointer tool puts the menu prompt back.
+TEST(LytProgram, TheToolUnderTheReleaseRuns) {
+  Session s;
+  const auto r = s.run("drag 48 35 354 35\nidle 2\ntextdump link.txt\nclick 48 35\nidle 2\ntextdump pointer.txt\n"
+                       "drag 82 35 300 300\nidle 2\ntextdump off.txt\nclick 82 35\nidle 2\ntextdump text.txt\n" +
+                       kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto status = [&](const char* name) {
+    const std::string t = s.text(name);
+    return t.substr(t.rfind('\n', t.size() - 2) + 1);
+  };
+  EXPECT_NE(status("link.txt").find("Link Frames: click the frame the text starts in."), std::string::npos)
+      << s.text("link.txt");
+  EXPECT_NE(status("pointer.txt").find("Press ALT to choose commands."), std::string::npos) << status("pointer.txt");
+  EXPECT_NE(status("off.txt").find("Press ALT to choose commands."), std::string::npos) << status("off.txt");
+  EXPECT_NE(status("text.txt").find("Text: click in a text frame"), std::string::npos) << status("text.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// The memory checks of the start-up: below 90 KB of conventional memory the console report and exit 4;
+// below 142 KB dialog 252 and the run goes on; no expanded, extended or swap memory at all: dialog 251 and
+// exit 4.
+TEST(LytProgram, TheMemoryChecksOfTheStartUp) {
+  struct Case {
+    std::vector<std::string> environment;
+    const char* text;
+    bool onConsole;
+    int exit;
+  } cases[] = {
+      {{"IK_CON_KB=80"}, "Insufficient Memory to run Inkstead!", true, 4},
+      {{"IK_CON_KB=130"}, "Little conventional memory is free.", false, 0},
+      {{"IK_EMS_KB=0", "IK_EXT_KB=0", "IK_DISK_FREE=0"}, "No expanded, extended or swap memory is free.", false, 4},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.environment = c.environment;
+    const std::string end = c.exit == 0 ? kExit + "expect-exit 0\n" : "expect-exit 4\n";
+    const auto r = s.run("idle 2\ntextdump box.txt\nkey Enter\n" + end);
+    EXPECT_EQ(r.code, c.exit) << c.text << ": " << r.err;
+    const std::string shown = c.onConsole ? r.out : s.text("box.txt");
+    EXPECT_NE(shown.find(c.text), std::string::npos) << c.text << ":\n" << shown;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// File New's five page sizes, each chosen by a click on its button (rows 3-7 of the dialog).
+TEST(LytProgram, FileNewPageSizes) {
+  struct Case {
+    int button;
+    const char* header;  // ikdoc's words for the sizes that differ from Letter
+  } cases[] = {
+      {0, nullptr},
+      {1, "page-width=10440 page-height=15120"},
+      {2, "page-height=20160"},
+      {3, "page-width=15840 page-height=20160"},
+      {4, "page-width=11906 page-height=16838"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    const int y = (6 + 3 + c.button - 1) * 16 + 8;
+    const auto r = s.run(menu('F', 'n') + "click 150 " + std::to_string(y) + "\nidle 2\nkey Enter\nidle 5\n" + menu('F', 'a') +
+                         clearedName("SIZED") + kExit + "expect-exit 0\n");
+    ASSERT_EQ(r.code, 0) << c.button << ": " << r.err;
+    const std::string doc = dump(s, "SIZED.IKD");
+    const std::string head = doc.substr(0, doc.find('\n'));
+    if (c.header == nullptr) {
+      EXPECT_EQ(head.find("page-"), std::string::npos) << head;
+    } else {
+      EXPECT_NE(head.find(c.header), std::string::npos) << c.button << ": " << head;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// When no working file can be written for the untitled document, the start-up ends with 1.
+TEST(LytProgram, NoUntitledDocumentEndsWithOne) {
+  Session s;
+  s.environment = {"IK_FAIL_WRITES=T:\\"};
+  const auto r = s.run("idle 2\ntextdump box.txt\nkey Enter\nexpect-exit 1\n");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(s.text("box.txt").find("No working file can be made for a new document."), std::string::npos)
+      << s.text("box.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// File Open refuses a file that is no document (a text named .IKD, a truncated document) with its
+// message, and the editor goes on with a document of its own.
+TEST(LytProgram, OpenRefusesWhatIsNoDocument) {
+  Session s;
+  buildDocument(s, "DOC.IKD", 2);
+  hosttest::writeFile(s.work.path / "TEXT.IKD", "Hello, this is text.\r\n");
+  hosttest::writeFile(s.work.path / "CUT.IKD", hosttest::readFile(s.work.path / "DOC.IKD").substr(0, 1500));
+  // The selector lists CUT.IKD, DOC.IKD, TEXT.IKD with the first one highlighted.
+  const auto r = s.run(menu('F', 'o') + "key Down\nkey Down\nkey Enter\nidle 5\ntextdump text.txt\nkey Enter\nidle 3\n" +
+                       menu('F', 'o') + "key Enter\nidle 5\ntextdump cut.txt\nkey Enter\nidle 5\n" +
+                       "textdump after.txt\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("text.txt").find("This file is not an Inkstead document or template."), std::string::npos)
+      << s.text("text.txt");
+  EXPECT_NE(s.text("cut.txt").find("The working copy of the document cannot be made."), std::string::npos)
+      << s.text("cut.txt");
+  EXPECT_NE(s.text("after.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("after.txt");
 }
 
 }  // namespace

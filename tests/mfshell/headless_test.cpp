@@ -118,6 +118,7 @@ TEST_F(Front, ConverterExitCodesAsTheUserSeesThem) {
       {"C128", {failure}},
       {"C130", {failure, "The CGM drawing was not found."}},
       {"C137", {failure, "Elements of the drawing came out of order."}},
+      {"C138", {failure, "The drawing holds elements that are not converted."}},  // real-number coordinates
       {"C190", {"unknown code 62."}},
       {"KILL", {failure}},
   };

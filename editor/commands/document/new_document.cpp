@@ -388,10 +388,7 @@ double unitFactor() {
 
 void setTwipsField(DialogItem* field, int twips) {
   if (field == nullptr || field->buffer == nullptr) return;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", twips / unitFactor());
-  text[6] = 0;  // six digits
-  setFieldText(field, text);
+  formatNumberField(field->buffer, twips / unitFactor(), field->last + 1);
 }
 
 int twipsOf(DialogItem* field) { return static_cast<int>(fieldValue(field) * unitFactor()); }
@@ -577,14 +574,17 @@ int runNewPageDialog(int mode) {
   setDialogLeftHandler(nullptr);
   setDialogRightHandler(nullptr);
   const int count = static_cast<int>(fieldValue(item(list, kCountItem)));
-  const bool landscape = item(list, kLandscapeItem)->checked != 0;
-  int size = 5;
-  for (int k = 0; k < 5; ++k)
-    if (item(list, kFirstSizeItem + k)->selected != 0) {
-      size = k;
-      break;
-    }
-  if (result != kCustomButton && size == 5) size = 0;
+  // The orientation and the size buttons are File New's; New Page's dialog has no such items.
+  bool landscape = false;
+  int size = 0;
+  if (mode == 1) {
+    landscape = item(list, kLandscapeItem)->checked != 0;
+    for (int k = 0; k < 5; ++k)
+      if (item(list, kFirstSizeItem + k)->selected != 0) {
+        size = k;
+        break;
+      }
+  }
   closeDialog();
   globalUnlockFree(listHandle);
   if (result == 27) return 27;

@@ -1,0 +1,141 @@
+// Text selection: by F8 and the movement keys, by a double click within the tick window, by Shift+click;
+// its highlight drawn by exclusive-or; Cut, Copy and Paste moving the expected characters; deleting a
+// selection and the whole story.
+#include "document/model/document.h"
+#include "tests/editor/text_editor_fixture.h"
+
+namespace {
+
+constexpr const char* kFrame =
+    "page\n  frame 1 box=1440,1440,6479,4319\nstory 1 frames=1\n"
+    "  paragraph \"alpha beta gamma\"\n  paragraph \"delta\"\n";
+
+EventRecord clickAt(int x, int y, std::uint32_t ticks, std::uint16_t shift = 0) {
+  EventRecord event;
+  event.type = kEventButtonDown;
+  event.x = static_cast<std::int16_t>(x);
+  event.y = static_cast<std::int16_t>(y);
+  event.time = ticks;
+  event.shift = shift;
+  return event;
+}
+
+TEST_F(TextEditorTest, F8AndArrowsSelectFromTheAnchorAndCutAndPasteMoveTheCharacters) {
+  openFrame(kFrame);
+  placeCursor(6);  // "beta"
+  key(0x4200);     // F8: extending, the cursor one to the right
+  key(0x4D00);
+  key(0x4D00);
+  key(0x4200);  // F8: fixed
+  EXPECT_EQ(editState().editMode, kModeSelection);
+  EXPECT_EQ(editState().selStart, 6);
+  EXPECT_EQ(editState().selEnd, 9);
+  ASSERT_EQ(cutTextCommand(), 0);
+  EXPECT_EQ(storyText(), "alpha  gamma\rdelta\r");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(textClipboardBytes()), textClipboardLength()), "beta");
+  key(0x7600);  // Ctrl+PgDn: the frame's last character
+  pasteTextCommand();
+  EXPECT_EQ(storyText(), "alpha  gamma\rdeltabeta\r");
+  EXPECT_EQ(textCursor().offset, 18) << "the cursor stays in front of the pasted text";
+  const auto r = runs();
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r.front().first, 0u);
+  for (std::size_t n = 1; n < r.size(); ++n) EXPECT_LE(r[n - 1].first, r[n].first);
+}
+
+TEST_F(TextEditorTest, ADoubleClickSelectsTheWordOnlyWithinTwoToNineTicks) {
+  openFrame(kFrame);
+  placeCursor(7);
+  const int x = textCursor().screenX + 1, y = textCursor().screenY + 2;
+  for (const auto& [gap, selects] : {std::pair{1u, false}, {2u, true}, {9u, true}, {10u, false}}) {
+    editState().lastMouseEvent = kEventButtonUp;
+    ASSERT_TRUE(startTextEntry(getPageObject(0), clickAt(x, y, 1000)));
+    editState().lastMouseEvent = kEventButtonUp;
+    ASSERT_TRUE(startTextEntry(getPageObject(0), clickAt(x, y, 1000 + gap)));
+    EXPECT_EQ(editState().editMode == kModeSelection, selects) << gap << " ticks";
+    if (selects) {
+      EXPECT_EQ(editState().selStart, 6);
+      EXPECT_EQ(editState().selEnd, 9);
+    }
+    key(27);
+  }
+}
+
+TEST_F(TextEditorTest, AShiftClickBeforeTheAnchorMakesTheOldStartTheEnd) {
+  openFrame(kFrame);
+  placeCursor(11);
+  const int atEleven = textCursor().screenX + 1, y = textCursor().screenY + 2;
+  editState().lastMouseEvent = kEventButtonUp;
+  ASSERT_TRUE(startTextEntry(getPageObject(0), clickAt(atEleven, y, 500)));
+  placeCursor(2);
+  const int atTwo = textCursor().screenX + 1;
+  placeCursor(11);
+  editState().lastMouseEvent = kEventButtonUp;
+  startTextEntry(getPageObject(0), clickAt(atTwo, y, 600, 0x02));
+  EXPECT_EQ(editState().editMode, kModeSelection);
+  EXPECT_EQ(editState().selStart, 2);
+  EXPECT_EQ(editState().selEnd, 11);
+}
+
+// The highlight is an inversion: shown it changes the frame, and after Esc the screen is as before;
+// deleting the selection leaves what a full redraw shows.
+TEST_F(TextEditorTest, TheHighlightIsAnInversionAndDeletingASelectionRedrawsAsAFullRedraw) {
+  openFrame(kFrame);
+  hideTextCursor();
+  const auto before = framebuffer();
+  placeCursor(0);
+  key(0x4200);
+  for (int n = 0; n < 8; ++n) key(0x4D00);
+  EXPECT_NE(framebuffer(), before);
+  key(27);
+  hideTextCursor();
+  EXPECT_EQ(framebuffer(), before);
+  placeCursor(3);
+  key(0x4200);
+  for (int n = 0; n < 5; ++n) key(0x4D00);
+  key(0x5300);  // Del removes the selection
+  EXPECT_EQ(storyText(), "alp gamma\rdelta\r");
+  hideTextCursor();
+  const auto shown = framebuffer();
+  drawPage();
+  EXPECT_EQ(shown, framebuffer());
+}
+
+TEST_F(TextEditorTest, DeletingTheWholeStoryAsksAndLeavesTwoParagraphEnds) {
+  openFrame(kFrame);
+  selectEntireStoryCommand();
+  EXPECT_EQ(editState().editMode, kModeWholeStory);
+  deleteStoryAnswer = 27;
+  key(0x5300);
+  EXPECT_EQ(storyText(), "alpha beta gamma\rdelta\r") << "Esc in the question keeps the story";
+  deleteStoryAnswer = 13;
+  key(0x5300);
+  EXPECT_EQ(storyText(), "\r\r");
+  EXPECT_TRUE(isEditingText());
+  selectEntireStoryCommand();
+  key(27);  // Esc after Select Entire Story ends editing altogether
+  EXPECT_FALSE(isEditingText());
+}
+
+TEST_F(TextEditorTest, TypingReplacesTheSelectionAndPendingAttributesStartARun) {
+  openFrame(kFrame);
+  placeCursor(6);
+  key(0x4200);
+  for (int n = 0; n < 3; ++n) key(0x4D00);
+  type("B");
+  EXPECT_EQ(storyText(), "alpha Bgamma\rdelta\r");
+  editState().pendingSize = 24;
+  editState().pendingFont = editState().defaultFont;
+  type("ig");
+  EXPECT_EQ(storyText(), "alpha Biggamma\rdelta\r");
+  const auto r = runs();
+  bool big = false, after = false;
+  for (const auto& [start, size] : r) {
+    big = big || (start == 7 && size == 24);
+    after = after || (start >= 8 && size != 24);
+  }
+  EXPECT_TRUE(big) << "the first pending character starts a run";
+  EXPECT_TRUE(after) << "the text after the typing keeps its own size";
+}
+
+}  // namespace
