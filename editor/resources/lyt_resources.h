@@ -103,11 +103,13 @@ inline constexpr ResourceUse kJustifyDialog = dialogResource(901, 13);
 inline constexpr ResourceUse kKerningDialog = dialogResource(902, 6);
 inline constexpr ResourceUse kMarginsDialog = dialogResource(903, 14);
 inline constexpr ResourceUse kHyphenationDialog = dialogResource(904, 3);
+inline constexpr ResourceUse kTabRulerDialog = dialogResource(1601);
+inline constexpr ResourceUse kTabRulerDialogMode6 = dialogResource(1602);
 inline constexpr ResourceUse kSearchDialog = dialogResource(1402, 4);
 inline constexpr ResourceUse kMatchDialog = dialogResource(1404, 4);
 inline constexpr ResourceUse kTextCommandResources[] = {
     kCharSpacingDialog, kLineSpacingDialog, kScopeDialog, kParaSpacingDialog, kJustifyDialog, kKerningDialog,
-    kMarginsDialog, kHyphenationDialog, kSearchDialog, kMatchDialog,
+    kMarginsDialog, kHyphenationDialog, kSearchDialog, kMatchDialog, kTabRulerDialog, kTabRulerDialogMode6,
 };
 
 inline constexpr ResourceUse kOwnResources[] = {

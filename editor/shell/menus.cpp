@@ -11,6 +11,7 @@
 #include "editor/commands/document/new_document.h"
 #include "editor/commands/paragraph/paragraph_dialogs.h"
 #include "editor/commands/search/search_replace.h"
+#include "editor/commands/tabs/tab_ruler.h"
 #include "editor/commands/type/spacing_dialogs.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
@@ -53,17 +54,6 @@ int withDataDisk() {
 
 bool objectSelected() { return editorState().selectedObject != kNoHandle; }
 
-int selectedTextFrame() {
-  const Handle object = editorState().selectedObject;
-  const auto* record = object != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (record == nullptr) return 0;
-  const int frame = record[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle)
-                        ? record[kObjFrameId] | record[kObjFrameId + 1] << 8
-                        : 0;
-  globalUnlock(object);
-  return frame;
-}
-
 // File menu.
 int newCommand() {
   if (askSaveIfModified() == 27) return 0;
@@ -90,14 +80,6 @@ int closeCommand() { return withDataDisk<closeCurrentDocument>(); }
 int needsSelection() {
   if (!objectSelected()) {
     reportNoSelection();
-    return 0;
-  }
-  return notBuiltCommand();
-}
-
-int setTabsCommand() {
-  if (selectedTextFrame() == 0) {
-    reportNoTextFrame();
     return 0;
   }
   return notBuiltCommand();
@@ -158,7 +140,7 @@ constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.",
                                      "Control spacing between characters.", "Control spacing between lines of text.",
                                      "Control spacing between paragraphs."};
 constexpr MenuHandler kTextHandlers[] = {notBuiltCommand,       notBuiltCommand,      notBuiltCommand,
-                                         notBuiltCommand,       withProgramDisk<runJustifyDialog>,      setTabsCommand,
+                                         notBuiltCommand,       withProgramDisk<runJustifyDialog>,      withProgramDisk<setTabsCommand>,
                                          withProgramDisk<runHyphenationDialog>,  withProgramDisk<runFrameMarginsDialog>,
                                          withProgramDisk<runKerningDialog>,
                                          withProgramDisk<runCharSpacingDialog>, withProgramDisk<runLineSpacingDialog>,

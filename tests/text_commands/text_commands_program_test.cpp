@@ -165,6 +165,43 @@ TEST(ParagraphDialogs, KerningAndHyphenation) {
   EXPECT_EQ(doc.find("kerning=1"), std::string::npos) << doc;
 }
 
+// Set Tabs on a 2-inch frame (a 160-pixel ruler centred at x 240..399, markers at y 194..199) holding
+// stops at 0.5 and 1 inch: the decimal kind chosen, a click at pixel 100 adds 1800 'D'; the 0.5-inch stop
+// dragged to pixel 110 lands on 1872; the 1-inch stop dragged off the ruler is gone; OK, this frame.
+TEST(TabRuler, ClickDragRemoveAndTheSortedStops) {
+  Session s;
+  std::string unused;
+  for (int n = 0; n < 14; ++n) unused += ",2881";
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n  frame 1 tabs=720,1440" +
+                          unused + "\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run("idle 3\nclick 83 35\nidle 2\nclick 150 150\nidle 3\n" + menu('T', 't') +
+                           "click 268 247\nidle 2\nclick 340 196\nidle 2\ndrag 280 196 350 196\nidle 2\n"
+                           "drag 320 196 320 300\nidle 2\nshot tabs.png\nkey Enter\nidle 3\nkey Enter\nidle 3\nkey F10\nidle 5\n" +
+                           kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string want = "tabs=1800D,1872";
+  for (int n = 0; n < 14; ++n) want += ",2881";
+  EXPECT_NE(dump(s, "DOC.IKD").find(want + "\n"), std::string::npos) << dump(s, "DOC.IKD");
+}
+
+TEST(TabRuler, CancelKeepsTheStopsAndASeventeenthBeeps) {
+  Session s;
+  std::string full;
+  for (int n = 1; n <= 16; ++n) full += (n > 1 ? "," : "") + std::to_string(144 * n);
+  hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n"
+                                               "  frame 1 tabs=" + full + "\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run("idle 3\nclick 83 35\nidle 2\nclick 150 150\nidle 3\n" + menu('T', 't') +
+                           "click 390 196\nidle 2\nbeeps 1\ndrag 248 196 248 300\nidle 2\nkey Esc\nidle 3\nkey F10\nidle 5\n" + kExit +
+                           "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(dump(s, "DOC.IKD").find("tabs=" + full + "\n"), std::string::npos) << dump(s, "DOC.IKD");
+}
+
 // A story over two chained frames; the text tool opens the first frame with the cursor near its start.
 void buildChainedStory(Session& s) {
   hosttest::writeFile(s.work.path / "doc.txt",
