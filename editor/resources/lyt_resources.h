@@ -95,6 +95,13 @@ inline constexpr ResourceUse kShellResources[] = {
 };
 
 // The Text menu's type, spacing, paragraph, style, tab and search commands.
+inline constexpr ResourceUse kChooseStyleDialog = dialogResource(702);
+inline constexpr ResourceUse kNoStyleTarget = stringResource(751);
+inline constexpr ResourceUse kCreateStyleDialog = dialogResource(1501, 3);
+inline constexpr ResourceUse kDeleteStyleDialog = dialogResource(1502);
+inline constexpr ResourceUse kEmptyStyleName = stringResource(1552);
+inline constexpr ResourceUse kNoStyleToRemove = stringResource(1553);
+inline constexpr ResourceUse kLastStyle = stringResource(1554);
 inline constexpr ResourceUse kCharSpacingDialog = dialogResource(703, 6);
 inline constexpr ResourceUse kLineSpacingDialog = dialogResource(704, 7);
 inline constexpr ResourceUse kScopeDialog = dialogResource(705, 6);
@@ -110,6 +117,7 @@ inline constexpr ResourceUse kMatchDialog = dialogResource(1404, 4);
 inline constexpr ResourceUse kTextCommandResources[] = {
     kCharSpacingDialog, kLineSpacingDialog, kScopeDialog, kParaSpacingDialog, kJustifyDialog, kKerningDialog,
     kMarginsDialog, kHyphenationDialog, kSearchDialog, kMatchDialog, kTabRulerDialog, kTabRulerDialogMode6,
+    kChooseStyleDialog, kNoStyleTarget, kCreateStyleDialog, kDeleteStyleDialog, kEmptyStyleName, kNoStyleToRemove, kLastStyle,
 };
 
 inline constexpr ResourceUse kOwnResources[] = {

@@ -11,6 +11,7 @@
 #include "editor/commands/document/new_document.h"
 #include "editor/commands/paragraph/paragraph_dialogs.h"
 #include "editor/commands/search/search_replace.h"
+#include "editor/commands/styles/style_commands.h"
 #include "editor/commands/tabs/tab_ruler.h"
 #include "editor/commands/type/spacing_dialogs.h"
 #include "editor/objects/page_objects_view.h"
@@ -139,8 +140,8 @@ constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.",
                                      "Control kerning of characters for text frame.",
                                      "Control spacing between characters.", "Control spacing between lines of text.",
                                      "Control spacing between paragraphs."};
-constexpr MenuHandler kTextHandlers[] = {notBuiltCommand,       notBuiltCommand,      notBuiltCommand,
-                                         notBuiltCommand,       withProgramDisk<runJustifyDialog>,      withProgramDisk<setTabsCommand>,
+constexpr MenuHandler kTextHandlers[] = {notBuiltCommand,       withProgramDisk<runChooseStyleDialog>,
+                                         withProgramDisk<runCreateStyleDialog>, withProgramDisk<runDeleteStyleDialog>,       withProgramDisk<runJustifyDialog>,      withProgramDisk<setTabsCommand>,
                                          withProgramDisk<runHyphenationDialog>,  withProgramDisk<runFrameMarginsDialog>,
                                          withProgramDisk<runKerningDialog>,
                                          withProgramDisk<runCharSpacingDialog>, withProgramDisk<runLineSpacingDialog>,

@@ -271,4 +271,73 @@ TEST(SearchReplace, NotFoundConfirmingAndTheRememberedTexts) {
       << dump(s, "DOC.IKD");
 }
 
+
+// Three paragraphs in one frame; the text tool opens it with the cursor in the first. The default style
+// table holds Body Text, Heading, Subheading and Caption.
+void buildParagraphs(Session& s) {
+  hosttest::writeFile(s.work.path / "doc.txt",
+                      "page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"One line.\"\n"
+                      "  paragraph \"Two line.\"\n  paragraph \"Three.\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+}
+
+std::string hexOf(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    static const char* const kDigits = "0123456789ABCDEF";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+TEST(StyleSheetCommands, ChooseStyleMarksTheParagraphAndNoStyleRemovesIt) {
+  Session s;
+  buildParagraphs(s);
+  auto r = s.run(kOpenFirstFrame + "key Shift+F9\nidle 3\nkey Down\nkey Down\nkey Enter\nidle 3\nkey F10\nidle 5\n" + kExit +
+                     "expect-exit 0\n",
+                 {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string doc = dump(s, "DOC.IKD");
+  EXPECT_NE(doc.find("  style-start at=0 style=1\n  style-end at=9 style=1\n"), std::string::npos) << doc;
+  // No Style twice: the first removes the markers, the second finds none to remove.
+  r = s.run(kOpenFirstFrame + "key Shift+F9\nidle 3\nkey Enter\nidle 3\nkey Shift+F9\nidle 3\nkey Enter\nidle 3\n" +
+                "textdump none.txt\nkey Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+            {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("none.txt").find("No style is applied to these paragraphs."), std::string::npos) << s.text("none.txt");
+  doc = dump(s, "DOC.IKD");
+  EXPECT_EQ(doc.find("style-start"), std::string::npos) << doc;
+  // Without a frame open for typing there is nothing to style.
+  r = s.run("idle 3\nkey Shift+F9\nidle 3\ntextdump refused.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("refused.txt").find("Place the cursor in a text frame"), std::string::npos) << s.text("refused.txt");
+}
+
+TEST(StyleSheetCommands, CreateAskBeforeReplacingAndDelete) {
+  Session s;
+  buildParagraphs(s);
+  std::string clear;
+  for (int n = 0; n < 19; ++n) clear += "key Del\n";
+  // A new style "quote"; then "caption", which exists: the question, Esc, and Esc out of the dialog;
+  // then Delete Style on the second style of the list (Heading, after Body Text) with OK.
+  const auto r = s.run(kOpenFirstFrame + menu('T', 'c') + clear + "type \"quote\"\nkey Enter\nidle 3\n" + menu('T', 'c') + clear +
+                           "type \"caption\"\nkey Enter\nidle 3\ntextdump ask.txt\nkey Esc\nidle 3\nkey Esc\nidle 3\n" + menu('T', 'd') +
+                           "key Down\nkey Enter\nidle 3\ntextdump delete.txt\nkey Shift+Tab\nkey Enter\nidle 3\nkey F10\nidle 5\n" + kExit +
+                           "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("ask.txt").find("Style 'caption' already in use, replace?"), std::string::npos) << s.text("ask.txt");
+  EXPECT_NE(s.text("delete.txt").find("OK to delete style 'Heading'?"), std::string::npos) << s.text("delete.txt");
+  const std::string doc = dump(s, "DOC.IKD");
+  const std::size_t table = doc.find("style-table hex=");
+  ASSERT_NE(table, std::string::npos) << doc;
+  const std::string hex = doc.substr(table, doc.find('\n', table) - table);
+  EXPECT_NE(hex.find(hexOf("quote")), std::string::npos);
+  EXPECT_EQ(hex.find(hexOf("Heading")), std::string::npos);
+  EXPECT_LT(hex.find(hexOf("Body Text")), hex.find(hexOf("quote"))) << "name order regardless of case";
+  EXPECT_LT(hex.find(hexOf("quote")), hex.find(hexOf("Subheading")));
+  EXPECT_NE(hex.find(hexOf("Caption")), std::string::npos);
+}
+
 }  // namespace
