@@ -30,6 +30,7 @@ inline constexpr ResourceUse kPageFull = stringResource(1363);
 
 // The shell, the toolbox and the document commands: selections, document file errors, tool prompts,
 // File New and New Page.
+inline constexpr ResourceUse kSplitFrameDialog = dialogResource(403, 5);
 inline constexpr ResourceUse kNoObjectSelected = stringResource(456);
 inline constexpr ResourceUse kFrameInChain = stringResource(462);
 inline constexpr ResourceUse kFrameHoldsOtherStory = stringResource(463);
@@ -53,6 +54,8 @@ inline constexpr ResourceUse kNewWorkingCopyFailed = stringResource(670);
 inline constexpr ResourceUse kFileAccessDenied = stringResource(672);
 inline constexpr ResourceUse kDiskFull = stringResource(673);
 inline constexpr ResourceUse kPageWriteFailed = stringResource(674);
+inline constexpr ResourceUse kNotAnObstacle = stringResource(951);
+inline constexpr ResourceUse kRunAroundObstaclePrompt = stringResource(952);
 inline constexpr ResourceUse kNoTextFrame = stringResource(953);
 inline constexpr ResourceUse kOvertypeMode = stringResource(954);
 inline constexpr ResourceUse kInsertMode = stringResource(955);
@@ -80,12 +83,12 @@ inline constexpr ResourceUse kFrameFull = stringResource(1801);
 inline constexpr ResourceUse kLineLost = stringResource(1802);
 inline constexpr ResourceUse kNoTextReachesFrame = dialogResource(1851, 5);
 inline constexpr ResourceUse kShellResources[] = {
-    kNoObjectSelected, kFrameInChain, kFrameHoldsOtherStory, kSeveralSelected,
+    kSplitFrameDialog, kNoObjectSelected, kFrameInChain, kFrameHoldsOtherStory, kSeveralSelected,
     kNoMemoryToRead, kSaveLockFailed, kSaveWriteFailed, kFileExists,
     kDocumentTooOld, kNotADocument, kDocumentUnreadable, kWorkingCopyFailed,
     kPageUnreadable, kDocumentDriverMissing, kIniDriverMissing, kSaving,
     kNewDocumentFailed, kNoMoreStories, kNoWorkingFile, kNewWorkingCopyFailed, kFileAccessDenied,
-    kDiskFull, kPageWriteFailed, kNoTextFrame, kOvertypeMode, kInsertMode,
+    kDiskFull, kPageWriteFailed, kNotAnObstacle, kRunAroundObstaclePrompt, kNoTextFrame, kOvertypeMode, kInsertMode,
     kLinkFirstPrompt, kLinkNextPrompt, kLinkNotAFrame, kUnlinkPrompt,
     kCropPrompt, kNotABitImage, kAlignPrompt, kRunAroundPrompt,
     kTextToolPrompt, kLineStylePrompt, kPictureFileNotEditable, kTextArtNoMemory,

@@ -6,6 +6,7 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "editor/chaining/chains.h"
+#include "editor/commands/runaround/runaround.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/menus.h"
 #include "editor/state/editor_state.h"
@@ -76,6 +77,10 @@ void commandKey(const EventRecord& event) {
   }
   if (event.code == 0x5500) {  // Shift+F2
     zoomInStep();
+    return;
+  }
+  if (event.code == 0x5E00) {  // Ctrl+F1
+    rewrapAllFrames();
     return;
   }
   if (event.code != 0) beep();
@@ -163,7 +168,7 @@ void buttonDown(const EventRecord& event) {
     return;
   }
   if (region == kCornerBox) {
-    beep();  // run-around of every frame comes with the run-around command
+    rewrapAllFrames();
     return;
   }
   if (region >= 1 && region <= 5) {
@@ -172,6 +177,11 @@ void buttonDown(const EventRecord& event) {
   }
   if (getToolMode() == kToolCreate) {
     beep();  // rubber-band creation comes with object creation
+    waitButtonRelease();
+    return;
+  }
+  if (getToolMode() == kToolRunAround) {
+    runaroundClick(objectAt(event.x, event.y), event.shift & 0x03);
     waitButtonRelease();
     return;
   }

@@ -19,6 +19,8 @@
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
+#include "editor/commands/split/split_frame.h"
+#include "editor/shell/screen_frame.h"
 #include "editor/text/text_entry.h"
 #include "editor/toolbox/toolbox.h"
 #include "editor/view/page_view.h"
@@ -85,6 +87,8 @@ int needsSelection() {
   }
   return notBuiltCommand();
 }
+
+int splitFrameCommand() { return runSplitFrameDialog(adjustDialogRow(4)); }
 
 // Help menu.
 template <int topic>
@@ -175,7 +179,7 @@ constexpr const char* kObjectsHelp[] = {"Bring selection to the front.", "Send s
                                         "Flip the object Right to Left, Top to Bottom.", "Reduces or enlarges an object.",
                                         "Control object size, alignment."};
 constexpr MenuHandler kObjectsHandlers[] = {notBuiltCommand,    notBuiltCommand, notBuiltCommand, notBuiltCommand,
-                                            notBuiltCommand,    editBitImageCommand, cropImageCommand, needsSelection,
+                                            notBuiltCommand,    editBitImageCommand, cropImageCommand, splitFrameCommand,
                                             notBuiltCommand,    notBuiltCommand, notBuiltCommand, needsSelection};
 
 constexpr std::uint16_t kOptionsRows[] = {0, 1, 2, 4, 5, 6, 7};

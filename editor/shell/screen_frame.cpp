@@ -99,7 +99,7 @@ void installScreenServices(ProgramServices& services) {
   TextEditorHooks text;
   text.beep = beep;
   text.errorMessage = [](int id) { showErrorMessageId(id, nullptr); };
-  text.statusMessage = [](int id) { showStatusMessage(id == 954 ? lytres::kOvertypeMode : lytres::kInsertMode); };
+  text.statusMessage = [](int id) { showStatusMessage(stringResource(static_cast<std::uint16_t>(id))); };
   text.refuseFrame = [] {
     Handle list = kNoHandle;
     DialogItemList items = getDialogResource(lytres::kNoTextReachesFrame.id, &list);

@@ -4,6 +4,8 @@
 
 #include "document/model/document.h"
 #include "editor/chaining/chains.h"
+#include "editor/commands/split/split_frame.h"
+#include "document/stories/text_attrs.h"
 #include "foundation/tables/id_table.h"
 #include "tests/editor/text_editor_fixture.h"
 
@@ -166,6 +168,59 @@ TEST_F(ChainTest, JoiningStoriesAppendsTextAndRunsPastThirtyTwoKilobytes) {
   EXPECT_TRUE(twenty);
   EXPECT_TRUE(thirty) << "the source's runs move by the destination's length, in 32 bits";
   EXPECT_FALSE(joinStories(7, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Split Text Frame: the two boxes of each cut, the new frame linked after the selected one with its
+// attributes, and the same text running through both.
+TEST_F(ChainTest, SplittingAFrameGivesTwoLinkedFramesHoldingTheSameText) {
+  for (const int choice : {kSplitTopBottom, kSplitSideBySide}) {
+    open("page\n  frame 1 box=1440,1440,6479,7199\nstory 1 frames=1\n"
+         "  paragraph \"Some words that run on for a while and then a little more so that they fill lines.\"\n"
+         "  frame 1 align='C'\n");
+    drawPage();
+    const std::string before = storyText();
+    const auto box = objectBox(0);
+    const int w = box[2] - box[0] + 1, h = box[3] - box[1] + 1;
+    const Handle made = splitFrameObject(getPageObject(0), choice);
+    ASSERT_NE(made, 0u);
+    ASSERT_TRUE(chainsHold());
+    const auto kept = objectBox(0), added = objectBox(1);
+    if (choice == kSplitTopBottom) {
+      const int s = (h - h / 3 + 1) / 2;
+      EXPECT_EQ(kept[3], box[1] + s);
+      EXPECT_EQ(added[1], box[3] - s);
+      EXPECT_EQ(added[3], box[3]);
+    } else {
+      const int s = (w - w / 3 + 1) / 2;
+      EXPECT_EQ(kept[2], box[0] + s);
+      EXPECT_EQ(added[0], box[2] - s + 1);
+    }
+    const std::uint16_t second = frameOf(1);
+    EXPECT_EQ(frameInfo(1).next, second);
+    EXPECT_EQ(frameInfo(second).story, 1);
+    drawPage();
+    EXPECT_GT(frameInfo(second).start, 0u) << "text flows into the new frame at once";
+    EXPECT_EQ(storyText(), before);
+    const Handle h2 = getFrameRecord(second);
+    const auto* f = static_cast<const std::uint8_t*>(globalLock(h2));
+    EXPECT_EQ(f[kFrameAttrs + kAttrAlignment], 'C');
+    globalUnlock(h2);
+  }
+}
+
+TEST_F(ChainTest, SplittingOnAFullPageChangesNothing) {
+  std::string description = "page\n  frame 1 box=1440,1440,6479,7199\n";
+  for (int n = 1; n < 400; ++n) description += "  line box=100,100,200,100\n";
+  description += "story 1 frames=1\n  paragraph \"text\"\n";
+  open(description);
+  EXPECT_EQ(splitFrameObject(getPageObject(0), kSplitTopBottom), 0u);
+  EXPECT_EQ(messages.back(), 1363);
+  EXPECT_EQ(frameInfo(1).next, 0);
+  EXPECT_TRUE(chainsHold());
 }
 
 }  // namespace

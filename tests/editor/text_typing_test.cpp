@@ -1,5 +1,7 @@
 // Typing, deletion and redisplay: the story bytes and runs after each edit, the lines recomposed, and
 // the screen after every keystroke equal to a fresh full redraw of the same document.
+#include "foundation/input/events.h"
+#include "platform/bios/bios.h"
 #include "tests/editor/text_editor_fixture.h"
 
 namespace {
@@ -43,6 +45,33 @@ TEST_F(TextEditorTest, IncrementalRedisplayEqualsAFullRedrawAfterEveryKey) {
     check("long word " + std::to_string(k));
   }
   EXPECT_GT(frameInfo(2).start, frameInfo(1).lineStarts.back());
+  // A key pending while the lines are drawn cuts the redraw short; once resumed, the screen is whole.
+  int cut = 0;
+  for (int k = 0; k < 6; ++k) {
+    ASSERT_TRUE(bios::stuffKey('q'));
+    key(k == 3 ? 13 : 'z');
+    pollInput(0);  // the pending key taken, as the main loop would
+    clearEventQueue();
+    if (renderOwed()) {
+      ++cut;
+      rerenderEditedFrame();
+    }
+    check("after a cut-short redraw " + std::to_string(k));
+  }
+  EXPECT_GT(cut, 0) << "a pending key cut a redraw short";
+}
+
+// Typing moves the cursor below the view: the view scrolls to it and shows what a full redraw shows.
+TEST_F(TextEditorTest, TypingBelowTheViewScrollsItAndTheScreenIsWhole) {
+  openFrame("page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"\"\n");
+  const int top = pageView().visible.top;
+  for (int n = 0; n < 30; ++n) key(13);
+  EXPECT_GT(pageView().visible.top, top);
+  EXPECT_LE(textCursor().screenY + textCursor().lineHeight, pageView().viewBottom);
+  hideTextCursor();
+  const auto shown = framebuffer();
+  drawPage();
+  EXPECT_EQ(shown, framebuffer());
 }
 
 }  // namespace

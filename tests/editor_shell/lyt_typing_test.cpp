@@ -38,23 +38,34 @@ TEST(LytTyping, TextToolClickTypeAndSaveStoresTheStory) {
             "story 1 frames=1\n  paragraph \"ab\\xE1\"\n  paragraph \"\"\n  paragraph \"\\tx\"\n  paragraph \"\"\n");
 }
 
-// Two frames on two pages in one story: typing past the first goes on in the second, on its page.
-TEST(LytTyping, TypingPastAFrameGoesOnInTheLinkedFrameOnTheNextPage) {
+// Two rectangles on two pages linked with the Link Frames tool (toolbox cell 10): typing past the first
+// goes on in the second, on its page, and the saved story runs through both.
+TEST(LytTyping, FramesLinkedAcrossPagesTakeTheTextTypedPastTheFirst) {
   Session s;
   hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,4319,2159\npage\n  frame 2 box=1440,1440,10799,7199\n"
-                      "story 1 frames=1,2\n  paragraph \"\"\n");
+                      "page\n  rectangle box=1440,1440,4319,2159\npage\n  rectangle box=1440,1440,10799,7199\n");
   ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
   std::string words;
-  for (int n = 0; n < 30; ++n) words += "word" + std::to_string(n) + " ";
-  const auto r = s.run(textToolClick(150, 165) + "type \"" + words + "\"\nidle 40\ntextdump typed.txt\nkey F10\nidle 5\n" +
+  for (int n = 0; n < 16; ++n) words += "word" + std::to_string(n) + " ";
+  const auto r = s.run("click 353 35\nidle 2\nclick 150 165\nidle 3\nkey F4\nidle 3\nclick 150 165\nidle 3\nkey F3\nidle 3\n" +
+                           textToolClick(150, 165) + "type \"" + words + "\"\nidle 40\ntextdump typed.txt\nkey F10\nidle 5\n" +
                            kExit + "expect-exit 0\n",
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("typed.txt").find("Page  2"), std::string::npos) << s.text("typed.txt");
   const std::string dumped = dump(s, "DOC.IKD");
-  EXPECT_NE(storyOf(dumped).find("paragraph \"" + words + "\""), std::string::npos) << dumped;
-  EXPECT_NE(dumped.find("story 1 frames=1,2"), std::string::npos) << dumped;
+  EXPECT_NE(storyOf(dumped).find("story 1 frames=1,2\n  paragraph \"" + words + "\""), std::string::npos) << dumped;
+}
+
+// F8, Right, Right, F8 selects from the anchor to the cursor's character; Edit Cut takes those four,
+// Ctrl+PgDn and Edit Paste put them back before the frame's last character.
+TEST(LytTyping, SelectCutAndPasteMoveTheSelectedCharacters) {
+  Session s;
+  const auto r = s.run(textToolClick(300, 300) + "type \"abcdefgh\"\nkey Home\nkey Right\nkey F8\nkey Right\nkey Right\n" +
+                       "key F8\nidle 3\n" + lyt::menu('E', 'o') + "key Ctrl+PgDn\nidle 2\n" + lyt::menu('E', 'l') + "idle 3\n" +
+                       saveAs("DOC.IKD") + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(storyOf(dump(s, "DOC.IKD")), "story 1 frames=1\n  paragraph \"afgh\"\n  paragraph \"bcde\"\n");
 }
 
 // Past the last frame of a chain: the message, and the story keeps every character typed.
