@@ -133,14 +133,6 @@ void applyFrameAlignment(std::uint16_t frameId, int horizontal, int vertical) {
   if (changed) markModified();
 }
 
-double unitTwips() {
-  switch (editorState().workspace.measureUnit) {
-    case kUnitPicas: return 240;
-    case kUnitCentimetres: return static_cast<double>(566.929f);
-    default: return 1440;
-  }
-}
-
 const char* unitLabel() {
   switch (editorState().workspace.measureUnit) {
     case kUnitPicas: return "(picas)";
@@ -150,7 +142,7 @@ const char* unitLabel() {
 }
 
 void setMarginField(DialogItem* field, int twips) {
-  if (field->buffer != nullptr) formatNumberField(field->buffer, twips / unitTwips(), 8);
+  if (field->buffer != nullptr) formatNumberField(field->buffer, twips / twipsPerUnit(), 8);
 }
 
 }  // namespace
@@ -252,7 +244,7 @@ int runFrameMarginsDialog() {
       },
       [&](DialogItemList list) {
         double* values[] = {&m.top, &m.bottom, &m.left, &m.right, &m.indent};
-        for (int n = 0; n < 5; ++n) *values[n] = parseNumberField(list[8 + n]->buffer) * unitTwips();
+        for (int n = 0; n < 5; ++n) *values[n] = parseNumberField(list[8 + n]->buffer) * twipsPerUnit();
       });
   if (answer == 27) return 0;
   if (!marginsFit(m, width, height)) {

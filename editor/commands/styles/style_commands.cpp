@@ -88,14 +88,6 @@ bool isDefined(const std::uint8_t* record, const StyleField& f) {
   return false;
 }
 
-double unitTwips() {
-  switch (editorState().workspace.measureUnit) {
-    case kUnitPicas: return 240;
-    case kUnitCentimetres: return static_cast<double>(566.929f);
-    default: return 1440;
-  }
-}
-
 std::string cut21(std::string text) { return text.size() > 21 ? text.substr(0, 21) + "..." : text; }
 
 // The value shown beside element f.element.
@@ -133,7 +125,7 @@ std::string fieldText(const std::uint8_t* a, const StyleField& f) {
     case 14: {
       static const char* const kUnits[] = {"inches", "picas", "cm"};
       const int unit = editorState().workspace.measureUnit;
-      std::snprintf(text, sizeof text, "%.4f %s", doc::i16At(a, f.at) / unitTwips(),
+      std::snprintf(text, sizeof text, "%.4f %s", doc::i16At(a, f.at) / twipsPerUnit(),
                     kUnits[unit == kUnitPicas ? 1 : unit == kUnitCentimetres ? 2 : 0]);
       return text;
     }

@@ -42,3 +42,11 @@ void refreshAfterTextChange(int kind) {
   redrawPageView();
   videoResetClip();
 }
+
+double twipsPerUnit() {
+  switch (editorState().workspace.measureUnit) {
+    case kUnitPicas: return 240;
+    case kUnitCentimetres: return static_cast<double>(566.929f);  // the single-precision factor
+    default: return 1440;
+  }
+}

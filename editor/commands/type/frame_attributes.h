@@ -58,3 +58,5 @@ void refreshAfterTextChange(int kind);
 // The frame the Text menu's commands work on: the selected page object's when it is a rectangle holding a
 // text frame; with nothing selected, the frame open for typing; else 0.
 std::uint16_t selectedFrameId();
+// Twips per unit of the user's measurement unit: inches 1440, picas 240, centimetres 566.929.
+double twipsPerUnit();
