@@ -98,6 +98,10 @@ inline constexpr ResourceUse kShellResources[] = {
 };
 
 // The Text menu's type, spacing, paragraph, style, tab and search commands.
+inline constexpr ResourceUse kChooseFontDialog = dialogResource(701, 16);
+inline constexpr ResourceUse kTooManyFonts = stringResource(2401);
+inline constexpr ResourceUse kTextTooLarge = stringResource(2402, "d");
+inline constexpr ResourceUse kFrameTooSmall = stringResource(2404);
 inline constexpr ResourceUse kChooseStyleDialog = dialogResource(702);
 inline constexpr ResourceUse kNoStyleTarget = stringResource(751);
 inline constexpr ResourceUse kCreateStyleDialog = dialogResource(1501, 3);
@@ -120,7 +124,7 @@ inline constexpr ResourceUse kMatchDialog = dialogResource(1404, 4);
 inline constexpr ResourceUse kTextCommandResources[] = {
     kCharSpacingDialog, kLineSpacingDialog, kScopeDialog, kParaSpacingDialog, kJustifyDialog, kKerningDialog,
     kMarginsDialog, kHyphenationDialog, kSearchDialog, kMatchDialog, kTabRulerDialog, kTabRulerDialogMode6,
-    kChooseStyleDialog, kNoStyleTarget, kCreateStyleDialog, kDeleteStyleDialog, kEmptyStyleName, kNoStyleToRemove, kLastStyle,
+    kChooseFontDialog, kTooManyFonts, kTextTooLarge, kFrameTooSmall, kChooseStyleDialog, kNoStyleTarget, kCreateStyleDialog, kDeleteStyleDialog, kEmptyStyleName, kNoStyleToRemove, kLastStyle,
 };
 
 inline constexpr ResourceUse kOwnResources[] = {

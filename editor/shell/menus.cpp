@@ -13,6 +13,7 @@
 #include "editor/commands/search/search_replace.h"
 #include "editor/commands/styles/style_commands.h"
 #include "editor/commands/tabs/tab_ruler.h"
+#include "editor/commands/type/font_dialog.h"
 #include "editor/commands/type/spacing_dialogs.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
@@ -144,7 +145,7 @@ constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.",
                                      "Control kerning of characters for text frame.",
                                      "Control spacing between characters.", "Control spacing between lines of text.",
                                      "Control spacing between paragraphs."};
-constexpr MenuHandler kTextHandlers[] = {notBuiltCommand,       withProgramDisk<runChooseStyleDialog>,
+constexpr MenuHandler kTextHandlers[] = {withProgramDisk<chooseFontCommand>, withProgramDisk<runChooseStyleDialog>,
                                          withProgramDisk<runCreateStyleDialog>, withProgramDisk<runDeleteStyleDialog>,       withProgramDisk<runJustifyDialog>,      withProgramDisk<setTabsCommand>,
                                          withProgramDisk<runHyphenationDialog>,  withProgramDisk<runFrameMarginsDialog>,
                                          withProgramDisk<runKerningDialog>,

@@ -340,4 +340,23 @@ TEST(StyleSheetCommands, CreateAskBeforeReplacingAndDelete) {
   EXPECT_NE(hex.find(hexOf("Caption")), std::string::npos);
 }
 
+
+// Choose Font on the whole story (Edit, Select Entire Story): Tab to the typeface list, the second
+// typeface, Tab to the sizes, two sizes down from 12, OK. The runs carry the choice and the composed
+// lines are 14 points high.
+TEST(ChooseFont, AppliedToTheWholeStoryTheLinesFollowTheSize) {
+  Session s;
+  buildParagraphs(s);
+  const auto r = s.run(kOpenFirstFrame + menu('E', 'e') + "key Shift+F8\nidle 3\ntextdump font.txt\nkey Tab\nkey Tab\nkey Down\nkey Tab\n" +
+                           "key Down\nkey Down\nkey Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string screen = s.text("font.txt");
+  for (const char* label : {"Choose Font", "Normal", "Superscript", "Sans", "Serif"})
+    EXPECT_NE(screen.find(label), std::string::npos) << label << "\n" << screen;
+  const std::string doc = dump(s, "DOC.IKD");
+  EXPECT_NE(doc.find("  run at=0 font=24 size=14\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("top=352 height=280"), std::string::npos) << doc;
+}
+
 }  // namespace
