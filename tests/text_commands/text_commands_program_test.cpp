@@ -357,6 +357,32 @@ TEST(ChooseFont, AppliedToTheWholeStoryTheLinesFollowTheSize) {
   const std::string doc = dump(s, "DOC.IKD");
   EXPECT_NE(doc.find("  run at=0 font=24 size=14\n"), std::string::npos) << doc;
   EXPECT_NE(doc.find("top=352 height=280"), std::string::npos) << doc;
+
+  // Printed through IK.PRT to PostScript, Ghostscript sets every character in the chosen face and size.
+  hosttest::Run job;
+  job.program = hosttest::programDir() + "/ikjob";
+  job.arguments = {"build", "--out", "JOB.T$$", "--driver", "POSTSCRP.PRD", "--port", "4", "--file", "OUT.PS", "DOC.IKD"};
+  job.folder = s.work.path;
+  ASSERT_EQ(job().code, 0);
+  hosttest::Run print;
+  print.program = hosttest::programDir() + "/IK.PRT";
+  print.arguments = {"JOB.T$$"};
+  print.folder = s.work.path;
+  ASSERT_EQ(print().code, 0);
+  hosttest::Run gs;
+  gs.program = "/usr/bin/gs";
+  gs.arguments = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-dTextFormat=0", "-sOutputFile=-", "OUT.PS"};
+  gs.folder = s.work.path;
+  const hosttest::Result text = gs();
+  ASSERT_EQ(text.code, 0) << text.err;
+  int spans = 0, chosen = 0;
+  for (std::size_t at = text.out.find("<span "); at != std::string::npos; at = text.out.find("<span ", at + 1)) {
+    ++spans;
+    const std::string tag = text.out.substr(at, text.out.find('>', at) - at);
+    if (tag.find("font=\"NimbusRoman-Regular\" size=\"14.0000\"") != std::string::npos) ++chosen;
+  }
+  EXPECT_EQ(spans, 3) << text.out;
+  EXPECT_EQ(chosen, spans) << text.out;
 }
 
 }  // namespace
