@@ -195,8 +195,13 @@ void buttonDown(const EventRecord& event) {
     waitButtonRelease();
     return;
   }
-  // A click into the edited frame, or into a frame with the text tool, types there; the button held
-  // drags a selection.
+  // While the button that placed the cursor is held, the selection follows the pointer, also outside
+  // the frame.
+  if (isEditingText() && editState().lastMouseEvent == kEventButtonDown && editorState().selectedObject != 0) {
+    startTextEntry(editorState().selectedObject, event);
+    return;
+  }
+  // A click into the edited frame, or into a frame with the text tool, types there.
   if (const Handle frame = textFrameAt(event.x, event.y);
       frame != 0 && (getToolMode() == kToolText || frame == editorState().selectedObject) &&
       (isEditingText() || getToolMode() == kToolText)) {

@@ -1,7 +1,8 @@
 // The layout editor's core: the page view of the current page, the workspace around it (toolbox and
 // ruler bands, rulers, grid), every page object drawn into the view, the composed text of the frames on
-// screen, and the icon and pattern files. The program IK.LYT (programs/ik_lyt) is built around it; its
-// commands live in editor/commands.
+// screen, the icon and pattern files, and typing in frames (editor/text) with the story edits, frame
+// attributes and chains beneath it (editor/stories, editor/chaining). The program IK.LYT
+// (programs/ik_lyt) is built around it; its commands live in editor/commands.
 //
 // One record holds the editor's globals, named as the editor knows them. Page objects of the loaded
 // page are kept in view units (screen pixels at the current view scale); files and frame records hold

@@ -237,7 +237,9 @@ bool startTextEntry(Handle object, int x, int y) {
   event.x = static_cast<std::int16_t>(pageToScreenX(x));
   event.y = static_cast<std::int16_t>(pageToScreenY(y));
   getTicks(&event.time);
-  return startTextEntry(object, event);
+  const bool started = startTextEntry(object, event);
+  editState().lastMouseEvent = kEventButtonUp;  // no button is held: the next click places the cursor
+  return started;
 }
 
 void closeFrameEdit() {

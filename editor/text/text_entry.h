@@ -149,6 +149,13 @@ int cutTextCommand();
 int copyTextCommand();
 int pasteTextCommand();
 int selectEntireStoryCommand();
+// The selected text (in mode 129 the whole story, and the frames' own paragraph look) given a font,
+// size and style; the paragraph end right after the selection is included. Called by Choose Font.
+void applyRunToSelection(int font, int size, std::uint16_t flags);
+// After an attribute change of the edited frame made elsewhere: the frame recomposed and redrawn from
+// the cursor's line, the cursor at that line's start, the selection's offsets kept. 2 when placing the
+// cursor scrolled and redrew the whole view, else 0.
+int refreshCursorLine();
 std::size_t textClipboardLength();
 const std::uint8_t* textClipboardBytes();
 void clearTextClipboard();

@@ -69,5 +69,7 @@ void snapshotLines(const EditContext& ctx, LineSnapshot& out);
 // shorter frame left, and the later frames of the chain the change reached.
 // `delta` is the edit's size, by which the later frames' text starts moved.
 void redisplayChangedLines(const LineSnapshot& before, int atLeast, int delta);
+// Erases and redraws the edited frame's inside from the top of line `line` down.
+void redrawFromLine(int line);
 // Erases and redraws the inside of a frame of the current page.
 void redrawFrameInside(std::uint16_t frameId);

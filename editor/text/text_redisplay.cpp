@@ -156,6 +156,20 @@ void redisplayChangedLines(const LineSnapshot& before, int atLeast, int delta) {
   }
 }
 
+void redrawFromLine(int line) {
+  EditContext ctx;
+  if (!ctx.lock()) return;
+  const int count = ctx.lineCount();
+  const int frameTop = i16At(ctx.frame, kFrameBox + 2);
+  const int top = line >= 1 && line <= count ? i16At(ctx.line(line), kLineTop) : 0;
+  const std::uint16_t id = editedFrameId();
+  ctx.unlock();
+  ScreenBox band{};
+  if (!frameInside(id, band)) return;
+  band.top = std::max(band.top, screenYOfTwips(frameTop, top));
+  redrawBand(band, true);
+}
+
 bool renderOwed() { return gOwed.right >= gOwed.left; }
 
 void rerenderEditedFrame() {

@@ -8,14 +8,17 @@
 
 #include "document/composition/composition.h"
 #include "document/composition/frame_records.h"
+#include "document/composition/frames.h"
 #include "document/model/document.h"
 #include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/stories/text_attrs.h"
+#include "editor/chaining/chains.h"
 #include "editor/stories/story_edit.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/text_internal.h"
+#include "editor/workspace/workspace.h"
 #include "editor/view/page_view.h"
 #include "foundation/input/devices.h"
 #include "foundation/video/video_binding.h"
@@ -304,6 +307,18 @@ void dragSelection(int screenX, int screenY) {
 
 // Operations on the selection.
 
+namespace {
+
+std::uint16_t firstFrameOfEditedStory() {
+  const Handle story = getStoryRecord(e().editStory);
+  const auto* st = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
+  const std::uint16_t first = st ? u16At(st, kStoryFirstFrame) : editedFrameId();
+  if (st) globalUnlock(story);
+  return first;
+}
+
+}  // namespace
+
 std::size_t textClipboardLength() { return gClipboard.size(); }
 const std::uint8_t* textClipboardBytes() { return gClipboard.data(); }
 void clearTextClipboard() { gClipboard.clear(); }
@@ -327,6 +342,7 @@ int deleteSelection(bool copyFirst) {
   EditContext ctx;
   if (!ctx.lock()) return 0;
   const std::int32_t from = e().selStart, to = e().selEnd;
+  const bool wholeStory = e().editMode == kModeWholeStory;
   LineSnapshot snapshot;
   const int firstLine = std::max(lineOfOffset(ctx.frame, from), 1);
   if (to >= from && deleteStoryText(ctx, from, to)) {
@@ -335,8 +351,15 @@ int deleteSelection(bool copyFirst) {
     snapshotLines(ctx, snapshot);
     ctx.unlock();
     e().editMode = kModeCursor;
-    composeFrame(editedFrameId(), -1);
-    redisplayChangedLines(snapshot, firstLine, -(to - from + 1));
+    if (wholeStory) {
+      // Every frame of the chain changed: all are composed again and the view drawn anew.
+      invalidateFrameChain(firstFrameOfEditedStory());
+      composeThroughFrame(editedFrameId());
+      redrawPageView();
+    } else {
+      composeFrame(editedFrameId(), -1);
+      redisplayChangedLines(snapshot, firstLine, -(to - from + 1));
+    }
   } else {
     ctx.unlock();
     e().editMode = kModeCursor;
@@ -391,4 +414,67 @@ void pasteText() {
   }
   anchorAtCursor();
   toggleTextCursor(1);
+}
+
+void applyRunToSelection(int font, int size, std::uint16_t flags) {
+  const int edited = editorState().editedFrame;
+  if (e().editMode == kModeWholeStory && edited == 0) {
+    const Handle story = getStoryRecord(e().editStory);
+    const auto* st = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
+    editorState().editedFrame = st ? u16At(st, kStoryFirstFrame) : 0;
+    if (st) globalUnlock(story);
+  }
+  EditContext ctx;
+  if (!ctx.lock()) {
+    editorState().editedFrame = edited;
+    return;
+  }
+  markModified();
+  std::int32_t end = e().selEnd;
+  const auto length = static_cast<std::int32_t>(ctx.length());
+  // The paragraph end that follows the selection is included.
+  if (end + 1 < length && ctx.text[end] != kCharCR && ctx.text[end + 1] == kCharCR) ++end;
+  const RunLook after = lookAt(ctx.story, ctx.frame, end + 1);
+  removeRunsInRange(ctx.story, static_cast<std::uint32_t>(e().selStart), static_cast<std::uint32_t>(end));
+  if (end + 1 < length) {
+    if (std::uint8_t* s = insertStyleRun(ctx.storyHandle, ctx.story, after.flags, after.words1and2(),
+                                         static_cast<std::uint32_t>(end) + 1))
+      ctx.story = s;
+  }
+  const RunLook chosen{flags, static_cast<std::uint16_t>(font), static_cast<std::uint16_t>(size)};
+  if (std::uint8_t* s = insertStyleRun(ctx.storyHandle, ctx.story, chosen.flags, chosen.words1and2(),
+                                       static_cast<std::uint32_t>(e().selStart)))
+    ctx.story = s;
+  dropShadowedRuns(ctx.story);
+  doc::putU16(ctx.frame, kFrameFlags, u16At(ctx.frame, kFrameFlags) & ~kFrameComposed);
+  const std::uint16_t first = u16At(ctx.story, kStoryFirstFrame);
+  if (e().editMode == kModeWholeStory) {
+    doc::putU16(ctx.frame, kFrameAttrs + kAttrFlags, flags);
+    doc::putU16(ctx.frame, kFrameAttrs + kAttrFont, static_cast<std::uint16_t>(font));
+    doc::putU16(ctx.frame, kFrameAttrs + kAttrSize, static_cast<std::uint16_t>(size));
+  }
+  ctx.unlock();
+  if (e().editMode == kModeWholeStory) invalidateFrameChain(first);
+  editorState().editedFrame = edited;
+}
+
+int refreshCursorLine() {
+  EditContext ctx;
+  if (!ctx.lock()) return 0;
+  const std::int32_t keptStart = e().selStart, keptEnd = e().selEnd;
+  hideTextCursor();
+  const int line = std::clamp(textCursor().line, 1, std::max(ctx.lineCount(), 1));
+  const auto lineStart = static_cast<std::int32_t>(u32At(ctx.line(line), kLineStart));
+  ctx.unlock();
+  composeFrame(editedFrameId(), line);
+  int result = 0;
+  if (ctx.lock()) {
+    result = placeCursorLocked(ctx, lineStart) == 2 ? 2 : 0;
+    ctx.unlock();
+  }
+  if (result != 2) redrawFromLine(textCursor().line);
+  e().selStart = keptStart;
+  e().selEnd = keptEnd;
+  toggleTextCursor(1);
+  return result;
 }

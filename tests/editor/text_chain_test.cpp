@@ -145,8 +145,16 @@ TEST_F(ChainTest, UnlinkingTheMiddleFrameHandsOnItsStartAndTheOnlyFrameTakesTheS
   EXPECT_EQ(frameInfo(1).next, 3);
   EXPECT_EQ(frameInfo(3).start, secondStart);
   EXPECT_EQ(frameOf(1), 0) << "the object is a plain rectangle now";
-  unlinkFrameClick(getPageObject(2), click());
-  unlinkFrameClick(getPageObject(0), click());  // the story's only frame: asked, then the story goes
+  EXPECT_EQ(toolEnds, 1) << "without Shift the tool ends";
+  unlinkFrameClick(getPageObject(2), click(0x02));
+  EXPECT_EQ(toolEnds, 1) << "Shift keeps the tool";
+  deleteStoryAnswer = 27;
+  beeps = 0;
+  unlinkFrameClick(getPageObject(0), click());  // the story's only frame: asked, and kept on Esc
+  EXPECT_EQ(beeps, 1);
+  EXPECT_NE(getStoryRecord(1), 0u);
+  deleteStoryAnswer = 13;
+  unlinkFrameClick(getPageObject(0), click());  // asked again: the story goes with its frame
   ASSERT_TRUE(chainsHold());
   EXPECT_EQ(getStoryRecord(1), 0u);
 }

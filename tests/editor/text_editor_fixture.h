@@ -22,8 +22,11 @@ class TextEditorTest : public EditorViewTest {
     hooks.statusMessage = [](int id) { statusMessages.push_back(id); };
     hooks.refuseFrame = [] { messages.push_back(1851); };
     hooks.askDeleteStory = [] { return deleteStoryAnswer; };
+    hooks.askDeleteOnlyFrame = [] { return deleteStoryAnswer; };
+    hooks.endTool = [] { ++toolEnds; };
     setTextEditorHooks(hooks);
     beeps = 0;
+    toolEnds = 0;
     messages.clear();
     statusMessages.clear();
     deleteStoryAnswer = 13;
@@ -103,12 +106,14 @@ class TextEditorTest : public EditorViewTest {
   }
 
   static int beeps;
+  static int toolEnds;
   static std::vector<int> messages;
   static std::vector<int> statusMessages;
   static int deleteStoryAnswer;
 };
 
 inline int TextEditorTest::beeps = 0;
+inline int TextEditorTest::toolEnds = 0;
 inline std::vector<int> TextEditorTest::messages;
 inline std::vector<int> TextEditorTest::statusMessages;
 inline int TextEditorTest::deleteStoryAnswer = 13;

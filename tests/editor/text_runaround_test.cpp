@@ -3,6 +3,7 @@
 // tool's clicks and the page-wide rewrap.
 #include "document/model/document.h"
 #include "document/pictures/bitmap.h"
+#include "document/composition/composition.h"
 #include "editor/commands/runaround/runaround.h"
 #include "tests/editor/text_editor_fixture.h"
 
@@ -166,6 +167,41 @@ TEST_F(RunaroundTest, FrameAttributesClearTheIndentsOnlyWhenLinesMove) {
   EXPECT_EQ(doc::u16At(f, kFrameAttrs + kAttrKernThreshold), 14);
   EXPECT_EQ(doc::u16At(f, kFrameTopInset), 300);
   globalUnlock(h);
+}
+
+}  // namespace
+
+namespace {
+
+// Line obstacles: a horizontal line changes nothing; a vertical one inside the band moves the text to
+// the side with more room (equal room: to its right). A Shift click defers composition; an object that
+// text cannot run around gives 951.
+TEST_F(RunaroundTest, LinesShiftDeferAndRefusedObstacles) {
+  open(std::string("page\n  frame 1 box=1440,1440,7199,5759\n  line box=0,0,10,0\n  page-number box=100,100,400,300\n"
+                   "story 1 frames=1\n") + kText);
+  drawPage();
+  const auto frame = objectBox(0);
+  const std::vector<Line> before = lines();
+  setBox(1, frame[0] + 10, before[0].top + 2, frame[2] - 10, before[0].top + 2);  // horizontal
+  wrapFrameAroundObject(getPageObject(0), getPageObject(1), 0, 0);
+  EXPECT_EQ(lines()[0].left + lines()[0].right, 0);
+  const int x = frame[0] + (frame[2] - frame[0]) / 4;  // more room on its right
+  setBox(1, x, before[0].top, x, before[1].bottom);
+  runaroundClick(getPageObject(0), 0);
+  resetComposedLineCount();
+  runaroundClick(getPageObject(1), 1);  // Shift: the indents first, one composition when drawn
+  const std::uint32_t deferredLines = composedLineCount();
+  const std::vector<Line> deferred = lines();
+  EXPECT_EQ(deferred[0].left, viewToTwipsX(x - twipsToViewX(viewToTwipsX(frame[0]))));
+  EXPECT_EQ(toolEnds, 1);
+  clearObjectRunaround(getPageObject(0));
+  resetComposedLineCount();
+  wrapFrameAroundObject(getPageObject(0), getPageObject(1), 0, 1);
+  EXPECT_LT(deferredLines, composedLineCount()) << "without Shift the frame is composed after every line";
+  EXPECT_EQ(lines()[0].left, deferred[0].left);
+  runaroundClick(getPageObject(0), 0);
+  runaroundClick(getPageObject(2), 0);
+  EXPECT_EQ(messages.back(), 951);
 }
 
 }  // namespace

@@ -61,6 +61,38 @@ TEST_F(TextEditorTest, ADoubleClickSelectsTheWordOnlyWithinTwoToNineTicks) {
   }
 }
 
+// A frame opened without a click (the start document's) takes the next click as a placement, not as
+// the drag of a held button.
+TEST_F(TextEditorTest, AFrameOpenedWithoutAClickTakesTheNextClickAsAPlacement) {
+  openFrame(kFrame);
+  placeCursor(11);
+  const int x = textCursor().screenX + 1, y = textCursor().screenY + 2;
+  placeCursor(0);
+  ASSERT_TRUE(startTextEntry(getPageObject(0), clickAt(x, y, 700)));
+  EXPECT_EQ(editState().editMode, kModeCursor);
+  EXPECT_EQ(textCursor().offset, 11);
+}
+
+// Button-down events while the button is held drag the selection from the press to the character
+// under the pointer; held still, nothing is selected.
+TEST_F(TextEditorTest, ADragSelectsFromThePressToThePointer) {
+  openFrame(kFrame);
+  placeCursor(2);
+  const int x2 = textCursor().screenX + 1, y = textCursor().screenY + 2;
+  placeCursor(8);
+  const int x8 = textCursor().screenX + 1;
+  editState().lastMouseEvent = kEventButtonUp;
+  ASSERT_TRUE(startTextEntry(getPageObject(0), clickAt(x2, y, 800)));
+  startTextEntry(getPageObject(0), clickAt(x2, y, 801));  // held still
+  EXPECT_EQ(editState().editMode, kModeCursor);
+  startTextEntry(getPageObject(0), clickAt(x8, y, 802));
+  startTextEntry(getPageObject(0), clickAt(x8, y, 803));
+  EXPECT_EQ(editState().editMode, kModeSelection);
+  EXPECT_EQ(editState().selStart, 2);
+  EXPECT_EQ(editState().selEnd, 8);
+  editState().lastMouseEvent = kEventButtonUp;
+}
+
 TEST_F(TextEditorTest, AShiftClickBeforeTheAnchorMakesTheOldStartTheEnd) {
   openFrame(kFrame);
   placeCursor(11);
@@ -102,7 +134,8 @@ TEST_F(TextEditorTest, TheHighlightIsAnInversionAndDeletingASelectionRedrawsAsAF
 }
 
 TEST_F(TextEditorTest, DeletingTheWholeStoryAsksAndLeavesTwoParagraphEnds) {
-  openFrame(kFrame);
+  openFrame("page\n  frame 1 box=1440,1440,3599,1919\n  frame 2 box=1440,2880,6479,4319\nstory 1 frames=1,2\n"
+            "  paragraph \"alpha beta gamma\"\n  paragraph \"delta\"\n");
   selectEntireStoryCommand();
   EXPECT_EQ(editState().editMode, kModeWholeStory);
   deleteStoryAnswer = 27;
@@ -111,6 +144,10 @@ TEST_F(TextEditorTest, DeletingTheWholeStoryAsksAndLeavesTwoParagraphEnds) {
   deleteStoryAnswer = 13;
   key(0x5300);
   EXPECT_EQ(storyText(), "\r\r");
+  hideTextCursor();
+  const auto shown = framebuffer();
+  drawPage();
+  EXPECT_EQ(shown, framebuffer()) << "every frame of the story shows the deletion";
   EXPECT_TRUE(isEditingText());
   selectEntireStoryCommand();
   key(27);  // Esc after Select Entire Story ends editing altogether
@@ -136,6 +173,42 @@ TEST_F(TextEditorTest, TypingReplacesTheSelectionAndPendingAttributesStartARun) 
   }
   EXPECT_TRUE(big) << "the first pending character starts a run";
   EXPECT_TRUE(after) << "the text after the typing keeps its own size";
+}
+
+}  // namespace
+
+namespace {
+
+// Choose Font's path: the selected text takes the new look (with the paragraph end right after it), the
+// text after it keeps its own, and the frame redrawn from the cursor's line shows what a full redraw
+// shows.
+TEST_F(TextEditorTest, ANewLookForTheSelectionAndTheRedrawFromTheCursorsLine) {
+  openFrame(kFrame);
+  placeCursor(6);
+  key(0x4200);
+  for (int n = 0; n < 2; ++n) key(0x4D00);  // "beta": the anchor to the cursor's character
+  const auto wholeAfterRefresh = [&](const char* what) {
+    key(27);  // the cursor back at the selection's start
+    EXPECT_EQ(refreshCursorLine(), 0);
+    hideTextCursor();
+    const auto shown = framebuffer();
+    drawPage();
+    EXPECT_EQ(shown, framebuffer()) << what;
+  };
+  applyRunToSelection(editState().defaultFont, 24, 0);
+  auto r = runs();
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(r[1], (std::pair<std::uint32_t, int>{6, 24}));
+  EXPECT_EQ(r[2].first, 10u);
+  EXPECT_EQ(r[2].second, 12) << "the text after the selection keeps its size";
+  wholeAfterRefresh("24 points on line 1");
+  placeCursor(17);  // "delta", ending just before the story's closing CR
+  key(0x4200);
+  for (int n = 0; n < 3; ++n) key(0x4D00);
+  applyRunToSelection(editState().defaultFont, 18, 0);
+  r = runs();
+  EXPECT_EQ(r.back(), (std::pair<std::uint32_t, int>{17, 18})) << "the closing paragraph end goes with it";
+  wholeAfterRefresh("18 points on the last line");
 }
 
 }  // namespace
