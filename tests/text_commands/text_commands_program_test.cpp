@@ -385,4 +385,20 @@ TEST(ChooseFont, AppliedToTheWholeStoryTheLinesFollowTheSize) {
   EXPECT_EQ(chosen, spans) << text.out;
 }
 
+
+// The driver's typefaces allow no small capitals: Tab from Monospaced skips that box to Subscript, which
+// Up checks (Normal goes); OK gives the whole story the subscript style.
+TEST(ChooseFont, TabSkipsTheGreyedBoxAndTheStyleIsApplied) {
+  Session s;
+  buildParagraphs(s);
+  std::string tabs;
+  for (int n = 0; n < 9; ++n) tabs += "key Tab\n";  // Cancel, typefaces, sizes, Normal .. Monospaced, Subscript
+  const auto r = s.run(kOpenFirstFrame + menu('E', 'e') + "key Shift+F8\nidle 3\n" + tabs + "key Up\nkey Enter\nidle 3\nkey F10\nidle 5\n" +
+                           kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string doc = dump(s, "DOC.IKD");
+  EXPECT_NE(doc.find("  run at=0 flags=16 font=8\n"), std::string::npos) << doc;
+}
+
 }  // namespace

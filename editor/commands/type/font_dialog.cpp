@@ -52,6 +52,7 @@ struct FontDialog {
   ListBox fontBox, sizeBox;
   int fontThumb = 1, sizeThumb = 1;
   Handle names = kNoHandle, sizeTexts = kNoHandle;
+  int focus = 9;  // kFocusOk
 } gDialog;
 
 DialogItem* box(int n) { return gDialog.list[kFirstBox - 1 + n]; }
@@ -60,9 +61,15 @@ void readChecks(bool checked[8]) {
   for (int n = 0; n < 8; ++n) checked[n] = box(n)->checked != 0;
 }
 
+// setCheckBox redraws a box as the focused one (its cell inverted); the others are inverted around it.
 void showChecks(const bool checked[8]) {
-  for (int n = 0; n < 8; ++n)
-    if ((box(n)->checked != 0) != checked[n]) setCheckBox(box(n), checked[n] ? 1 : 0);
+  for (int n = 0; n < 8; ++n) {
+    if ((box(n)->checked != 0) == checked[n]) continue;
+    const bool focused = gDialog.focus == n + 1;
+    if (!focused) invertCheckBoxCell(box(n));
+    setCheckBox(box(n), checked[n] ? 1 : 0);
+    if (!focused) invertCheckBoxCell(box(n));
+  }
 }
 
 void applyAttributeEnables() {
@@ -80,7 +87,7 @@ void applyAttributeEnables() {
     } else {
       const std::uint16_t kept = videoGetColor();
       videoSetColor(7);
-      videoSetFillPattern(nullptr);
+      videoSetFillPattern(kSolidPattern);
       HitRegion r;
       if (copyRegion(ds.regions, n + 1, r)) videoDrawBox(kShapeFilled, r.x1, r.y1, r.x2, r.y2);
       videoSetColor(kept);
@@ -225,7 +232,8 @@ void selectFontAndSize(int font, int size, std::uint16_t style) {
 
 // The dialog's loop: 13 OK, 27 Cancel.
 int runFontLoop() {
-  int focus = kFocusOk;
+  int& focus = gDialog.focus;
+  focus = kFocusOk;
   toggleFocus(focus);
   bool held = false;
   const Handle regions = dialogState().regions;
