@@ -123,4 +123,22 @@ TEST_F(FrameAttributes, TabsComeFromTheirBlocksAndLineMovingSettingsClearTheRuna
   EXPECT_EQ(word(a, frameLineOffset(1) + kLineLeftIndent), 0);
 }
 
+
+TEST_F(FrameAttributes, TabbedTextMovesWithItsStop) {
+  const std::uint16_t story = makeStory("a\tb");
+  const std::uint16_t frame = makeFrame(story, 4000, 1200);
+  std::vector<int> widths;
+  for (int stop : {1440, 2880}) {
+    const Handle positions = globalAlloc(0, 32);
+    auto* p = static_cast<std::uint8_t*>(globalLock(positions));
+    for (int n = 0; n < 16; ++n) doc::putU16(p, 2 * n, static_cast<std::uint16_t>(n == 0 ? stop : 4001));
+    globalUnlock(positions);
+    setFrameAttribute(frame, kAttrIdTabPositions, positions);
+    globalUnlockFree(positions);
+    composeThroughFrame(frame);
+    widths.push_back(linesOf(frame).at(0).width);
+  }
+  EXPECT_EQ(widths[1] - widths[0], 1440) << "the text after the tab starts at the stop";
+}
+
 }  // namespace
