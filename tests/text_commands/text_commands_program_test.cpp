@@ -401,4 +401,25 @@ TEST(ChooseFont, TabSkipsTheGreyedBoxAndTheStyleIsApplied) {
   EXPECT_NE(doc.find("  run at=0 flags=16 font=8\n"), std::string::npos) << doc;
 }
 
+
+// A frame 6.5 inches wide has a 520-pixel ruler, longer than the band: the stop at 9000 twips (pixel 500)
+// lies beyond the visible part until four presses on the right arrow scroll it into view; then it can be
+// dragged off.
+TEST(TabRuler, AWideRulerScrollsTheStopIntoView) {
+  Session s;
+  std::string unused;
+  for (int n = 0; n < 15; ++n) unused += ",9361";
+  hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n"
+                                               "  frame 1 tabs=9000" + unused + "\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  std::string arrows;
+  for (int n = 0; n < 4; ++n) arrows += "click 528 166\nidle 2\n";
+  const auto r = s.run("idle 3\nclick 83 35\nidle 2\nclick 150 150\nidle 3\n" + menu('T', 't') + arrows +
+                           "drag 524 196 524 300\nidle 2\nkey Enter\nidle 3\nkey Enter\nidle 3\nkey F10\nidle 5\n" + kExit +
+                           "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(dump(s, "DOC.IKD").find("tabs=9361" + unused + "\n"), std::string::npos) << dump(s, "DOC.IKD");
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "foundation/input/events.h"
 #include "foundation/input/regions.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -40,7 +41,9 @@ struct Ruler {
   int markerHeight = 6;
   int kindRegion = 3;
   int lastReadoutX = -1;
+  int thumb = 1;
   Handle bitmap = kNoHandle;
+  Handle scrollRegions = kNoHandle;  // the scroll bar's six regions, when the ruler does not fit
 } gRuler;
 
 int markerTop() { return gRuler.top + 16 + 2; }
@@ -214,12 +217,51 @@ void setTabRulerLayout(int length) {
   gRuler.lastReadoutX = -1;
 }
 
-void scrollTabRulerBy(int pixels) {
+// Scrolls to `offset` (kept within 0 .. length - visible), moves the thumb and redraws.
+void scrollTabRulerTo(int offset) {
   const int most = gRuler.length - gRuler.visible;
   if (most <= 0) return;
-  gRuler.scroll = std::clamp(gRuler.scroll + pixels, 0, most);
+  gRuler.scroll = std::clamp(offset, 0, most);
+  const int thumb = std::max(gRuler.scroll * 100 / most, 1);
+  if (gRuler.scrollRegions != kNoHandle) drawScrollThumb(gRuler.scrollRegions, kRegionHorizontalTrack, gRuler.thumb, thumb);
+  gRuler.thumb = thumb;
   drawTabRuler();
   drawTabMarkers();
+}
+
+void scrollTabRulerBy(int pixels) { scrollTabRulerTo(gRuler.scroll + pixels); }
+
+void buildTabScrollBar() {
+  if (gRuler.length <= gRuler.visible) return;
+  clearScrollBarParts();
+  gRuler.scrollRegions = createRegionList(kScrollBarSlots);
+  if (gRuler.scrollRegions == kNoHandle) return;
+  const int y = gRuler.top - 17;
+  drawScrollBar(gRuler.bandLeft, y, gRuler.bandLeft + gRuler.visible - 1, y + 15, 0);
+  registerScrollBarParts(gRuler.scrollRegions);
+  gRuler.thumb = 1;
+  drawScrollThumb(gRuler.scrollRegions, kRegionHorizontalTrack, 0, gRuler.thumb);
+}
+
+// A press on the scroll bar: the arrows move 16 pixels, the track beside the thumb a visible width,
+// the thumb dragged to p sets the offset p x (length - visible) / 100.
+bool handleTabScrollBar(int x, int y) {
+  if (gRuler.scrollRegions == kNoHandle) return false;
+  const int part = hitRegion(gRuler.scrollRegions, packPoint(y, x));
+  if (part == kRegionLeftArrow) scrollTabRulerBy(-16);
+  if (part == kRegionRightArrow) scrollTabRulerBy(16);
+  if (part == kRegionHorizontalTrack) {
+    EventRecord e;
+    e.type = kEventButtonDown;
+    e.x = static_cast<std::int16_t>(x);
+    e.y = static_cast<std::int16_t>(y);
+    const int p = trackScrollThumb(gRuler.scrollRegions, &e, gRuler.thumb, kRegionHorizontalTrack);
+    const int most = gRuler.length - gRuler.visible;
+    if (p == kThumbPageLeft) scrollTabRulerBy(-gRuler.visible);
+    else if (p == kThumbPageRight) scrollTabRulerBy(gRuler.visible);
+    else if (p > 0) scrollTabRulerTo(p == 1 ? 0 : p >= 100 ? most : p * most / 100);
+  }
+  return part >= kRegionLeftArrow && part <= kRegionHorizontalTrack;
 }
 
 }  // namespace
@@ -238,6 +280,7 @@ int tabRulerDialog(TabStops& stops) {
   if (list != nullptr && setupTabRuler()) {
     for (int n = 5; n <= 7; ++n) setCustomItemHandlers(drawKindButton, doNothing, doNothing, list[n - 1]);
     if (openDialog(mode6 ? 7 : 10, 10, 60, mode6 ? 11 : 8, list) == 0) {
+      buildTabScrollBar();
       drawTabRuler();
       drawTabMarkers();
       const Handle regions = dialogState().regions;
@@ -287,6 +330,8 @@ int tabRulerDialog(TabStops& stops) {
           done = true;
         } else if (region == 3 || region == 4) {
           chooseTabKind(region);
+        } else if (handleTabScrollBar(m.x, m.y)) {
+          // one step per press; a thumb drag has taken its release
         } else if (overMarkerBand(m.x, m.y)) {
           const int pixel = m.x - gRuler.bandLeft + gRuler.scroll;
           const int hit = stops.find(pixel, gRuler.markerHeight);
@@ -308,6 +353,8 @@ int tabRulerDialog(TabStops& stops) {
   }
   if (gRuler.bitmap != kNoHandle) globalUnlockFree(gRuler.bitmap);
   gRuler.bitmap = kNoHandle;
+  if (gRuler.scrollRegions != kNoHandle) freeRegionList(gRuler.scrollRegions);
+  gRuler.scrollRegions = kNoHandle;
   if (listHandle != kNoHandle) globalUnlockFree(listHandle);
   if (result == 13) {
     TabStops sorted = stops;
