@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/editor_shell/lyt_session.h"
+#include "tests/pcl/pcl_decoder.h"
 
 namespace {
 
@@ -383,6 +384,20 @@ TEST(ChooseFont, AppliedToTheWholeStoryTheLinesFollowTheSize) {
   }
   EXPECT_EQ(spans, 3) << text.out;
   EXPECT_EQ(chosen, spans) << text.out;
+
+  // Through the laser driver to PCL, read back by the project's decoder: three lines of resident-font
+  // text, 14 points (58 dots at 300 per inch) apart.
+  job.arguments = {"build", "--out", "JOB.T$$", "--driver", "HPLASPCL.PRD", "--port", "4", "--file", "OUT.PRN", "DOC.IKD"};
+  ASSERT_EQ(job().code, 0);
+  ASSERT_EQ(print().code, 0);
+  const pcltest::DecodeResult pcl = pcltest::decodePcl(hosttest::readFile(s.work.path / "OUT.PRN"));
+  ASSERT_FALSE(pcl.text.empty());
+  std::vector<int> baselines;
+  for (const pcltest::PrintedChar& c : pcl.text[0])
+    if (baselines.empty() || baselines.back() != c.y) baselines.push_back(c.y);
+  ASSERT_EQ(baselines.size(), 3u) << pcl.text[0].size();
+  EXPECT_NEAR(baselines[1] - baselines[0], 58, 1);
+  EXPECT_NEAR(baselines[2] - baselines[1], 58, 1);
 }
 
 
