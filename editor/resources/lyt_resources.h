@@ -123,13 +123,43 @@ inline constexpr ResourceUse kObjectResources[] = {
     kDuplicateManyDialog, kRowDialog,     kGridDialog, kStepDialog, kDeleteOnlyFrame, kDeleteFrames,
 };
 
+// The Text menu's type, spacing, paragraph, style, tab and search commands.
+inline constexpr ResourceUse kChooseFontDialog = dialogResource(701, 16);
+inline constexpr ResourceUse kTooManyFonts = stringResource(2401);
+inline constexpr ResourceUse kTextTooLarge = stringResource(2402, "d");
+inline constexpr ResourceUse kFrameTooSmall = stringResource(2404);
+inline constexpr ResourceUse kChooseStyleDialog = dialogResource(702);
+inline constexpr ResourceUse kNoStyleTarget = stringResource(751);
+inline constexpr ResourceUse kCreateStyleDialog = dialogResource(1501, 3);
+inline constexpr ResourceUse kDeleteStyleDialog = dialogResource(1502);
+inline constexpr ResourceUse kEmptyStyleName = stringResource(1552);
+inline constexpr ResourceUse kNoStyleToRemove = stringResource(1553);
+inline constexpr ResourceUse kLastStyle = stringResource(1554);
+inline constexpr ResourceUse kCharSpacingDialog = dialogResource(703, 6);
+inline constexpr ResourceUse kLineSpacingDialog = dialogResource(704, 7);
+inline constexpr ResourceUse kScopeDialog = dialogResource(705, 6);
+inline constexpr ResourceUse kParaSpacingDialog = dialogResource(706, 7);
+inline constexpr ResourceUse kJustifyDialog = dialogResource(901, 13);
+inline constexpr ResourceUse kKerningDialog = dialogResource(902, 6);
+inline constexpr ResourceUse kMarginsDialog = dialogResource(903, 14);
+inline constexpr ResourceUse kHyphenationDialog = dialogResource(904, 3);
+inline constexpr ResourceUse kTabRulerDialog = dialogResource(1601);
+inline constexpr ResourceUse kTabRulerDialogMode6 = dialogResource(1602);
+inline constexpr ResourceUse kSearchDialog = dialogResource(1402, 4);
+inline constexpr ResourceUse kMatchDialog = dialogResource(1404, 4);
+inline constexpr ResourceUse kTextCommandResources[] = {
+    kCharSpacingDialog, kLineSpacingDialog, kScopeDialog, kParaSpacingDialog, kJustifyDialog, kKerningDialog,
+    kMarginsDialog, kHyphenationDialog, kSearchDialog, kMatchDialog, kTabRulerDialog, kTabRulerDialogMode6,
+    kChooseFontDialog, kTooManyFonts, kTextTooLarge, kFrameTooSmall, kChooseStyleDialog, kNoStyleTarget, kCreateStyleDialog, kDeleteStyleDialog, kEmptyStyleName, kNoStyleToRemove, kLastStyle,
+};
+
 inline constexpr ResourceUse kOwnResources[] = {
     kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
     kPageFull, kRulerDigits,
 };
 
 inline constexpr ResourceGroup kGroups[] = {
-    kOwnResources,        kShellResources,     kObjectResources,       kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kOwnResources,        kShellResources,     kObjectResources,       kTextCommandResources,       kKerningResources,      kDocumentResources, kTiffReaderResources,
     kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
 };
 

@@ -14,6 +14,12 @@
 #include "editor/commands/duplicate/show_clipboard.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
+#include "editor/commands/paragraph/paragraph_dialogs.h"
+#include "editor/commands/search/search_replace.h"
+#include "editor/commands/styles/style_commands.h"
+#include "editor/commands/tabs/tab_ruler.h"
+#include "editor/commands/type/font_dialog.h"
+#include "editor/commands/type/spacing_dialogs.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -57,17 +63,6 @@ int withDataDisk() {
 
 bool objectSelected() { return editorState().selectedObject != kNoHandle; }
 
-int selectedTextFrame() {
-  const Handle object = editorState().selectedObject;
-  const auto* record = object != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (record == nullptr) return 0;
-  const int frame = record[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle)
-                        ? record[kObjFrameId] | record[kObjFrameId + 1] << 8
-                        : 0;
-  globalUnlock(object);
-  return frame;
-}
-
 // File menu.
 int newCommand() {
   if (askSaveIfModified() == 27) return 0;
@@ -100,30 +95,6 @@ int needsSelection() {
 }
 
 int splitFrameCommand() { return runSplitFrameDialog(adjustDialogRow(4)); }
-
-int needsObjectForSpacing() {
-  if (!objectSelected()) {
-    reportNoTextFrame();
-    return 0;
-  }
-  return notBuiltCommand();
-}
-
-int setTabsCommand() {
-  if (selectedTextFrame() == 0) {
-    reportNoTextFrame();
-    return 0;
-  }
-  return notBuiltCommand();
-}
-
-int searchReplaceCommand() {
-  if (selectedTextFrame() == 0) {
-    showErrorMessage(lytres::kNoFrameToSearch);
-    return 0;
-  }
-  return notBuiltCommand();
-}
 
 // Help menu.
 template <int topic>
@@ -164,7 +135,7 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Display the contents of the clipboard."};
 constexpr MenuHandler kEditHandlers[] = {undoCommand,        cutCommand,      copyCommand,     pasteCommand,
                                          duplicateSelection, runDuplicateManyDialog, selectEntireStoryCommand,
-                                         searchReplaceCommand, clearClipboardCommand, runShowClipboardDialog};
+                                         withProgramDisk<runSearchReplaceDialog>, clearClipboardCommand, runShowClipboardDialog};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
 constexpr const char* kTextTexts[] = {"Choose Font...",   "Choose Style...",  "Create Style...",
@@ -178,10 +149,12 @@ constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.",
                                      "Control kerning of characters for text frame.",
                                      "Control spacing between characters.", "Control spacing between lines of text.",
                                      "Control spacing between paragraphs."};
-constexpr MenuHandler kTextHandlers[] = {notBuiltCommand,       notBuiltCommand,      notBuiltCommand,
-                                         notBuiltCommand,       notBuiltCommand,      setTabsCommand,
-                                         notBuiltCommand,       notBuiltCommand,      notBuiltCommand,
-                                         needsObjectForSpacing, needsObjectForSpacing, needsObjectForSpacing};
+constexpr MenuHandler kTextHandlers[] = {withProgramDisk<chooseFontCommand>, withProgramDisk<runChooseStyleDialog>,
+                                         withProgramDisk<runCreateStyleDialog>, withProgramDisk<runDeleteStyleDialog>,       withProgramDisk<runJustifyDialog>,      withProgramDisk<setTabsCommand>,
+                                         withProgramDisk<runHyphenationDialog>,  withProgramDisk<runFrameMarginsDialog>,
+                                         withProgramDisk<runKerningDialog>,
+                                         withProgramDisk<runCharSpacingDialog>, withProgramDisk<runLineSpacingDialog>,
+                                         withProgramDisk<runParaSpacingDialog>};
 
 constexpr std::uint16_t kPageRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 12};
 constexpr const char* kPageTexts[] = {"Zoom In",       "Actual Size",   "Zoom Out",

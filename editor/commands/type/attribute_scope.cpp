@@ -1,0 +1,52 @@
+// The scope question and the redraw after a change of a frame's settings.
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
+#include "editor/commands/type/frame_attributes.h"
+#include "editor/resources/lyt_resources.h"
+#include "editor/state/editor_state.h"
+#include "editor/text/text_entry.h"
+#include "editor/workspace/workspace.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/video/video_binding.h"
+
+std::uint16_t selectedFrameId() {
+  const Handle object = editorState().selectedObject;
+  const auto* record = object != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+  if (record == nullptr) return static_cast<std::uint16_t>(editorState().editedFrame);
+  const std::uint16_t frame = record[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle)
+                                  ? doc::u16At(record, kObjFrameId)
+                                  : 0;
+  globalUnlock(object);
+  return frame;
+}
+
+int askAttributeScope() {
+  if (editState().editMode == kModeWholeStory) return kScopeStory;
+  Handle listHandle = kNoHandle;
+  DialogItemList list = getDialogResource(lytres::kScopeDialog.id, &listHandle);
+  if (list == nullptr) return kScopeCancelled;
+  int scope = kScopeCancelled;
+  if (openDialog(7, 10, 18, 9, list) == 0) {
+    const int answer = runDialog(list, lytres::kScopeDialog.focus);
+    closeDialog();
+    if (answer != 27) scope = list[1]->selected ? kScopeFrame : list[2]->selected ? kScopeStory : kScopeAllStories;
+  }
+  globalUnlockFree(listHandle);
+  return scope;
+}
+
+void refreshAfterTextChange(int kind) {
+  if (kind < 1 || kind > 3) return;
+  // The page view's own drawing composes the frames marked uncomposed, so one full redraw shows the
+  // selected frame, its chain or the whole page alike.
+  redrawPageView();
+  videoResetClip();
+}
+
+double twipsPerUnit() {
+  switch (editorState().workspace.measureUnit) {
+    case kUnitPicas: return 240;
+    case kUnitCentimetres: return static_cast<double>(566.929f);  // the single-precision factor
+    default: return 1440;
+  }
+}
