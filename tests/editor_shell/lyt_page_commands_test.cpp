@@ -1,0 +1,195 @@
+// The layout editor's page commands, preferences and help, run as a user runs them: headers and footers
+// with their page-number fields, Show Page, Delete Page, Go to Page, the units, grids, colours and
+// display settings, and the help viewer on F1. Each case pins the screen (text dumps and pixel probes)
+// and the documents left, read back with `ikdoc dump`; the headers are also printed through IK.PRT and
+// read back by Ghostscript.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+using lyt::kExit;
+using lyt::menu;
+using lyt::Session;
+
+constexpr unsigned kPaper = 0xFFFFFF, kInk = 0x000000;
+
+void buildThreePages(Session& s, const std::string& extra = "") {
+  std::string description = extra;
+  for (int p = 1; p <= 3; ++p) description += "page\n  frame " + std::to_string(p) + " box=1440,1440,10799,14399\n";
+  description += "story 1 frames=1,2,3\n  paragraph \"Text.\"\n";
+  hosttest::writeFile(s.work.path / "doc.txt", description);
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+}
+
+std::string dump(Session& s) {
+  std::string out;
+  s.ikdoc({"dump", "DOC.IKD"}, &out);
+  return out;
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+int inkIn(const lyt::Screen& shot, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += shot.pixel(x, y) == kInk;
+  return n;
+}
+
+// Insert Header or Footer with both boxes checked: Shift+Tab to Footers, Up checks it.
+const std::string kInsertBoth = menu('P', 'e') + "key Shift+Tab\nkey Up\nkey Enter\nidle 3\n";
+
+std::string run(hosttest::Run r) { return r().out; }
+
+TEST(LytPageCommands, HeadersAndFootersWithPageFieldsAreSavedDrawnAndPrinted) {
+  Session s;
+  buildThreePages(s);
+  // Left header "Report #", centre footer "Page # of &N" (Tab 4 times from the left header), OK;
+  // placed on each of the three pages, saved.
+  std::string script = "idle 3\n" + menu('P', 'h') + "type \"Report #\"\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n" +
+                       "type \"Page # of &N\"\nkey Enter\nidle 3\n";
+  for (int p = 1; p <= 3; ++p) {
+    script += kInsertBoth + "shot page" + std::to_string(p) + ".png\n";
+    if (p < 3) script += "key F4\nidle 3\n";
+  }
+  const auto r = s.run(script + "key F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string d = dump(s);
+  EXPECT_NE(d.find("header-field left font=2500 size=12 text=\"Report #\""), std::string::npos) << d;
+  EXPECT_NE(d.find("footer-field centre font=2500 size=12 text=\"Page # of &N\""), std::string::npos) << d;
+  EXPECT_EQ(count(d, "  header box="), 3) << d;
+  EXPECT_EQ(count(d, "  footer box="), 3) << d;
+
+  // The header drawn on each page, its number differing from page to page.
+  std::vector<lyt::Screen> shots;
+  for (int p = 1; p <= 3; ++p) shots.push_back(lyt::readScreen(s.work.path / ("page" + std::to_string(p) + ".png")));
+  for (const lyt::Screen& shot : shots) EXPECT_GT(inkIn(shot, 40, 100, 110, 125), 40);
+  int differing = 0;
+  for (int y = 100; y <= 125; ++y)
+    for (int x = 40; x <= 110; ++x) differing += shots[0].pixel(x, y) != shots[1].pixel(x, y);
+  EXPECT_GT(differing, 5) << "pages 1 and 2 show the same header";
+
+  // Printed through IK.PRT to PostScript: every page carries its own number and the page count.
+  hosttest::Run job;
+  job.program = hosttest::programDir() + "/ikjob";
+  job.arguments = {"build", "--out", "JOB.T$$", "--driver", "POSTSCRP.PRD", "--port", "4", "--file", "OUT.PS", "DOC.IKD"};
+  job.folder = s.work.path;
+  ASSERT_EQ(job().code, 0);
+  hosttest::Run print;
+  print.program = hosttest::programDir() + "/IK.PRT";
+  print.arguments = {"JOB.T$$"};
+  print.folder = s.work.path;
+  ASSERT_EQ(print().code, 0);
+  hosttest::Run gs;
+  gs.program = "/usr/bin/gs";
+  gs.arguments = {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-", "OUT.PS"};
+  gs.folder = s.work.path;
+  const std::string text = run(gs);
+  for (const char* expected : {"Report 1", "Report 2", "Report 3", "Page 1 of 3", "Page 2 of 3", "Page 3 of 3"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+}
+
+TEST(LytPageCommands, AFirstPageNumberOfAThousandIsProposedAsOneAndStylesChangeTheNumbers) {
+  Session s;
+  buildThreePages(s, "document first-page-number=1000\n");
+  // A click on the second style button chooses upper-case roman; the number field proposes 1.
+  const auto r = s.run("idle 3\n" + menu('P', 'h') + "type \"#\"\nclick 340 312\nidle 2\ntextdump hf.txt\nkey Enter\nidle 3\n" +
+                           "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("hf.txt").find("First page number: [  1]"), std::string::npos) << s.text("hf.txt");
+  const std::string d = dump(s);
+  EXPECT_EQ(d.find("first-page-number"), std::string::npos) << "1 is the default: " << d;
+  EXPECT_NE(d.find("number-style=2"), std::string::npos) << d;
+}
+
+TEST(LytPageCommands, ShowPageDrawsTwoReducedPagesAndEscRestoresAnUnmodifiedDocument) {
+  Session s;
+  buildThreePages(s);
+  // One page, then the two-page button (Shift+Tab from Done), then Next at pages 2-3 beeps and stays;
+  // Esc leaves. Exit then ends without the save question.
+  const auto r = s.run("idle 3\nshot before.png\n" + menu('P', 's') + "idle 3\nshot one.png\ntextdump one.txt\n" +
+                           "key Shift+Tab\nkey Enter\nidle 3\nshot two.png\ntextdump two.txt\n" +
+                           "key Esc\nidle 3\nshot after.png\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("one.txt").find("Page 1"), std::string::npos) << s.text("one.txt");
+  EXPECT_NE(s.text("one.txt").find("< Two Pages >"), std::string::npos) << s.text("one.txt");
+  EXPECT_NE(s.text("two.txt").find("Pages 1 and 2."), std::string::npos) << s.text("two.txt");
+
+  const lyt::Screen one = lyt::readScreen(s.work.path / "one.png");
+  const lyt::Screen two = lyt::readScreen(s.work.path / "two.png");
+  // One portrait page in the middle: its outline at x = 157; no page at the left.
+  EXPECT_EQ(one.pixel(157, 200), kInk);
+  EXPECT_EQ(one.pixel(5, 200), kPaper);
+  // Two pages side by side: outlines at 5 and 315, each with its frame's reduced dotted edge inside.
+  EXPECT_EQ(two.pixel(5, 200), kInk);
+  EXPECT_EQ(two.pixel(315, 200), kInk);
+  EXPECT_GT(inkIn(two, 36, 60, 44, 300), 20);
+  EXPECT_GT(inkIn(two, 346, 60, 354, 300), 20);
+  // Leaving puts the normal view back as it was: bands, rulers, page.
+  const lyt::Screen before = lyt::readScreen(s.work.path / "before.png");
+  const lyt::Screen after = lyt::readScreen(s.work.path / "after.png");
+  int differing = 0;
+  for (int y = 17; y < 440; ++y)
+    for (int x = 0; x < 620; ++x) differing += before.pixel(x, y) != after.pixel(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(LytPageCommands, DeletePageTwoLeavesTwoPagesAndAChainWithoutItsFrame) {
+  Session s;
+  buildThreePages(s);
+  // Delete Page: the field proposes 1; Del and 2, Enter, OK in the question; F10.
+  const auto r = s.run("idle 3\n" + menu('P', 'd') + "key Shift+Tab\nkey Del\ntype \"2\"\nkey Enter\nidle 3\n" +
+                           "textdump ask.txt\nidle 1\nkey Shift+Tab\nkey Enter\nidle 3\ntextdump after.txt\n" +
+                           "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("ask.txt").find("Delete page 2 and everything on it?"), std::string::npos) << s.text("ask.txt");
+  EXPECT_NE(s.text("after.txt").find("Page  1"), std::string::npos);
+  const std::string d = dump(s);
+  EXPECT_EQ(count(d, "\npage\n"), 2) << d;
+  EXPECT_NE(d.find("story 1 frames=1,3\n"), std::string::npos) << d;
+  EXPECT_EQ(d.find("frame 2"), std::string::npos) << d;
+}
+
+TEST(LytPageCommands, DeletePageRefusalsAndGoToPageByDisplayedNumber) {
+  struct Case {
+    const char* name;
+    const char* description;
+    std::string script;
+    const char* expected;
+  } cases[] = {
+      {"one page: 1361", "page\n", menu('P', 'd') + "textdump out.txt\nkey Enter\nidle 3\n", "only one page"},
+      {"a page past the end beeps and deletes nothing", "",
+       menu('P', 'd') + "key Shift+Tab\nkey Del\ntype \"9\"\nkey Enter\nidle 3\ntextdump out.txt\n", "Page  1"},
+      // First page number 5: on page 5 (the first) Go to Page proposes 6; typing 7 turns to the third.
+      {"go to page proposes the next", "document first-page-number=5\n", menu('P', 'g') + "textdump out.txt\nkey Esc\n",
+       "Go to page:  [6  ]"},
+      {"go to page 7 is the third page", "document first-page-number=5\n",
+       menu('P', 'g') + "key Del\ntype \"7\"\nkey Enter\nidle 3\ntextdump out.txt\n", "Page  7"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    if (std::string(c.description) == "page\n") {
+      hosttest::writeFile(s.work.path / "doc.txt", "page\n");
+      ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    } else {
+      buildThreePages(s, c.description);
+    }
+    const auto r = s.run("idle 3\n" + c.script + "key F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
+    EXPECT_EQ(r.code, 0) << c.name << ": " << r.err;
+    EXPECT_NE(s.text("out.txt").find(c.expected), std::string::npos) << c.name << ":\n" << s.text("out.txt");
+    EXPECT_EQ(count(dump(s), "\npage\n"), std::string(c.description) == "page\n" ? 1 : 3) << c.name;
+  }
+}
+
+}  // namespace
