@@ -193,3 +193,133 @@ TEST(LytPageCommands, DeletePageRefusalsAndGoToPageByDisplayedNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cleared number field of six places, then `value`.
+std::string typeNumber(const std::string& value) {
+  return "key Del\nkey Del\nkey Del\nkey Del\nkey Del\nkey Del\ntype \"" + value + "\"\n";
+}
+
+TEST(LytPreferences, EachUnitRedrawsTheRulersAndTheGridIsTypedInIt) {
+  Session s;
+  buildThreePages(s);
+  // Units: Down steps the radio from inches to picas and on to centimetres; Set Grids then shows "cm"
+  // and takes a grid of 1 cm with its dots shown (Tab to the check box, Up checks it).
+  const auto r = s.run("idle 3\nshot inches.png\n" + menu('n', 'u') + "key Down\nkey Enter\nidle 3\nshot picas.png\n" +
+                           menu('n', 'u') + "key Down\nkey Enter\nidle 3\nshot cm.png\n" + menu('n', 'i') +
+                           "textdump grid.txt\n" + typeNumber("1") + "key Tab\nkey Up\nkey Enter\nidle 3\nshot dots.png\n" +
+                           "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen inches = lyt::readScreen(s.work.path / "inches.png");
+  const lyt::Screen picas = lyt::readScreen(s.work.path / "picas.png");
+  const lyt::Screen cm = lyt::readScreen(s.work.path / "cm.png");
+  const auto rulerDiffers = [](const lyt::Screen& a, const lyt::Screen& b) {
+    int n = 0;
+    for (int y = 54; y <= 68; ++y)
+      for (int x = 20; x <= 600; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  EXPECT_GT(rulerDiffers(inches, picas), 50);
+  EXPECT_GT(rulerDiffers(picas, cm), 50);
+  EXPECT_NE(s.text("grid.txt").find("Grid size: [1.2700] cm"), std::string::npos) << "half an inch in cm: " << s.text("grid.txt");
+  const std::string d = dump(s);
+  EXPECT_NE(d.find("grid-flags=1"), std::string::npos) << d;
+  EXPECT_NE(d.find("grid-size=566"), std::string::npos) << d;
+  // The dots every 566 twips (31 pixels) in the view.
+  const lyt::Screen dots = lyt::readScreen(s.work.path / "dots.png");
+  EXPECT_GT(inkIn(dots, 100, 300, 600, 440) , 10);
+}
+
+TEST(LytPreferences, GridSizesBelowATenthOfAnInchOrAsLargeAsThePageAreRefused) {
+  struct Case {
+    const char* typed;
+    const char* size;  // the size saved; null: the old one stays and 853 is shown
+  } cases[] = {{"0.1", "grid-size=144"}, {"0.0993", nullptr}, {"8.5", nullptr}, {"2", "grid-size=2880"}};
+  for (const Case& c : cases) {
+    Session s;
+    buildThreePages(s);
+    const auto r = s.run("idle 3\n" + menu('n', 'i') + typeNumber(c.typed) + "key Enter\nidle 3\ntextdump out.txt\n" +
+                             (c.size ? "" : "key Enter\nidle 3\n") + "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.typed << ": " << r.err;
+    const bool refused = s.text("out.txt").find("at least 0.1 inch") != std::string::npos;
+    EXPECT_EQ(refused, c.size == nullptr) << c.typed << ":\n" << s.text("out.txt");
+    const std::string d = dump(s);
+    if (c.size != nullptr) {
+      EXPECT_NE(d.find(c.size), std::string::npos) << c.typed << ": " << d;
+    } else {
+      EXPECT_EQ(d.find("grid-size"), std::string::npos) << c.typed << ": " << d;  // 720, the default
+    }
+  }
+}
+
+TEST(LytPreferences, ColoursAreKeptInIkIniAcrossARestartAndRefusedOnMonochrome) {
+  Session s;
+  s.copyProgramFolder();
+  // IK.INI is written in place: a copy of its own, not a link to the build's.
+  std::filesystem::remove(s.program / "IK.INI");
+  std::filesystem::copy_file(hosttest::programDir() + "/IK.INI", s.program / "IK.INI");
+  // Colour 4 (red) of the first row: menus and dialog titles; OK.
+  auto r = s.run("idle 3\n" + menu('n', 'c') + "textdump colours.txt\nclick 300 168\nidle 2\nkey Enter\nidle 3\n" +
+                 "shot red.png\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("colours.txt").find("Menus, titles:"), std::string::npos) << s.text("colours.txt");
+  constexpr unsigned kRed = 0xAA0000;
+  EXPECT_EQ(lyt::readScreen(s.work.path / "red.png").pixel(300, 8), kRed);
+  const std::string ini = hosttest::readFile(s.program / "IK.INI");
+  ASSERT_GT(ini.size(), 16u);
+  for (int at : {6, 8, 12}) EXPECT_EQ(ini[at], 4) << "IK.INI +" << at;
+  // The next run starts in the colours of IK.INI.
+  r = s.run("idle 3\nshot again.png\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(lyt::readScreen(s.work.path / "again.png").pixel(300, 8), kRed);
+
+  Session mono;
+  mono.hostOptions = {"--display", "mono"};
+  r = mono.run("idle 3\n" + menu('n', 'c') + "textdump mono.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(mono.text("mono.txt").find("only on a colour display"), std::string::npos) << mono.text("mono.txt");
+}
+
+TEST(LytPreferences, DisplaySettingsSwitchTheFrameTextToCellsAtOnce) {
+  Session s;
+  buildThreePages(s);
+  // Shift+Tab six times from OK reaches the first check box (text in real fonts); Down clears it.
+  std::string keys;
+  for (int n = 0; n < 6; ++n) keys += "key Shift+Tab\n";
+  const auto r = s.run("idle 3\nshot real.png\n" + menu('n', 's') + keys + "key Down\nkey Enter\nidle 3\nshot cells.png\n" +
+                           "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen real = lyt::readScreen(s.work.path / "real.png");
+  const lyt::Screen cells = lyt::readScreen(s.work.path / "cells.png");
+  int differing = 0;
+  for (int y = 145; y <= 170; ++y)
+    for (int x = 66; x <= 120; ++x) differing += real.pixel(x, y) != cells.pixel(x, y);
+  EXPECT_GT(differing, 10) << "the frame's text is drawn as before";
+  EXPECT_GT(inkIn(cells, 66, 145, 120, 170), 10) << "the frame's text is not drawn";
+  EXPECT_NE(dump(s).find("text-display=0"), std::string::npos) << dump(s);
+}
+
+TEST(LytHelp, F1ShowsTheTopicListATopicOpensPagesAndEscReturns) {
+  Session s;
+  // F1: the list. "f" and Enter: the File menu's topic; Enter on Topics: the list again; Home and
+  // Enter: the first topic, long enough for PgDn; Esc back to the page.
+  const auto r = s.run("idle 3\nkey F1\nidle 3\ntextdump list.txt\nkey f\nkey Enter\nidle 3\ntextdump file.txt\n"
+                       "key Enter\nidle 3\nkey Home\nkey Enter\nidle 3\ntextdump topic.txt\nkey PgDn\nidle 3\n"
+                       "textdump down.txt\nkey Esc\nidle 3\ntextdump back.txt\n" +
+                       kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* topic : {"About Help", "Actual Size", "Colors"})
+    EXPECT_NE(s.text("list.txt").find(topic), std::string::npos) << topic << ":\n" << s.text("list.txt");
+  EXPECT_NE(s.text("file.txt").find("New, Open and Open Template"), std::string::npos) << s.text("file.txt");
+  EXPECT_NE(s.text("topic.txt").find("Using Help"), std::string::npos) << s.text("topic.txt");
+  EXPECT_NE(s.text("topic.txt").find("<  PgDn  >"), std::string::npos) << s.text("topic.txt");
+  EXPECT_EQ(s.text("down.txt").find("Using Help"), std::string::npos) << s.text("down.txt");
+  EXPECT_NE(s.text("back.txt").find("Press ALT to choose commands."), std::string::npos) << s.text("back.txt");
+  EXPECT_EQ(s.text("back.txt").find("Topics"), std::string::npos) << s.text("back.txt");
+}
+
+}  // namespace
