@@ -97,6 +97,27 @@ TEST(LytPageCommands, HeadersAndFootersWithPageFieldsAreSavedDrawnAndPrinted) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
 
+// A page of 399 objects takes the left header; the centre one is refused with 1363 and no footer follows.
+TEST(LytPageCommands, InsertingOnAFullPageStopsAtTheFourHundredthObject) {
+  Session s;
+  std::string description =
+      "header-field left text=\"L\"\nheader-field centre text=\"C\"\nfooter-field left text=\"F\"\npage\n"
+      "  frame 1 box=1440,1440,10799,14399\n";
+  for (int n = 0; n < 398; ++n) description += "  line box=1440,720,2880,720\n";
+  description += "story 1 frames=1\n  paragraph \"Text.\"\n";
+  hosttest::writeFile(s.work.path / "doc.txt", description);
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  const auto r = s.run("idle 3\n" + menu('P', 'e') + "key Shift+Tab\nkey Up\nkey Enter\nidle 3\ntextdump full.txt\n" +
+                           "idle 1\nkey Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("full.txt").find("The page is full"), std::string::npos) << s.text("full.txt");
+  const std::string d = dump(s);
+  EXPECT_EQ(count(d, "  header box="), 1) << d;
+  EXPECT_EQ(count(d, "  footer box="), 0);
+  EXPECT_EQ(count(d, "  line box="), 398);
+}
+
 TEST(LytPageCommands, AFirstPageNumberOfAThousandIsProposedAsOneAndStylesChangeTheNumbers) {
   Session s;
   buildThreePages(s, "document first-page-number=1000\n");
@@ -142,6 +163,50 @@ TEST(LytPageCommands, ShowPageDrawsTwoReducedPagesAndEscRestoresAnUnmodifiedDocu
   for (int y = 17; y < 440; ++y)
     for (int x = 0; x < 620; ++x) differing += before.pixel(x, y) != after.pixel(x, y);
   EXPECT_EQ(differing, 0);
+}
+
+// The strip's steps: Shift+Tab from Done reaches the view button, twice more Next.
+TEST(LytPageCommands, ShowPageStepsPairsRefusesAtTheEndsAndNeverEnlarges) {
+  const std::string twoPages = "key Shift+Tab\nkey Enter\nidle 3\n";
+  const std::string next = "key Shift+Tab\nkey Shift+Tab\nkey Enter\nidle 3\n";
+  struct Case {
+    const char* name;
+    const char* header;
+    std::string keys;
+    const char* shown;  // in the text dump before Esc
+    const char* button;
+  } cases[] = {
+      {"pairs 1-2, then 2-3; Next at 2-3 stays", "", twoPages + next + next, "Pages 2 and 3.", "< One Page >"},
+      {"Previous on the first page stays", "", "key Shift+Tab\nkey Shift+Tab\nkey Shift+Tab\nkey Enter\nidle 3\n",
+       "Page 1", "< Two Pages >"},
+      {"one page again shows the right page of the pair", "", twoPages + twoPages, "Page 2", "< Two Pages >"},
+      {"a landscape page is shown alone", "document page-width=15840 page-height=12240 orientation=1\n", twoPages,
+       "Page 1", "< Two Pages >"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    buildThreePages(s, c.header);
+    const auto r = s.run("idle 3\n" + menu('P', 's') + "idle 3\n" + c.keys + "textdump out.txt\nkey Esc\nidle 3\n" + kExit +
+                             "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+    const std::string out = s.text("out.txt");
+    EXPECT_NE(out.find(c.shown), std::string::npos) << c.name << ":\n" << out;
+    EXPECT_NE(out.find(c.button), std::string::npos) << c.name << ":\n" << out;
+  }
+
+  // A page of 2 x 2 inches is 160 pixels square in the normal view, and so in the overview.
+  Session s;
+  buildThreePages(s, "document page-width=2880 page-height=2880\n");
+  const auto r = s.run("idle 3\n" + menu('P', 's') + "idle 3\nshot small.png\nkey Esc\nidle 3\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen small = lyt::readScreen(s.work.path / "small.png");
+  EXPECT_EQ(small.pixel(85, 100), kInk);
+  EXPECT_EQ(small.pixel(244, 100), kInk);
+  EXPECT_EQ(small.pixel(150, 181), kInk);
+  EXPECT_EQ(small.pixel(250, 100), kPaper);
+  EXPECT_EQ(small.pixel(150, 190), kPaper);
 }
 
 TEST(LytPageCommands, DeletePageTwoLeavesTwoPagesAndAChainWithoutItsFrame) {
