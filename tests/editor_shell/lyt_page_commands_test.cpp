@@ -226,6 +226,32 @@ TEST(LytPageCommands, DeletePageTwoLeavesTwoPagesAndAChainWithoutItsFrame) {
   EXPECT_EQ(d.find("frame 2"), std::string::npos) << d;
 }
 
+// The question of Delete Page fills only the number its text asks for: an IK.RES whose 1362 asks for a
+// string as well shows that conversion as it stands, and nothing is read for it.
+TEST(LytPageCommands, TheDeleteQuestionFillsOnlyItsNumber) {
+  Session s;
+  s.copyProgramFolder();
+  std::string source = hosttest::readFile(std::string(IK_SOURCE_DIR) + "/data/resources/IK.RES.txt");
+  const std::string question = "string 1362 \"Delete page %d and everything on it?\"";
+  const std::size_t at = source.find(question);
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, question.size(), "string 1362 \"Delete %s%s page %d (%x)?\"");
+  hosttest::writeFile(s.work.path / "IK.RES.txt", source);
+  std::filesystem::remove(s.program / "IK.RES");
+  hosttest::Run compile;
+  compile.program = std::string(IK_PROGRAM_DIR) + "/../tools/bin/rescomp";
+  compile.arguments = {"IK.RES.txt", (s.program / "IK.RES").string()};
+  compile.folder = s.work.path;
+  ASSERT_EQ(compile().code, 0);
+  buildThreePages(s);
+  const auto r = s.run("idle 3\n" + menu('P', 'd') + "key Shift+Tab\nkey Del\ntype \"2\"\nkey Enter\nidle 3\n" +
+                           "textdump ask.txt\nidle 1\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("ask.txt").find("Delete %s%s page 2 (%x)?"), std::string::npos) << s.text("ask.txt");
+  EXPECT_NE(dump(s).find("frame 2"), std::string::npos) << "Cancel deletes nothing";
+}
+
 TEST(LytPageCommands, DeletePageRefusalsAndGoToPageByDisplayedNumber) {
   struct Case {
     const char* name;
