@@ -262,6 +262,9 @@ TEST(LytPageCommands, DeletePageRefusalsAndGoToPageByDisplayedNumber) {
       {"one page: 1361", "page\n", menu('P', 'd') + "textdump out.txt\nkey Enter\nidle 3\n", "only one page"},
       {"a page past the end beeps and deletes nothing", "",
        menu('P', 'd') + "key Shift+Tab\nkey Del\ntype \"9\"\nkey Enter\nidle 3\ntextdump out.txt\n", "Page  1"},
+      {"pages numbered from 100: page 101 is deleted", "document first-page-number=100\n",
+       menu('P', 'd') + "key Shift+Tab\nkey Del\nkey Del\nkey Del\ntype \"101\"\nkey Enter\nidle 3\n"
+       "textdump out.txt\nidle 1\nkey Shift+Tab\nkey Enter\nidle 3\n", "Delete page 101"},
       // First page number 5: on page 5 (the first) Go to Page proposes 6; typing 7 turns to the third.
       {"go to page proposes the next", "document first-page-number=5\n", menu('P', 'g') + "textdump out.txt\nkey Esc\n",
        "Go to page:  [6  ]"},
@@ -279,7 +282,11 @@ TEST(LytPageCommands, DeletePageRefusalsAndGoToPageByDisplayedNumber) {
     const auto r = s.run("idle 3\n" + c.script + "key F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
     EXPECT_EQ(r.code, 0) << c.name << ": " << r.err;
     EXPECT_NE(s.text("out.txt").find(c.expected), std::string::npos) << c.name << ":\n" << s.text("out.txt");
-    EXPECT_EQ(count(dump(s), "\npage\n"), std::string(c.description) == "page\n" ? 1 : 3) << c.name;
+    const bool deleted = std::string(c.expected) == "Delete page 101";
+    EXPECT_EQ(count(dump(s), "\npage\n"), std::string(c.description) == "page\n" ? 1 : deleted ? 2 : 3) << c.name;
+    if (deleted) {
+      EXPECT_NE(dump(s).find("story 1 frames=1,3\n"), std::string::npos) << dump(s);
+    }
   }
 }
 

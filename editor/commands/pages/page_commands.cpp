@@ -193,7 +193,8 @@ int runDeletePageDialog() {
     return 0;
   }
   if (getToolMode() == kToolText) restorePointerTool();
-  const PageAnswer typed = askForPage(lytres::kDeletePageDialog, "%-2d", state.currentPage, 6);
+  // Three places, as in Go to Page: a first page number up to 999 gives page numbers of three digits.
+  const PageAnswer typed = askForPage(lytres::kDeletePageDialog, "%-3d", state.currentPage, 6);
   if (typed.answer == 27) return 0;
   if (typed.page < 1 || typed.page > state.pageCount) {
     beep();
