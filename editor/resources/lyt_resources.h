@@ -153,13 +153,42 @@ inline constexpr ResourceUse kTextCommandResources[] = {
     kChooseFontDialog, kTooManyFonts, kTextTooLarge, kFrameTooSmall, kChooseStyleDialog, kNoStyleTarget, kCreateStyleDialog, kDeleteStyleDialog, kEmptyStyleName, kNoStyleToRemove, kLastStyle,
 };
 
+// The page commands: Headers and Footers, Insert Header or Footer, Delete Page, Go to Page, Show Page's
+// strips (one page, two pages), and their refusals; 1362 gets the displayed page number.
+inline constexpr ResourceUse kHeadersFootersDialog = dialogResource(1301, 11);
+inline constexpr ResourceUse kInsertHeaderFooterDialog = dialogResource(1302, 5);
+inline constexpr ResourceUse kDeletePageDialog = dialogResource(1310, 6);
+inline constexpr ResourceUse kGoToPageDialog = dialogResource(1311, 4);
+inline constexpr ResourceUse kOnePageStrip = dialogResource(1312, 4);
+inline constexpr ResourceUse kTwoPageStrip = dialogResource(1313, 4);
+inline constexpr ResourceUse kOnlyOnePage = stringResource(1361);
+inline constexpr ResourceUse kDeletePageQuestion = stringResource(1362, "d");
+inline constexpr ResourceUse kPageResources[] = {
+    kHeadersFootersDialog, kInsertHeaderFooterDialog, kDeletePageDialog, kGoToPageDialog,
+    kOnePageStrip, kTwoPageStrip, kOnlyOnePage, kDeletePageQuestion,
+};
+
+// Preferences: Colors, Set Grids, Units, Display Settings and their messages.
+inline constexpr ResourceUse kColorsDialog = dialogResource(801, 8);
+inline constexpr ResourceUse kGridsDialog = dialogResource(802, 4);
+inline constexpr ResourceUse kUnitsDialog = dialogResource(803, 5);
+inline constexpr ResourceUse kDisplaySettingsDialog = dialogResource(804, 8);
+inline constexpr ResourceUse kColorsNeedColourDisplay = stringResource(851);
+inline constexpr ResourceUse kIniNotSaved = stringResource(852);
+inline constexpr ResourceUse kGridOutOfRange = stringResource(853);
+inline constexpr ResourceUse kPreferenceResources[] = {
+    kColorsDialog, kGridsDialog, kUnitsDialog, kDisplaySettingsDialog,
+    kColorsNeedColourDisplay, kIniNotSaved, kGridOutOfRange,
+};
+
 inline constexpr ResourceUse kOwnResources[] = {
     kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
     kPageFull, kRulerDigits,
 };
 
 inline constexpr ResourceGroup kGroups[] = {
-    kOwnResources,        kShellResources,     kObjectResources,       kTextCommandResources,       kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kOwnResources,        kShellResources,     kObjectResources,       kTextCommandResources,
+    kPageResources,       kPreferenceResources, kKerningResources,     kDocumentResources,  kTiffReaderResources,
     kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
 };
 

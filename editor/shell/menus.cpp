@@ -20,6 +20,9 @@
 #include "editor/commands/tabs/tab_ruler.h"
 #include "editor/commands/type/font_dialog.h"
 #include "editor/commands/type/spacing_dialogs.h"
+#include "editor/commands/pages/headers_footers.h"
+#include "editor/commands/pages/page_commands.h"
+#include "editor/commands/preferences/preferences.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -167,9 +170,10 @@ constexpr const char* kPageHelp[] = {"Work in enlarged mode.", "Work in normal m
                                      "Selects previous page.", "Selects next page.", "Selects specified page.",
                                      "Define Headers and Footers to be used in document.",
                                      "Insert a Header or Footer in the the page."};
-constexpr MenuHandler kPageHandlers[] = {zoomInCommand,       actualSizeCommand, zoomOutCommand,  notBuiltCommand,
-                                         newPageCommand,      notBuiltCommand,   previousPageCommand,
-                                         nextPageCommand,     notBuiltCommand,   notBuiltCommand, notBuiltCommand};
+constexpr MenuHandler kPageHandlers[] = {zoomInCommand,       actualSizeCommand,   zoomOutCommand,  showPageCommand,
+                                         newPageCommand,      runDeletePageDialog, previousPageCommand,
+                                         nextPageCommand,     runGoToPageDialog,   runHeadersFootersDialog,
+                                         runInsertHeaderFooterDialog};
 
 constexpr std::uint16_t kObjectsRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
 constexpr const char* kObjectsTexts[] = {"Bring to Front     CTRL+F", "Send to Back       CTRL+E", "Shuffle Up",
@@ -195,8 +199,8 @@ constexpr const char* kOptionsHelp[] = {"Hide or display rulers.", "Hide or disp
                                         "Choose preferences for measurements.", "Set speed, memory, and display settings.",
                                         "Set color of menus, rulers, scroll bars."};
 constexpr MenuHandler kOptionsHandlers[] = {toggleRulersCommand, toggleToolboxCommand, snapToGridCommand,
-                                            notBuiltCommand,     notBuiltCommand,      notBuiltCommand,
-                                            notBuiltCommand};
+                                            runGridsDialog,      runUnitsDialog,       runDisplaySettingsDialog,
+                                            runColorsDialog};
 
 constexpr std::uint16_t kHelpRows[] = {0, 1, 2, 3};
 constexpr const char* kHelpTexts[] = {"Using Help...", "Help Index...     F1", "Getting Started...", "Guided Tour..."};

@@ -17,8 +17,9 @@ namespace {
 
 // The resource text with its one conversion (%s, %d, optionally with flags and a width) replaced by
 // `argument`; "%%" is a percent sign; any further conversion is shown as it stands, so a replaced
-// resource file can never make the text read what is not there.
-std::string fillFormat(const char* format, const char* argument) {
+// resource file can never make the text read what is not there. `expected` ('s' or 'd'), when not 0,
+// is the only conversion filled: a text whose conversion is of another kind shows it as it stands.
+std::string fillFormat(const char* format, const char* argument, char expected) {
   std::string out;
   bool filled = false;
   for (const char* p = format; *p != 0; ++p) {
@@ -33,7 +34,7 @@ std::string fillFormat(const char* format, const char* argument) {
     }
     const char* q = p + 1;
     while (*q == '-' || (*q >= '0' && *q <= '9')) ++q;
-    if (!filled && (*q == 's' || *q == 'd')) {
+    if (!filled && (expected != 0 ? *q == expected : *q == 's' || *q == 'd')) {
       out += argument != nullptr ? argument : "";
       filled = true;
       p = q;
@@ -44,10 +45,10 @@ std::string fillFormat(const char* format, const char* argument) {
   return out;
 }
 
-std::string resourceText(int id, const char* argument) {
+std::string resourceText(int id, const char* argument, char expected = 0) {
   Handle handle = kNoHandle;
   const char* text = getResourceString(static_cast<std::uint16_t>(id), &handle);
-  std::string filled = fillFormat(text != nullptr ? text : "", argument);
+  std::string filled = fillFormat(text != nullptr ? text : "", argument, expected);
   if (handle != kNoHandle) globalUnlockFree(handle);
   return filled;
 }
@@ -62,10 +63,22 @@ int showErrorMessageId(int id, const char* argument) {
   return showErrorBox(text.c_str());
 }
 
-int showErrorMessage(const ResourceUse& message, const char* argument) { return showErrorMessageId(message.id, argument); }
+namespace {
+
+char expectedConversion(const ResourceUse& message) {
+  return message.format != nullptr && message.format[0] != 0 ? message.format[0] : 0;
+}
+
+}  // namespace
+
+int showErrorMessage(const ResourceUse& message, const char* argument) {
+  const std::string text = resourceText(message.id, argument, expectedConversion(message));
+  beep();
+  return showErrorBox(text.c_str());
+}
 
 int showWarningMessage(const ResourceUse& message, const char* argument) {
-  const std::string text = resourceText(message.id, argument);
+  const std::string text = resourceText(message.id, argument, expectedConversion(message));
   beep();
   return showWarningBox(text.c_str());
 }

@@ -19,6 +19,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/text/text_entry.h"
 #include "foundation/input/cursors.h"
+#include "foundation/input/devices.h"
 #include "editor/toolbox/toolbox.h"
 #include "editor/view/page_view.h"
 #include "editor/workspace/workspace.h"
@@ -144,6 +145,8 @@ int textRows() {
 
 int adjustDialogRow(int row) { return textRows() > 25 ? row + 3 : row; }
 
+int rightAlignDialog(int width) { return screenWidth() / cellWidth() - 3 - width; }
+
 void drawScreenFrame() {
   loadColorSettings();
   const int w = screenWidth(), h = screenHeight(), r = cellHeight();
@@ -177,6 +180,20 @@ void finishScreenFrame() {
   updateRulersCheck();
   updateSnapCheck();
   resetScrollBars();
+}
+
+void redrawInScreenColours() {
+  loadColorSettings();
+  const int w = screenWidth(), h = screenHeight(), r = cellHeight();
+  hideMouse();
+  videoResetClip();
+  drawScrollBar(0, h - r - 15, w - 17, h - r - 15, kMonoScreenColor);
+  drawScrollBar(w - 15, r, w - 15, h - r - 15, kMonoScreenColor);
+  updateScrollThumbs();
+  buildMenus();
+  showDocumentTitle(documentState().titlePath[0] != 0 ? documentState().titlePath : kUntitledName);
+  redrawWorkspace();
+  showMouse();
 }
 
 void showDocumentTitle(const char* path) {

@@ -13,7 +13,12 @@ int textRows();
 void drawScreenFrame();
 // Start-up step 22: the workspace drawn, the Options check marks, the scroll thumbs at the top left.
 void finishScreenFrame();
+// After a change of the screen colours in IK.INI's block: the colours read again, the frames of both
+// scroll bars, the menu bar with the document's title and the workspace drawn in them.
+void redrawInScreenColours();
 // The menu bar's document name: a path shorter than 11 characters whole, else its file name.
 void showDocumentTitle(const char* path);
 // Dialog rows move down by 3 on a screen of more than 25 text rows.
 int adjustDialogRow(int row);
+// The column that puts a dialog `width` columns wide 3 columns from the screen's right edge.
+int rightAlignDialog(int width);

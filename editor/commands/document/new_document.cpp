@@ -347,18 +347,6 @@ void setHeaderPageCount(int count) {
   globalUnlock(header);
 }
 
-// The frames made on page k or later now stand one page further on.
-void shiftFramePages(int k, int step) {
-  const Handle table = documentState().frameTable;
-  for (Handle frame = firstIdEntry(table); frame != kNoHandle; frame = nextIdEntry(table)) {
-    auto* f = static_cast<std::uint8_t*>(globalLock(frame));
-    if (f == nullptr) continue;
-    const int page = doc::u16At(f, kFramePage);
-    if (page >= k) doc::putU16(f, kFramePage, static_cast<std::uint16_t>(page + step));
-    globalUnlock(frame);
-  }
-}
-
 // New Page: the page positions from k on move up one place, position k is empty, the page count
 // grows, page k becomes current and the frames of the pages after it are renumbered.
 void insertPageAt(int k) {
@@ -373,7 +361,7 @@ void insertPageAt(int k) {
   doc::putU16(h, kHdrPageCount, static_cast<std::uint16_t>(state.pageCount));
   doc::putU16(h, kHdrCurrentPage, static_cast<std::uint16_t>(k));
   globalUnlock(header);
-  shiftFramePages(k, 1);
+  shiftFramePageNumbers(k, 1);
   state.currentPage = static_cast<std::int16_t>(k);
 }
 
@@ -529,6 +517,17 @@ int runPageDialog(int mode, DialogItemList list) {
 }  // namespace
 
 NewDocumentChoice& newDocumentChoice() { return gChoice; }
+
+void shiftFramePageNumbers(int k, int step) {
+  const Handle table = documentState().frameTable;
+  for (Handle frame = firstIdEntry(table); frame != kNoHandle; frame = nextIdEntry(table)) {
+    auto* f = static_cast<std::uint8_t*>(globalLock(frame));
+    if (f == nullptr) continue;
+    const int page = doc::u16At(f, kFramePage);
+    if (page >= k) doc::putU16(f, kFramePage, static_cast<std::uint16_t>(page + step));
+    globalUnlock(frame);
+  }
+}
 
 void formatNumberField(char* field, double value, int width) {
   std::memset(field, ' ', static_cast<std::size_t>(width) + 1);

@@ -49,6 +49,9 @@ struct NewDocumentChoice {
 };
 NewDocumentChoice& newDocumentChoice();
 
+// The frames made on page k or later move by `step` pages (New Page 1, Delete Page -1).
+void shiftFramePageNumbers(int k, int step);
+
 // The number fields of dialogs: "[" value "]" with four decimals, cut to the field's width.
 void formatNumberField(char* field, double value, int width);
 double parseNumberField(const char* field);

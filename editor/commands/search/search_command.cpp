@@ -30,12 +30,6 @@ char gReplace[kSearchTextMax + 1] = "            ";
 
 constexpr int kContextLine = 38;
 
-int rightAlignDialog(int width) {
-  const VideoState* state = videoGetState();
-  const int columns = (state ? state->screenWidth : 640) / cellWidth();
-  return columns - width;
-}
-
 // The field's text after its bracket, without trailing blanks, at most 12 characters.
 void fieldText(const DialogItem* field, char* out) {
   std::memset(out, 0, kSearchTextMax + 1);
