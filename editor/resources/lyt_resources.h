@@ -73,6 +73,19 @@ inline constexpr ResourceUse kLayoutSample = stringResource(1252);
 inline constexpr ResourceUse kPageTooLarge = stringResource(1253);
 inline constexpr ResourceUse kLandscapeTooHigh = stringResource(1254);
 inline constexpr ResourceUse kNoFrameToSearch = stringResource(1451);
+// Print and the hand-offs.
+inline constexpr ResourceUse kPrintDialog = dialogResource(501, 22);
+inline constexpr ResourceUse kFaxDialog = dialogResource(502, 3);
+inline constexpr ResourceUse kBadPageList = stringResource(551);
+inline constexpr ResourceUse kPrintProgramMissing = stringResource(552);
+inline constexpr ResourceUse kTextArtMissing = stringResource(554);
+inline constexpr ResourceUse kHandoffWriteFailed = stringResource(671);
+inline constexpr ResourceUse kTextArtImageMissing = stringResource(676);
+inline constexpr ResourceUse kHandoffResources[] = {
+    kPrintDialog, kFaxDialog, kBadPageList, kPrintProgramMissing, kTextArtMissing, kHandoffWriteFailed,
+    kTextArtImageMissing,
+};
+
 inline constexpr ResourceUse kShellResources[] = {
     kNoObjectSelected, kFrameInChain, kFrameHoldsOtherStory, kSeveralSelected,
     kNoMemoryToRead, kSaveLockFailed, kSaveWriteFailed, kFileExists,
@@ -94,7 +107,7 @@ inline constexpr ResourceUse kOwnResources[] = {
 
 inline constexpr ResourceGroup kGroups[] = {
     kOwnResources,        kShellResources,     kKerningResources,      kDocumentResources, kTiffReaderResources,
-    kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
+    kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources, kHandoffResources,
 };
 
 }  // namespace lytres

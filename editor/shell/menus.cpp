@@ -9,6 +9,7 @@
 #include "document/model/page_objects.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
+#include "editor/commands/print/handoff.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -141,7 +142,7 @@ constexpr const char* kFileHelp[] = {
     "Exits Inkstead and returns to DOS."};
 constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openTemplateCommand, notBuiltCommand,
                                          notBuiltCommand, closeCommand,    saveCommand,         saveAsCommand,
-                                         notBuiltCommand, notBuiltCommand, notBuiltCommand,     exitCommand};
+                                         notBuiltCommand, notBuiltCommand, withProgramDisk<printCommand>, exitCommand};
 
 int undoCommand() { return notBuiltCommand(); }
 constexpr std::uint16_t kEditRows[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
