@@ -81,9 +81,10 @@ inline constexpr ResourceUse kPrintProgramMissing = stringResource(552);
 inline constexpr ResourceUse kTextArtMissing = stringResource(554);
 inline constexpr ResourceUse kHandoffWriteFailed = stringResource(671);
 inline constexpr ResourceUse kTextArtImageMissing = stringResource(676);
+inline constexpr ResourceUse kUnknownPicture = stringResource(662);
 inline constexpr ResourceUse kHandoffResources[] = {
     kPrintDialog, kFaxDialog, kBadPageList, kPrintProgramMissing, kTextArtMissing, kHandoffWriteFailed,
-    kTextArtImageMissing,
+    kTextArtImageMissing, kUnknownPicture,
 };
 
 inline constexpr ResourceUse kShellResources[] = {

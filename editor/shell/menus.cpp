@@ -9,6 +9,7 @@
 #include "document/model/page_objects.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
+#include "editor/commands/import_command/import_command.h"
 #include "editor/commands/print/handoff.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
@@ -141,7 +142,7 @@ constexpr const char* kFileHelp[] = {
     "Specifies printer and print quality.", "Prints the active Inkstead document.",
     "Exits Inkstead and returns to DOS."};
 constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openTemplateCommand, notBuiltCommand,
-                                         notBuiltCommand, closeCommand,    saveCommand,         saveAsCommand,
+                                         withDataDisk<importPictureCommand>, closeCommand,    saveCommand,         saveAsCommand,
                                          notBuiltCommand, notBuiltCommand, withProgramDisk<printCommand>, exitCommand};
 
 int undoCommand() { return notBuiltCommand(); }

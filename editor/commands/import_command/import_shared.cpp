@@ -1,0 +1,29 @@
+#include "editor/commands/import_command/import_shared.h"
+
+#include "editor/commands/document/document_commands.h"
+#include "editor/shell/editor_shell.h"
+#include "foundation/critical/critical_error.h"
+#include "foundation/input/cursors.h"
+#include "foundation/memory/memory_manager.h"
+
+namespace {
+void ignoreFatal(int) {}
+}  // namespace
+
+QuietReaders::QuietReaders() {
+  requireProgramDisk();
+  globalSetFatalHandler(ignoreFatal);
+  setWaitCursor();
+}
+
+QuietReaders::~QuietReaders() {
+  globalSetFatalHandler(mmFatal);
+  releaseProgramDisk();
+  setArrowCursor();
+}
+
+const char* importMask(int folderKind) {
+  const ShellState& shell = shellState();
+  const char* mask = folderKind == kFolderTexts ? shell.textMask : shell.pictureMask;
+  return mask[0] != 0 ? mask : "*.*";
+}

@@ -1,0 +1,90 @@
+// Import A Picture through the editor under the machine host: pictures made by netpbm are placed on the
+// page, and the saved document holds the bitmap netpbm read, row for row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lyt::Session;
+using lyt::kExit;
+
+int shell(const std::string& line) { return std::system(line.c_str()); }
+
+// The rows of a PBM picture as the editor's bitmap stores them (1 = white), in hex.
+std::string bitmapHex(int width, int height, const std::string& rows) {
+  std::string out;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X", width & 255, width >> 8, height & 255, height >> 8);
+  out += buffer;
+  for (int y = 0; y < height; ++y) {
+    for (int x0 = 0; x0 < width; x0 += 8) {
+      int byte = 0;
+      for (int b = 0; b < 8; ++b) {
+        const int x = x0 + b;
+        const bool white = x >= width || rows[static_cast<std::size_t>(y * width + x)] == '0';
+        byte = byte << 1 | (white ? 1 : 0);
+      }
+      std::snprintf(buffer, sizeof buffer, "%02X", byte);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+TEST(ImportPicture, NetpbmPicturesArePlacedOnThePageAsTheyAre) {
+  const std::string rows = "1111111100000000"
+                           "1000000100000000"
+                           "1000000100000000"
+                           "1111111100000000"
+                           "0000000011111111"
+                           "0000000010000001"
+                           "0000000010000001"
+                           "0000000011111111";
+  struct Case {
+    const char* file;
+    const char* tool;
+    const char* object;  // what the dump shows
+    const char* data;    // its data begins so; "" for the rows of the source
+  } cases[] = {
+      {"P.PCX", "ppmtopcx", "bitmap", ""},
+      {"G.IMG", "pbmtogem", "bitmap", ""},
+      {"M.MAC", "pbmtomacp", "bitmap", "4002D002"},  // a MacPaint picture is always 576 x 720
+      {"T.TIF", "pnmtotiff", "picture", ""},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    std::string pbm = "P1\n16 8\n";
+    for (int y = 0; y < 8; ++y) pbm += rows.substr(static_cast<std::size_t>(16 * y), 16) + "\n";
+    hosttest::writeFile(s.work.path / "pic.pbm", pbm);
+    ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && " + c.tool + " pic.pbm > " + c.file + " 2>/dev/null"), 0)
+        << c.tool;
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    // The file list takes the first letter typed: each picture's letter is the only one of its folder.
+    const auto r = s.run("alt\nkey F\nidle 5\nkey i\nidle 5\ntextdump selector.txt\ntype \"" + std::string(1, c.file[0]) +
+                             "\"\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
+    EXPECT_NE(s.text("selector.txt").find("Import A Picture"), std::string::npos);
+    std::string dump;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    const std::size_t at = dump.find(std::string("  ") + c.object + " box=");
+    ASSERT_NE(at, std::string::npos) << c.file << ":\n" << dump;
+    const std::string line = dump.substr(at, dump.find('\n', at) - at);
+    if (std::string(c.object) == "bitmap") {
+      EXPECT_NE(line.find(std::string("name=\"") + c.file + "\""), std::string::npos) << line.substr(0, 200);
+      const std::string data = *c.data != 0 ? c.data : bitmapHex(16, 8, rows);
+      EXPECT_NE(line.find("data=" + data), std::string::npos) << c.file << ": " << line.substr(0, 200);
+    } else {
+      EXPECT_NE(line.find(std::string("path=\"C:\\\\") + c.file + "\""), std::string::npos) << line.substr(0, 200);
+    }
+  }
+}
+
+}  // namespace
