@@ -27,7 +27,6 @@ struct LoopState {
   EventRecord currentEvent;
   int idleCountdown = kIdleSteps;
   int menuIndex = 1;
-  int dragState = 4;
 };
 LoopState gLoop;
 
@@ -90,7 +89,6 @@ void buttonUp(const EventRecord& event) {
   const int cell = toolCellAt(event.x, event.y);
   if (cell == 0) {
     releaseToolCell();
-    gLoop.dragState = 4;
     return;
   }
   releaseToolCell();
@@ -151,7 +149,6 @@ void idleWork() {
     std::uint32_t now = 0;
     getTicks(&now);
     blinkTextCursor(now);
-    gLoop.dragState = 4;
     return;
   }
   if (--gLoop.idleCountdown > 0) return;

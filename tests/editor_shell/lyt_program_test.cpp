@@ -200,11 +200,11 @@ TEST(LytProgram, SaveAndOpenRoundTripThroughNewPage) {
   Session s;
   buildDocument(s, "DOC.IKD", 3);
   // New Page after the last page (the dialog offers page 4), F10 saves; the next run opens the file
-  // with File Open and steps to page 4.
+  // with File Open (the selector highlights the only document) and steps to page 4.
   auto r = s.run(menu('P', 'n') + "key Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(count(dump(s, "DOC.IKD"), "page\n"), 4) << dump(s, "DOC.IKD");
-  r = s.run(menu('F', 'o') + "type \"DOC.IKD\"\nkey Enter\nidle 5\nkey F4\nkey F4\nkey F4\nidle 3\ntextdump last.txt\n" + kExit +
+  r = s.run(menu('F', 'o') + "key Enter\nidle 5\nkey F4\nkey F4\nkey F4\nidle 3\ntextdump last.txt\n" + kExit +
             "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("last.txt").find("DOC.IKD"), std::string::npos) << s.text("last.txt");
@@ -391,7 +391,7 @@ TEST(LytProgram, OpenTemplateGivesAnUntitledDocumentWithTheUsersPrinter) {
                                                "story 1 frames=1\n  paragraph \"Dear reader,\"\n");
   ASSERT_EQ(s.ikdoc({"build", "tpl.txt", "LETTER.IKT"}), 0);
   const std::string before = hosttest::readFile(s.work.path / "LETTER.IKT");
-  const auto r = s.run(menu('F', 'e') + "type \"LETTER.IKT\"\nkey Enter\nidle 5\ntextdump opened.txt\nkey F10\nidle 5\n" +
+  const auto r = s.run(menu('F', 'e') + "key Enter\nidle 5\ntextdump opened.txt\nkey F10\nidle 5\n" +
                        "textdump saveas.txt\n" + clearedName("MINE") + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("opened.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("opened.txt");
@@ -499,6 +499,29 @@ TEST(LytProgram, NoUntitledDocumentEndsWithOne) {
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(s.text("box.txt").find("No working file can be made for a new document."), std::string::npos)
       << s.text("box.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// File Open refuses a file that is no document (a text named .IKD, a truncated document) with its
+// message, and the editor goes on with a document of its own.
+TEST(LytProgram, OpenRefusesWhatIsNoDocument) {
+  Session s;
+  buildDocument(s, "DOC.IKD", 2);
+  hosttest::writeFile(s.work.path / "TEXT.IKD", "Hello, this is text.\r\n");
+  hosttest::writeFile(s.work.path / "CUT.IKD", hosttest::readFile(s.work.path / "DOC.IKD").substr(0, 1500));
+  // The selector lists CUT.IKD, DOC.IKD, TEXT.IKD with the first one highlighted.
+  const auto r = s.run(menu('F', 'o') + "key Down\nkey Down\nkey Enter\nidle 5\ntextdump text.txt\nkey Enter\nidle 3\n" +
+                       menu('F', 'o') + "key Enter\nidle 5\ntextdump cut.txt\nkey Enter\nidle 5\n" +
+                       "textdump after.txt\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("text.txt").find("This file is not an Inkstead document or template."), std::string::npos)
+      << s.text("text.txt");
+  EXPECT_NE(s.text("cut.txt").find("The working copy of the document cannot be made."), std::string::npos)
+      << s.text("cut.txt");
+  EXPECT_NE(s.text("after.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("after.txt");
 }
 
 }  // namespace
