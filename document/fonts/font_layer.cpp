@@ -30,6 +30,7 @@ struct Layer {
   std::uint16_t lastDrawnFlags = 0;
   int lastBaseline = 0;
   int underlineEnd = 0;            // device x just past the last underline drawn
+  bool textArt = false;            // the text-art editor's build
 };
 
 Layer layer;
@@ -183,6 +184,7 @@ int fontSelect(int id, int size, std::uint16_t flags, FontMetrics* metrics) {
     controlCall(id, size, flags);
     return 0;
   }
+  if (layer.textArt) emptyCache();
   int index = findSlot(id, size, flags);
   if (index != kNoSlot && index == layer.current) {
     fillMetrics(metrics, metricsSize(layer.slots[index]));
@@ -288,7 +290,7 @@ void fontDrawChar(int x, int y, int c) {
 
 void getDefaultFont(int& id, int& size, std::uint16_t& flags) {
   flags = 0;
-  if (ownDefaults()) {
+  if (!layer.textArt && ownDefaults()) {
     getModeDefaultFont(0, id, size);
     return;
   }
@@ -305,7 +307,7 @@ int fontCheck(int& id, int& size, std::uint16_t& flags, int mode) {
   if (flags & kStyleSubstituted) return 0;
   bool replaced = false;
   if (!fontIsAvailable(id, size, flags)) replaced = ifFontRemap(1, id, size, flags) != 0;
-  if (noScalableFonts() && id >= kFirstScalableId) {
+  if (!layer.textArt && noScalableFonts() && id >= kFirstScalableId) {
     // Decided on the typeface asked for, and before any style face is taken: the printer's own font 8
     // or 24 carries bold and italic itself, so a bold sans stays a bold sans.
     id = id == kSansTypeface ? 8 : 24;
@@ -322,6 +324,9 @@ int fontCheck(int& id, int& size, std::uint16_t& flags, int mode) {
 int fontCheckStyled(int& id, int& size, std::uint16_t& flags) { return fontCheck(id, size, flags, 1); }
 
 const char* fontName(int id) { return id < kFirstScalableId ? driverFontName(id) : ifFontName(id); }
+
+void fontSetTextArtBuild(bool on) { layer.textArt = on; }
+bool fontTextArtBuild() { return layer.textArt; }
 
 void fontSetResolution(int xdpi, int ydpi) { layer.resolution = {xdpi, ydpi}; }
 void fontSetSpot(int xnum, int xden, int ynum, int yden) { ifSetSpot(xnum, xden, ynum, yden); }

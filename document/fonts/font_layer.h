@@ -69,6 +69,12 @@ const char* fontName(int id);
 void fontSetResolution(int xdpi, int ydpi);
 void fontSetSpot(int xnum, int xden, int ynum, int yden);
 
+// The text-art editor's build of the layer: every selection that is not a control call fills a slot
+// afresh from the scaler (no cache look-up), the default font is always typeface 2500 at 12 points, and
+// fontCheck has no printer-driver step (the editor prints nothing).
+void fontSetTextArtBuild(bool on);
+bool fontTextArtBuild();
+
 // The cache as it stands, for the tests.
 std::span<const WidthCacheSlot> widthCacheSlots();  // the slots in use
 int widthCacheCurrent();

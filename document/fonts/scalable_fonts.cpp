@@ -179,6 +179,7 @@ int ifSet(int id, int size, std::uint16_t flags, int setSize, FontResolution res
   const scaler::Fixed2 upright = w.textArt.on ? w.textArtShear : kUpright;
   fc.shear = (flags & kStyleItalicFace) ? kItalicShear : upright;
   fc.rotate = w.textArt.on ? w.textArt.rotate : w.rotate;
+  if (w.textArt.on) fc.format = w.textArt.format;
   fc.xbold = fc.ybold = (flags & kStyleBoldFace) ? kBoldWeight : 0;
   if (int rc = scaler::CGIFfont(fc)) {
     if (w.debug) _ifDumpFC(1);

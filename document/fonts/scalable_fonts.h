@@ -76,13 +76,15 @@ int ifKernPair(int first, int second, int size);
 // Draws character c with its pen at (x, y) in device pixels, y the baseline.
 void ifDrawChar(int c, int x, int y, std::uint16_t colour);
 
-// The text-art editor's build. While `on`, every ifSet hands the scaler the set size x widthPercent / 100
-// and the glyph rotation `rotate` (cosine, sine), ifSetRotation stores the shear vector (sine, cosine of
-// the slant) that upright text uses, and widths and pair values are those of the set size.
+// The text-art editor's build. While `on`, every ifSet hands the scaler the set size x widthPercent / 100,
+// the glyph rotation `rotate` (cosine, sine) and the format word `format`, ifSetRotation stores the shear
+// vector (sine, cosine of the slant) that upright text uses, and widths and pair values are those of the
+// set size.
 struct IfTextArtSettings {
   bool on = false;
   int widthPercent = 100;
   scaler::Fixed2 rotate{0x10000, 0};
+  std::uint16_t format = 0;
 };
 void ifSetTextArt(const IfTextArtSettings& settings);
 const IfTextArtSettings& ifTextArt();

@@ -64,6 +64,29 @@ TEST_F(FontSession, SelectingTheCurrentFontOnlyFillsTheMetrics) {
   EXPECT_EQ(widthCacheSlots()[0].loadTick, fills);
 }
 
+// The text-art editor's build: no cache look-up, so the same font is filled again; the default font is
+// 2500 at 12 points.
+TEST_F(FontSession, TextArtBuildFillsEverySelectionAfresh) {
+  startPrint(300);
+  fontSetTextArtBuild(true);
+  FontMetrics m{};
+  fontSelect(2500, 12, 0, &m);
+  const std::uint32_t fills = widthCacheSlots()[0].loadTick;
+  const int width = fontCharWidth('M');
+  fontSelect(2500, 12, 0, &m);
+  EXPECT_EQ(widthCacheSlots().size(), 1u);
+  EXPECT_NE(widthCacheSlots()[0].loadTick, fills);
+  EXPECT_EQ(fontCharWidth('M'), width);
+  EXPECT_EQ(m.lineHeight, 240);
+  int id = 0, size = 0;
+  std::uint16_t flags = 1;
+  getDefaultFont(id, size, flags);
+  EXPECT_EQ(id, 2500);
+  EXPECT_EQ(size, 12);
+  EXPECT_EQ(flags, 0);
+  fontSetTextArtBuild(false);
+}
+
 TEST_F(FontSession, WidthAdjustments) {
   startPrint(300);
   const auto plain = widthsOf({2500, 12, 0});

@@ -1,6 +1,7 @@
 // The .IKI file: written by our writer, read back by our reader, by the layout editor's TIFF reader and
 // by libtiff and netpbm; damaged files refused; the resume-record patch.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -301,29 +302,57 @@ TEST_F(IkiTest, TooManyObjectsAreRefusedBeforeAnyIsRead) {
   EXPECT_EQ(countEffectObjects(), 60);
 }
 
-TEST_F(IkiTest, ResumeRecordPatchKeepsEveryOtherByte) {
-  std::vector<std::uint8_t> record(300);
+// A resume record as the layout editor writes it, its other bytes random.
+std::vector<std::uint8_t> soundResumeRecord() {
+  std::vector<std::uint8_t> record(262);
   std::mt19937 random(5);
   for (auto& b : record) b = static_cast<std::uint8_t>(random());
-  std::ofstream(host("IK.R$$"), std::ios::binary).write(reinterpret_cast<const char*>(record.data()), 300);
+  std::memcpy(record.data(), "KARDO", 6);
+  for (std::size_t end : {85u, 165u, 261u}) record[end] = 0;
+  return record;
+}
+
+TEST_F(IkiTest, ResumeRecordPatchKeepsEveryOtherByte) {
+  const std::vector<std::uint8_t> record = soundResumeRecord();
+  std::ofstream(host("IK.R$$"), std::ios::binary).write(reinterpret_cast<const char*>(record.data()), 262);
   const std::string path = "C:\\ART\\LOGO.IKI";
   ASSERT_EQ(patchResumeRecord("C:\\IK.R$$", path.c_str(), kResumeImageSaved), 0);
   auto patched = fileBytes(host("IK.R$$"));
-  ASSERT_EQ(patched.size(), 300u);
-  for (std::size_t i = 0; i < 300; ++i) {
+  ASSERT_EQ(patched.size(), 262u);
+  for (std::size_t i = 0; i < 262; ++i) {
     if (i == 180) EXPECT_EQ(patched[i], 0x00);
     else if (i == 181) EXPECT_EQ(patched[i], 0x80);
     else if (i >= 182 && i < 182 + path.size()) EXPECT_EQ(patched[i], static_cast<std::uint8_t>(path[i - 182]));
     else if (i == 182 + path.size()) EXPECT_EQ(patched[i], 0);
     else EXPECT_EQ(patched[i], record[i]) << i;
   }
-  // Nothing is written for a record too short, a path too long, or no record.
-  std::ofstream(host("SHORT.R$$"), std::ios::binary).write(reinterpret_cast<const char*>(record.data()), 200);
-  EXPECT_EQ(patchResumeRecord("C:\\SHORT.R$$", path.c_str(), kResumeImageSaved), 1);
-  EXPECT_EQ(fileBytes(host("SHORT.R$$")), std::vector<std::uint8_t>(record.begin(), record.begin() + 200));
   EXPECT_EQ(patchResumeRecord("C:\\IK.R$$", std::string(80, 'A').c_str(), kResumeImageSaved), 1);
   EXPECT_EQ(fileBytes(host("IK.R$$")), patched);
   EXPECT_EQ(patchResumeRecord("C:\\NONE.R$$", path.c_str(), kResumeImageSaved), 1);
+}
+
+// A record that is not the layout editor's is refused whole: not a byte of it changes.
+TEST_F(IkiTest, DamagedResumeRecordsAreLeftAlone) {
+  struct Damage {
+    const char* name;
+    void (*apply)(std::vector<std::uint8_t>&);
+  };
+  const Damage cases[] = {
+      {"short", [](std::vector<std::uint8_t>& r) { r.resize(200); }},
+      {"long", [](std::vector<std::uint8_t>& r) { r.resize(300, 7); }},
+      {"signature", [](std::vector<std::uint8_t>& r) { r[0] = 'X'; }},
+      {"title path without its zero", [](std::vector<std::uint8_t>& r) { std::fill(r.begin() + 6, r.begin() + 86, 'A'); }},
+      {"working path without its zero", [](std::vector<std::uint8_t>& r) { std::fill(r.begin() + 86, r.begin() + 166, 'A'); }},
+      {"image path without its zero", [](std::vector<std::uint8_t>& r) { std::fill(r.begin() + 182, r.end(), 'A'); }},
+  };
+  for (const Damage& d : cases) {
+    std::vector<std::uint8_t> record = soundResumeRecord();
+    d.apply(record);
+    std::ofstream(host("BAD.R$$"), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    EXPECT_EQ(patchResumeRecord("C:\\BAD.R$$", "C:\\LOGO.IKI", kResumeImageSaved), 1) << d.name;
+    EXPECT_EQ(fileBytes(host("BAD.R$$")), record) << d.name;
+  }
 }
 
 }  // namespace

@@ -237,6 +237,30 @@ TEST(SpanFill, OneEdgeFillCoversExactlyTheInside) {
   setTextArtHooks(TextArtHooks{});
 }
 
+// An export band puts the rows above it at negative y: those rows are traced like any other.
+TEST(SpanFill, RowsAboveTheTargetAreFilledToo) {
+  TextArtHooks hooks;
+  hooks.fillSpan = fillSpanHook;
+  setTextArtHooks(hooks);
+  std::vector<SpanEntry> buffer(4);
+  filled.clear();
+  spanFillBegin(-6, 1, buffer);
+  int first = 0, last = 0;
+  do {
+    spanFillNextBand(first, last);
+    for (int y = -6; y <= 1; ++y) {
+      spanFillAddPoint(2, y);
+      spanFillAddPoint(4, y);
+    }
+  } while (last < 1);
+  spanFillEnd();
+  std::set<Pixel> expected;
+  for (int y = -6; y <= 1; ++y)
+    for (int x = 2; x <= 4; ++x) expected.insert({x, y});
+  EXPECT_EQ(filled, expected);
+  setTextArtHooks(TextArtHooks{});
+}
+
 // A ring between two rectangles through the two-edge filler.
 std::set<Pixel> fillRing(BoxRect outer, BoxRect inner, int rows) {
   std::vector<SpanEntry> buffer0(static_cast<std::size_t>(rows)), buffer1(static_cast<std::size_t>(rows));

@@ -5,6 +5,14 @@
 
 #include "platform/dos/stream.h"
 
+bool resumeRecordSound(const std::uint8_t* record, long length) {
+  if (record == nullptr || length != kResumeRecordSize) return false;
+  if (std::memcmp(record, "KARDO", 6) != 0) return false;
+  for (long offset : {6L, 86L, kResumePathOffset})
+    if (std::memchr(record + offset, 0, kResumePathSize) == nullptr) return false;
+  return true;
+}
+
 int patchResumeRecord(const char* recordPath, const char* imagePath, std::uint16_t result) {
   if (recordPath == nullptr || imagePath == nullptr) return 1;
   const std::size_t pathLength = std::strlen(imagePath);
@@ -13,12 +21,13 @@ int patchResumeRecord(const char* recordPath, const char* imagePath, std::uint16
   if (file == nullptr) return 1;
   std::vector<std::uint8_t> record;
   long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-  if (length < kResumePathOffset + kResumePathSize || std::fseek(file, 0, SEEK_SET) != 0) {
+  if (length != kResumeRecordSize || std::fseek(file, 0, SEEK_SET) != 0) {
     std::fclose(file);
     return 1;
   }
   record.resize(static_cast<std::size_t>(length));
-  if (std::fread(record.data(), 1, record.size(), file) != record.size() || std::fseek(file, 0, SEEK_SET) != 0) {
+  if (std::fread(record.data(), 1, record.size(), file) != record.size() ||
+      !resumeRecordSound(record.data(), length) || std::fseek(file, 0, SEEK_SET) != 0) {
     std::fclose(file);
     return 1;
   }

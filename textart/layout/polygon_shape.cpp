@@ -92,7 +92,8 @@ Handle buildPolygonOutline(int sides, int angle, const BoxRect& box, BoxRect& bo
 }
 
 void strokePolygon(std::span<const PointXY> points, int, std::uint16_t lineStyle) {
-  if (lineStyle == kDottedLine && viewState().renderMode == kRenderModeDevice) return;
+  // A dotted outline is a guide of the screen: the preview and the export leave it out.
+  if (lineStyle == kDottedLine && viewState().renderMode != 0) return;
   if (points.empty()) return;
   videoSetLineStyle(lineStyle);
   const auto thickLine = layoutHooks().drawThickLine;

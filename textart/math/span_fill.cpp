@@ -131,7 +131,7 @@ struct SpanModule {
 SpanModule span;
 
 void spanFillFlush() {
-  if (span.bandFirst < 0) return;
+  if (span.firstBand) return;
   for (int row = span.bandFirst; row <= span.bandLast; ++row) {
     const auto offset = static_cast<std::size_t>(row - span.bandFirst);
     if (offset >= span.buffer.size()) break;
@@ -209,8 +209,9 @@ void spanFillNextBand(int& bandFirst, int& bandLast) {
   bandLast = span.bandLast;
 }
 
+// Rows above the target are negative in an export band, so "no band yet" is the flag, not a negative row.
 void spanFillAddPoint(int x, int y) {
-  if (span.bandFirst < 0 || y < span.bandFirst || y > span.bandLast) return;
+  if (span.firstBand || y < span.bandFirst || y > span.bandLast) return;
   const auto offset = static_cast<std::size_t>(y - span.bandFirst);
   if (offset >= span.buffer.size()) return;
   SpanEntry& e = span.buffer[offset];

@@ -231,6 +231,8 @@ void traceArcBetween(PointXY endPoint, PointXY startPoint) {
 
 }  // namespace
 
+bool lastArcWasCrossMark() { return arc.crossMark; }
+
 void traceArc(PackedPoint corner1, PackedPoint corner2, PackedPoint angles, int rotation, PlotFunction plot) {
   arc.x1 = pointX(corner1);
   arc.y1 = pointY(corner1);

@@ -20,6 +20,8 @@ void drawArcPixels(PackedPoint corner1, PackedPoint corner2, PackedPoint angles,
 // Where the last trace crossed its end ray and its start ray (the middle of the box's right or left side
 // when a ray was never crossed).
 void getArcEndPoints(PointXY& endRayPoint, PointXY& startRayPoint);
+// True when the last trace was too short to be an arc and came out as a cross mark.
+bool lastArcWasCrossMark();
 
 // Point 1, point 2, then the Bresenham walk from point 1 that stops one step short of point 2.
 void traceLine(PackedPoint point1, PackedPoint point2, PlotFunction plot);

@@ -90,6 +90,18 @@ int countEffectObjects() {
 
 Handle getObjectList() { return image.objectList; }
 
+int moveEffectObject(int from, int to) {
+  LockedList list;
+  if (!list) return -1;
+  const int count = list.count();
+  if (from < 0 || from >= count || to < 0 || to >= count) return -1;
+  const Handle moving = list.slot(from);
+  const int step = to > from ? 1 : -1;
+  for (int i = from; i != to; i += step) list.setSlot(i, list.slot(i + step));
+  list.setSlot(to, moving);
+  return to;
+}
+
 Handle removeEffectObject(int index) {
   if (index < 0 || index >= kMaxEffectObjects) return kNoHandle;
   LockedList list;

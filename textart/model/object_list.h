@@ -36,6 +36,9 @@ Handle getObjectList();
 // Takes the object at `index` out of the list: later slots move down one, the last becomes 0. The
 // object is not freed; its handle is returned (0 for an empty slot or an index out of range).
 Handle removeEffectObject(int index);
+// Moves the object at `from` to slot `to` (both among the used slots), the objects between moving one
+// slot towards `from`. The object's new index, or -1 when either index is not a used slot.
+int moveEffectObject(int from, int to);
 // Frees the object at an index below 200 and its placements; the slot is left as it is.
 void lfFreeObject(int index);
 void freeAllObjects();
