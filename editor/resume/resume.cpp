@@ -13,6 +13,7 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "document/printer/printer_driver.h"
+#include "editor/commands/import_command/import_command.h"
 #include "editor/commands/print/handoff.h"
 #include "editor/commands/print/handoff_records.h"
 #include "editor/objects/page_objects_view.h"
@@ -113,9 +114,12 @@ int resumeAfterHandoff(const char* path) {
   const char* slash = std::strrchr(state.titlePath, '\\');
   showDocumentName(state.titlePath[0] == 0 ? kUntitledName : slash != nullptr ? slash + 1 : state.titlePath);
   dos::deleteFile(recordPath);
+  // The image the text-art editor saved goes in the place of the picture it was made from.
+  const bool imported = record.mode == 2 && (record.result & 0x8000) != 0 && !record.imagePath.empty();
+  if (imported) loadOV(record.imagePath.c_str(), record.objectIndex);
   redrawPageContents();
   redrawRulersIfShown();
-  if (record.modified != 0) {
+  if (record.modified != 0 || imported) {
     markModified();
   } else {
     clearModified();

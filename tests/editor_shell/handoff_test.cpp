@@ -139,4 +139,43 @@ TEST(Handoff, AHostileResumeRecordIsRefusedAndDeletesNothing) {
   }
 }
 
+// The text-art tool hands off to IK.QVP through the launcher; the image made there and saved at its
+// Exit comes back on the page. A record naming an object that is no picture adds the image instead.
+TEST(Handoff, TextArtImageMadeInTheTextArtEditorComesBackOnThePage) {
+  HandoffSession s;
+  s.document("POSTSCRP.PRD");
+  const std::string qvpMakesAndSaves =
+      "idle 5\nalt\nidle 1\nkey e\nkey o\nidle 2\nalt\nidle 1\nkey e\nkey p\nidle 2\n"
+      "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nidle 2\ntype \"LOGO        \"\nkey Enter\n";
+  auto r = s.run("idle 3\nclick 524 35\nexpect-exit 128\n" + qvpMakesAndSaves +
+                     "expect-exit 0\nidle 5\ntextdump back.txt\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                 {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_TRUE(fs::exists(s.work.path / "LOGO.IKI"));
+  EXPECT_NE(s.text("back.txt").find("DOC.IKD"), std::string::npos) << s.text("back.txt");
+  EXPECT_TRUE(s.temporaryFiles().empty()) << s.temporaryFiles().front();
+  std::string dump;
+  s.ikdoc({"dump", "DOC.IKD"}, &dump);
+  EXPECT_NE(dump.find("kind=10 path=\"C:\\\\LOGO.IKI\""), std::string::npos) << dump.substr(0, 400);
+  EXPECT_NE(dump.find("frame 1 box="), std::string::npos);
+
+  // A record whose object number names the page's text frame: the frame stays, the image is added.
+  for (int objectIndex : {1, 99}) {
+    fs::copy_file(s.work.path / "DOC.IKD", s.work.path / "tmp" / "WORK.$$$", fs::copy_options::overwrite_existing);
+    job::Bytes record = job::buildResumeImage("C:\\DOC.IKD", "T:\\WORK.$$$", 2);
+    job::putWord(record, job::kResumeObjectIndex, static_cast<std::uint16_t>(objectIndex));
+    job::putWord(record, job::kResumeResult, 0x8000);
+    job::putTextAt(record, job::kResumeImagePath, job::kPathSize, "C:\\LOGO.IKI");
+    hosttest::writeFile(s.work.path / "tmp" / "BACK.R$$", std::string(record.begin(), record.end()));
+    r = s.run("idle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"@T:\\BACK.R$$"});
+    ASSERT_EQ(r.code, 0) << objectIndex << ": " << r.err;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    int pictures = 0;
+    for (std::size_t at = dump.find("kind=10"); at != std::string::npos; at = dump.find("kind=10", at + 1)) ++pictures;
+    EXPECT_EQ(pictures, objectIndex == 1 ? 2 : 3) << objectIndex;
+    EXPECT_NE(dump.find("frame 1 box="), std::string::npos) << objectIndex;
+    EXPECT_TRUE(s.temporaryFiles().empty()) << objectIndex;
+  }
+}
+
 }  // namespace
