@@ -82,9 +82,16 @@ inline constexpr ResourceUse kTextArtMissing = stringResource(554);
 inline constexpr ResourceUse kHandoffWriteFailed = stringResource(671);
 inline constexpr ResourceUse kTextArtImageMissing = stringResource(676);
 inline constexpr ResourceUse kUnknownPicture = stringResource(662);
+inline constexpr ResourceUse kTextFormatDialog = dialogResource(600, 4);
+inline constexpr ResourceUse kImportPlacementDialog = dialogResource(601, 4);
+inline constexpr ResourceUse kTextTooLargeDialog = dialogResource(603, 5);
+inline constexpr ResourceUse kDocumentNotText = stringResource(660);
+inline constexpr ResourceUse kReplaceChained = stringResource(666);
+inline constexpr ResourceUse kTooManyStories = stringResource(667);
 inline constexpr ResourceUse kHandoffResources[] = {
     kPrintDialog, kFaxDialog, kBadPageList, kPrintProgramMissing, kTextArtMissing, kHandoffWriteFailed,
-    kTextArtImageMissing, kUnknownPicture,
+    kTextArtImageMissing, kUnknownPicture, kTextFormatDialog, kImportPlacementDialog, kTextTooLargeDialog,
+    kDocumentNotText, kReplaceChained, kTooManyStories,
 };
 
 inline constexpr ResourceUse kShellResources[] = {

@@ -141,7 +141,7 @@ constexpr const char* kFileHelp[] = {
     "Save the Inkstead document to disk with a new name.", "Save the selected object as a graphic picture.",
     "Specifies printer and print quality.", "Prints the active Inkstead document.",
     "Exits Inkstead and returns to DOS."};
-constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openTemplateCommand, notBuiltCommand,
+constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openTemplateCommand, withDataDisk<runImportTextDialog>,
                                          withDataDisk<importPictureCommand>, closeCommand,    saveCommand,         saveAsCommand,
                                          notBuiltCommand, notBuiltCommand, withProgramDisk<printCommand>, exitCommand};
 

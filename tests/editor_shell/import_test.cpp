@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/editor_shell/lyt_session.h"
 
@@ -85,6 +87,65 @@ TEST(ImportPicture, NetpbmPicturesArePlacedOnThePageAsTheyAre) {
       EXPECT_NE(line.find(std::string("path=\"C:\\\\") + c.file + "\""), std::string::npos) << line.substr(0, 200);
     }
   }
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+// Import Text with nothing selected: the user drags the import rectangle, the text flows into a new
+// frame and story, and the saved document holds them.
+TEST(ImportText, IntoANewFrameDraggedOnThePage) {
+  struct Case {
+    const char* file;
+    std::string content;
+    std::vector<std::string> expected;  // lines of the dump
+  } cases[] = {
+      {"A.TXT", "Hello imported\r\nworld.\r\n\r\nSecond paragraph.\r\n",
+       {"paragraph \"Hello imported world.\"\n  paragraph \"\"\n  paragraph \"Second paragraph.\""}},
+      {"W.DOC",
+       bytes({0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "a " + bytes({0xC3, 0x0C, 0xC3}) + "word" +
+           bytes({0xC4, 0x0C, 0xC4}) + " b",
+       {"paragraph \"a word b\"", "flags=128"}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    hosttest::writeFile(s.work.path / c.file, c.content);
+    const auto r = s.run("alt\nkey F\nidle 5\nkey t\nidle 5\ntextdump selector.txt\ntype \"" + std::string(1, c.file[0]) +
+                             "\"\nkey Enter\nidle 5\ntextdump drag.txt\ndrag 150 150 450 300\nidle 5\nkey F10\nidle 5\n" +
+                             kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
+    EXPECT_NE(s.text("selector.txt").find("Import Text"), std::string::npos);
+    EXPECT_NE(s.text("drag.txt").find("Drag the IMPORT RECTANGLE"), std::string::npos);
+    std::string dump;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    EXPECT_NE(dump.find("frame 1 box="), std::string::npos) << dump;
+    EXPECT_NE(dump.find("name=\"IMPORT RECTANGLE\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find(std::string("story 1 frames=1 name=\"") + c.file + "\""), std::string::npos) << dump;
+    for (const std::string& line : c.expected) EXPECT_NE(dump.find(line), std::string::npos) << c.file << ":\n" << dump;
+  }
+}
+
+// Esc in the drag, or a document chosen, imports nothing.
+TEST(ImportText, NothingImportedWhenRefusedOrCancelled) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt", "page\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  hosttest::writeFile(s.work.path / "A.TXT", "text\r\n");
+  const std::string importText = "alt\nkey F\nidle 5\nkey t\nidle 5\n";
+  const auto r = s.run(importText + "type \"A\"\nkey Enter\nidle 5\nkey Esc\nidle 3\n" + importText +
+                           "type \"D\"\nkey Enter\nidle 5\ntextdump refused.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("refused.txt").find("A document cannot be imported as text."), std::string::npos) << s.text("refused.txt");
+  std::string dump;
+  s.ikdoc({"dump", "DOC.IKD"}, &dump);
+  EXPECT_EQ(dump.find("story"), std::string::npos) << dump;
 }
 
 }  // namespace
