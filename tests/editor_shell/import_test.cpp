@@ -131,6 +131,26 @@ TEST(ImportText, IntoANewFrameDraggedOnThePage) {
   }
 }
 
+// Open Template asks for the text of each placeholder frame through Import Text, which fills it.
+TEST(ImportText, OpenTemplateFillsItsPlaceholders) {
+  Session s;
+  hosttest::writeFile(s.work.path / "tpl.txt",
+                      "page\n  frame 1 box=1440,1440,10799,4319 mark=128 name=\"ADDRESS\"\n"
+                      "  frame 2 box=1440,5760,10799,14399\nstory 1 frames=2\n  paragraph \"Dear reader,\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "tpl.txt", "LETTER.IKT"}), 0);
+  hosttest::writeFile(s.work.path / "A.TXT", "1 Harbour Road\r\n");
+  std::string save = "key F10\nidle 5\n";
+  for (int i = 0; i < 12; ++i) save += "key Del\n";
+  const auto r = s.run("alt\nkey F\nidle 5\nkey e\nidle 5\nkey Enter\nidle 5\ntextdump asked.txt\ntype \"A\"\nkey Enter\nidle 5\n" +
+                       save + "type \"MINE\"\nkey Enter\nidle 5\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("asked.txt").find("Import Text"), std::string::npos) << s.text("asked.txt");
+  std::string dump;
+  s.ikdoc({"dump", "MINE.IKD"}, &dump);
+  EXPECT_NE(dump.find("paragraph \"1 Harbour Road\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("paragraph \"Dear reader,\""), std::string::npos) << dump;
+}
+
 // Esc in the drag, or a document chosen, imports nothing.
 TEST(ImportText, NothingImportedWhenRefusedOrCancelled) {
   Session s;
