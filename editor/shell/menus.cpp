@@ -11,6 +11,7 @@
 #include "editor/commands/document/new_document.h"
 #include "editor/commands/import_command/import_command.h"
 #include "editor/commands/print/handoff.h"
+#include "editor/commands/printer_setup/choose_printer.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -143,7 +144,8 @@ constexpr const char* kFileHelp[] = {
     "Exits Inkstead and returns to DOS."};
 constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openTemplateCommand, withDataDisk<runImportTextDialog>,
                                          withDataDisk<importPictureCommand>, closeCommand,    saveCommand,         saveAsCommand,
-                                         notBuiltCommand, notBuiltCommand, withProgramDisk<printCommand>, exitCommand};
+                                         notBuiltCommand, withProgramDisk<choosePrinterCommand>,
+                                         withProgramDisk<printCommand>, exitCommand};
 
 int undoCommand() { return notBuiltCommand(); }
 constexpr std::uint16_t kEditRows[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};

@@ -20,9 +20,7 @@ using lyt::kExit;
 // and T: in a folder of the test's.
 struct HandoffSession : Session {
   HandoffSession() {
-    copyProgramFolder();
-    fs::remove(program / "IK.INI");
-    fs::copy_file(hosttest::programDir() + "/IK.INI", program / "IK.INI");
+    ownSettings();
     fs::create_directory(work.path / "tmp");
     hostOptions = {"--drive", "T=" + (work.path / "tmp").string()};
   }
