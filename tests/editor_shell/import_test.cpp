@@ -66,7 +66,7 @@ TEST(ImportPicture, NetpbmPicturesArePlacedOnThePageAsTheyAre) {
     hosttest::writeFile(s.work.path / "pic.pbm", pbm);
     ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && " + c.tool + " pic.pbm > " + c.file + " 2>/dev/null"), 0)
         << c.tool;
-    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n");
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n");
     ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
     // The file list takes the first letter typed: each picture's letter is the only one of its folder.
     const auto r = s.run("alt\nkey F\nidle 5\nkey i\nidle 5\ntextdump selector.txt\ntype \"" + std::string(1, c.file[0]) +
