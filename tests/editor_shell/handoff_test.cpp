@@ -105,6 +105,34 @@ TEST(Handoff, PrintToAFileThroughThePrintManagerAndBack) {
   }
 }
 
+// The print command's refusals: a copy count that does not fit 1..255 keeps the dialog open, a page
+// list naming a page not there and a missing print program end it; nothing is handed off or left in T:.
+TEST(Handoff, PrintRefusals) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* shown;
+    bool removeProgram;
+  } cases[] = {
+      {"copies -1", "key Tab\nkey Del\ntype \"-1\"\nkey Enter\nidle 3\ntextdump shown.txt\nkey Esc\nidle 3\n", "Copies: [-1",
+       false},
+      {"page 40", "key Tab\nkey Tab\nkey Tab\ntype \"40\"\nkey Enter\nidle 3\ntextdump shown.txt\nkey Enter\nidle 3\n",
+       "The page list is empty or names pages not there.", false},
+      {"no print program", "key Enter\nidle 5\n" + deleteName() + "type \"OUT.PS\"\nkey Enter\nidle 3\ntextdump shown.txt\nkey Enter\nidle 3\n",
+       "The print program is not in the program folder.", true},
+  };
+  for (const Case& c : cases) {
+    HandoffSession s;
+    s.document("POSTSCRP.PRD");
+    if (c.removeProgram) fs::remove(s.program / "IK.PRT");
+    const auto r = s.run("key Shift+F5\nidle 3\n" + c.keys + kExit + "expect-exit 0\n", {"DOC.IKD"});
+    EXPECT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_NE(s.text("shown.txt").find(c.shown), std::string::npos) << c.what << ":\n" << s.text("shown.txt");
+    EXPECT_TRUE(s.temporaryFiles().empty()) << c.what << ": " << s.temporaryFiles().front();
+    EXPECT_FALSE(fs::exists(s.work.path / "OUT.PS")) << c.what;
+  }
+}
+
 TEST(Handoff, AHostileResumeRecordIsRefusedAndDeletesNothing) {
   struct Case {
     const char* what;
