@@ -46,15 +46,6 @@ bool readResumeRecord(const char* path, std::vector<std::uint8_t>& bytes) {
   return ok;
 }
 
-int headerWord(std::size_t at) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return 0;
-  const int value = doc::u16At(bytes, at);
-  globalUnlock(header);
-  return value;
-}
-
 std::string headerDriverName() {
   const Handle header = getDocHeader();
   const auto* bytes = header != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
@@ -99,9 +90,9 @@ int resumeAfterHandoff(const char* path) {
   status = readKARDOPage(state.currentPage - 1, 1);
   state.workingKind = WorkingKind::Copy;
   computePageExtent();
-  editorState().workspace.gridFlags = static_cast<std::uint16_t>(headerWord(kHdrGridFlags));
+  editorState().workspace.gridFlags = static_cast<std::uint16_t>(documentWord(kHdrGridFlags, 0));
   updateSnapCheck();
-  setGridStep(static_cast<std::int16_t>(headerWord(kHdrGridSize)));
+  setGridStep(static_cast<std::int16_t>(documentWord(kHdrGridSize, 0)));
   const std::string driver = headerDriverName();
   if (driver.empty() || loadDriver(driver) == kNoHandle) loadIniDriver();
   int font = 0, size = 0;

@@ -14,6 +14,7 @@
 #include "editor/commands/print/handoff_internal.h"
 #include "editor/commands/print/handoff_records.h"
 #include "editor/resources/lyt_resources.h"
+#include "editor/state/editor_state.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
@@ -72,22 +73,8 @@ struct Settings {
   }
 };
 
-int headerWord(std::size_t at) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return 0;
-  const int value = doc::u16At(bytes, at);
-  globalUnlock(header);
-  return value;
-}
-
 void restoreFolder() {
   if (const auto restore = programServices().restoreStartFolder) restore();
-}
-
-bool fileExists(const char* path) {
-  std::uint8_t attributes = 0;
-  return dos::getAttributes(path, attributes) == dos::kNoError;
 }
 
 int outputClass(int port, const std::string& iniDriver) {
@@ -103,7 +90,7 @@ int outputClass(int port, const std::string& iniDriver) {
 // The print dialog run until it ends with a copy count of 1 to 255 or with Esc: 13 or 27.
 int runPrintDialog(Dialog& dialog, int port, bool manualFeed, long& copies) {
   char title[96];
-  const char* description = describeDriverMode(headerWord(kHdrPrinterMode), headerWord(kHdrResolutionChoice));
+  const char* description = describeDriverMode(documentWord(kHdrPrinterMode, 0), documentWord(kHdrResolutionChoice, 0));
   std::snprintf(title, sizeof title, "%s%s", dialog.item(kTitleItem).text, description != nullptr ? description : "");
   dialog.item(kTitleItem).text = title;
   for (int p = 0; p < job::kPortCount; ++p) dialog.item(kFirstPortItem + p).selected = p == port;

@@ -21,20 +21,6 @@
 
 namespace {
 
-bool fileExists(const char* path) {
-  std::uint8_t attributes = 0;
-  return path[0] != 0 && dos::getAttributes(path, attributes) == dos::kNoError;
-}
-
-int headerWord(std::size_t at) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return 0;
-  const int value = doc::u16At(bytes, at);
-  globalUnlock(header);
-  return value;
-}
-
 // What the selection asks for: the text-art image it is (index and path), or the size of its box.
 void readSelection(int& objectIndex, std::string& imagePath, int& width, int& height) {
   const Handle selected = editorState().selectedObject;
@@ -89,7 +75,7 @@ int launchTextArtEditor() {
 
   handoff::TextArtRequest request;
   request.imagePath = imagePath;
-  getDriverResolution(request.xres, request.yres, request.xspot, request.yspot, headerWord(kHdrResolutionChoice));
+  getDriverResolution(request.xres, request.yres, request.xspot, request.yspot, documentWord(kHdrResolutionChoice, 0));
   request.pageWidth = pageView().pageWidth;
   request.pageHeight = pageView().pageHeight;
   request.maxHeight = twipsToViewY(31680);

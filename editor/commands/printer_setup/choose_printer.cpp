@@ -13,6 +13,7 @@
 #include "document/printer/printer_driver.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
+#include "editor/state/editor_state.h"
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
 #include "editor/workspace/workspace.h"
@@ -126,15 +127,6 @@ void listChanged() {
   if (gDialog == nullptr) return;
   if (gRunning == kPrinters && gDialog->list(kPrinters).box.current - 1 != gDialog->printer) gDialog->showModes();
   if (gRunning == kModes && gDialog->list(kModes).box.current - 1 != gDialog->mode) gDialog->showResolutions();
-}
-
-int headerWord(std::size_t at) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return 0;
-  const int value = doc::u16At(bytes, at);
-  globalUnlock(header);
-  return value;
 }
 
 std::string headerDriver() {
@@ -266,8 +258,8 @@ int runChoosePrinterDialog() {
       for (std::size_t i = 0; i < d.drivers.size(); ++i)
         if (strcasecmp(d.drivers[i].name.c_str(), current.c_str()) == 0) {
           chosen = static_cast<int>(i);
-          chosenMode = headerWord(kHdrPrinterMode);
-          chosenResolution = headerWord(kHdrResolutionChoice);
+          chosenMode = documentWord(kHdrPrinterMode, 0);
+          chosenResolution = documentWord(kHdrResolutionChoice, 0);
         }
       std::vector<std::string> names;
       for (const DriverChoice& c : d.drivers) names.push_back(c.name);
