@@ -89,6 +89,26 @@ TEST(ImportPicture, NetpbmPicturesArePlacedOnThePageAsTheyAre) {
   }
 }
 
+// A Motorola-order TIFF asks first; Esc there imports nothing.
+TEST(ImportPicture, MotorolaOrderTiffAsksFirst) {
+  for (const char* answer : {"Esc"}) {
+    Session s;
+    hosttest::writeFile(s.work.path / "pic.pbm", "P1\n8 2\n11110000\n00001111\n");
+    ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && pnmtotiff pic.pbm > ii.tif && tiffcp -B ii.tif M.TIF"), 0);
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    const auto r = s.run("alt\nkey F\nidle 5\nkey i\nidle 5\ntype \"M\"\nkey Enter\nidle 5\ntextdump asked.txt\nkey " +
+                             std::string(answer) + "\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << answer << ": " << r.err;
+    EXPECT_NE(s.text("asked.txt").find("A Motorola-order TIFF picture. Import it anyway?"), std::string::npos)
+        << s.text("asked.txt");
+    std::string dump;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    EXPECT_EQ(dump.find("path=\"C:\\\\M.TIF\"") != std::string::npos, std::string(answer) == "Enter") << answer << dump;
+  }
+}
+
 std::string bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values) out += static_cast<char>(v);
