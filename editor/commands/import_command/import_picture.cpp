@@ -93,6 +93,7 @@ int loadOV(const char* path, int objectIndex) {
     if (selectFileToOpen(getFileFolder(kFolderPictures), importMask(kFolderPictures), "Import A Picture", chosen) != 13)
       return 0;
     rememberFileFolder(kFolderPictures, chosen);
+    rememberImportMask(kFolderPictures);
     path = chosen;
   }
   const int type = detectFileType(path);

@@ -13,3 +13,5 @@ struct QuietReaders {
 // The mask remembered for the kind's file dialog (texts or pictures), from IK.INI until the user types
 // another in the selector.
 const char* importMask(int folderKind);
+// After OK in the file dialog: the mask the selector last used becomes the kind's remembered one.
+void rememberImportMask(int folderKind);

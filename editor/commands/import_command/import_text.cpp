@@ -225,6 +225,7 @@ int runImportTextDialog() {
   for (;;) {
     if (selectFileToOpen(getFileFolder(kFolderTexts), importMask(kFolderTexts), "Import Text", path) != 13) return 0;
     rememberFileFolder(kFolderTexts, path);
+    rememberImportMask(kFolderTexts);
     if (fileSize(path) / 1024 <= 64) break;
     const ResourceDialog tooLarge(lytres::kTextTooLargeDialog, 8, 10, 45, 7, 5);
   }
