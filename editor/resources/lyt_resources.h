@@ -88,7 +88,7 @@ inline constexpr ResourceUse kTextTooLargeDialog = dialogResource(603, 5);
 inline constexpr ResourceUse kDocumentNotText = stringResource(660);
 inline constexpr ResourceUse kReplaceChained = stringResource(666);
 inline constexpr ResourceUse kTooManyStories = stringResource(667);
-inline constexpr ResourceUse kChoosePrinterDialog = dialogResource(500, 1);
+inline constexpr ResourceUse kChoosePrinterDialog = dialogResource(500, 2);  // OK
 inline constexpr ResourceUse kNoPrinterDrivers = stringResource(2301);
 inline constexpr ResourceUse kHandoffResources[] = {
     kPrintDialog, kFaxDialog, kBadPageList, kPrintProgramMissing, kTextArtMissing, kHandoffWriteFailed,
