@@ -33,10 +33,10 @@ const char* importMask(int folderKind) {
 }
 
 void rememberImportMask(int folderKind) {
-  char spec[64] = {};
-  getSelectorFileSpec(spec);
-  const char* slash = std::strrchr(spec, '\\');
-  const char* mask = slash != nullptr ? slash + 1 : spec;
+  char pattern[64] = {};
+  getSelectorFileSpec(pattern);
+  const char* slash = std::strrchr(pattern, '\\');
+  const char* mask = slash != nullptr ? slash + 1 : pattern;
   if (mask[0] == 0 || std::strlen(mask) > 12) return;
   ShellState& shell = shellState();
   char* kept = folderKind == kFolderTexts ? shell.textMask : shell.pictureMask;

@@ -202,17 +202,17 @@ const char* submitPrintJob() {
     return nullptr;
   }
 
-  job::JobSpec spec;
+  job::JobSpec jobRequest;
   job::RecordSpec record;
   std::string printProgram;
   {
     Settings ini;
-    spec.dataFolder = ini.text(kIniDataFolder, 80);
-    spec.driverFolder = ini.text(kIniDriverFolder, 64);
+    jobRequest.dataFolder = ini.text(kIniDataFolder, 80);
+    jobRequest.driverFolder = ini.text(kIniDriverFolder, 64);
     printProgram = ini.text(kIniPrintProgram, 13);
     record.outputClass = outputClass(port, ini.text(kIniDriverFile, 13));
   }
-  spec.printProgram = printProgram;
+  jobRequest.printProgram = printProgram;
   saveUserIni();
   record.document = state.workingPath;
   record.port = port;
@@ -250,8 +250,8 @@ const char* submitPrintJob() {
     return nullptr;
   }
 
-  spec.records.push_back(record);
-  job::Bytes image = job::buildJobImage(spec);
+  jobRequest.records.push_back(record);
+  job::Bytes image = job::buildJobImage(jobRequest);
   image[job::recordOffset(1) + job::kDriverName] = faxImage ? 1 : 0;
   const std::string jobPath = makeTempPath("T$$");
   if (jobPath.empty() || !writeWholeFile(jobPath, image)) {
