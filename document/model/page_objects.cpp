@@ -222,6 +222,14 @@ int findPageObject(Handle object) {
   return -1;
 }
 
+void replacePageObject(int n, Handle object) {
+  if (n < 0 || n >= kMaxPageObjects) return;
+  freePageObject(n);
+  markModified();
+  ListAccess list;
+  if (list) list.put(n, object);
+}
+
 int addPageObject(Handle object) {
   markModified();
   ListAccess list;

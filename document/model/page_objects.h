@@ -56,6 +56,8 @@ int countofKARDOObject();
 Handle getPageObject(int n);
 int findPageObject(Handle object);
 int addPageObject(Handle object);
+// Frees object n and puts `object` in its place in the list.
+void replacePageObject(int n, Handle object);
 std::uint32_t objectSize(Handle object);
 Handle duplicateObject(Handle object);
 

@@ -97,6 +97,28 @@ inline constexpr ResourceUse kShellResources[] = {
     kFrameFull, kLineLost, kNoTextReachesFrame,
 };
 
+// Print and the hand-offs.
+inline constexpr ResourceUse kPrintDialog = dialogResource(501, 22);
+inline constexpr ResourceUse kFaxDialog = dialogResource(502, 3);
+inline constexpr ResourceUse kBadPageList = stringResource(551);
+inline constexpr ResourceUse kPrintProgramMissing = stringResource(552);
+inline constexpr ResourceUse kTextArtMissing = stringResource(554);
+inline constexpr ResourceUse kHandoffWriteFailed = stringResource(671);
+inline constexpr ResourceUse kTextArtImageMissing = stringResource(676);
+inline constexpr ResourceUse kUnknownPicture = stringResource(662);
+inline constexpr ResourceUse kTextFormatDialog = dialogResource(600, 4);
+inline constexpr ResourceUse kImportPlacementDialog = dialogResource(601, 4);
+inline constexpr ResourceUse kTextTooLargeDialog = dialogResource(603, 5);
+inline constexpr ResourceUse kDocumentNotText = stringResource(660);
+inline constexpr ResourceUse kReplaceChained = stringResource(666);
+inline constexpr ResourceUse kChoosePrinterDialog = dialogResource(500, 2);  // OK
+inline constexpr ResourceUse kNoPrinterDrivers = stringResource(2301);
+inline constexpr ResourceUse kHandoffResources[] = {
+    kPrintDialog, kFaxDialog, kBadPageList, kPrintProgramMissing, kTextArtMissing, kHandoffWriteFailed,
+    kTextArtImageMissing, kUnknownPicture, kTextFormatDialog, kImportPlacementDialog, kTextTooLargeDialog,
+    kDocumentNotText, kReplaceChained, kChoosePrinterDialog, kNoPrinterDrivers,
+};
+
 // Objects on the page: Reverse Colors of a picture without a bitmap, the creation prompt, Undo with nothing
 // to undo, the deletion warnings.
 inline constexpr ResourceUse kCannotReverse = stringResource(457);
@@ -189,7 +211,7 @@ inline constexpr ResourceUse kOwnResources[] = {
 inline constexpr ResourceGroup kGroups[] = {
     kOwnResources,        kShellResources,     kObjectResources,       kTextCommandResources,
     kPageResources,       kPreferenceResources, kKerningResources,     kDocumentResources,  kTiffReaderResources,
-    kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
+    kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources, kHandoffResources,
 };
 
 }  // namespace lytres

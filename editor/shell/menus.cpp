@@ -23,6 +23,9 @@
 #include "editor/commands/pages/headers_footers.h"
 #include "editor/commands/pages/page_commands.h"
 #include "editor/commands/preferences/preferences.h"
+#include "editor/commands/import_command/import_command.h"
+#include "editor/commands/print/handoff.h"
+#include "editor/commands/printer_setup/choose_printer.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -122,9 +125,10 @@ constexpr const char* kFileHelp[] = {
     "Save the Inkstead document to disk with a new name.", "Save the selected object as a graphic picture.",
     "Specifies printer and print quality.", "Prints the active Inkstead document.",
     "Exits Inkstead and returns to DOS."};
-constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openTemplateCommand, notBuiltCommand,
-                                         notBuiltCommand, closeCommand,    saveCommand,         saveAsCommand,
-                                         notBuiltCommand, notBuiltCommand, notBuiltCommand,     exitCommand};
+constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openTemplateCommand, withDataDisk<runImportTextDialog>,
+                                         withDataDisk<importPictureCommand>, closeCommand,    saveCommand,         saveAsCommand,
+                                         notBuiltCommand, withProgramDisk<choosePrinterCommand>,
+                                         withProgramDisk<printCommand>, exitCommand};
 
 constexpr std::uint16_t kEditRows[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
 constexpr const char* kEditTexts[] = {"Undo Move", "Cut", "Copy", "Paste", "Duplicate", "Duplicate Many...",

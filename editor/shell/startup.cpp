@@ -14,6 +14,7 @@
 #include "editor/commands/document/new_document.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
+#include "editor/resume/resume.h"
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
 #include "editor/state/editor_state.h"
@@ -446,13 +447,15 @@ int lytMain(int argc, const char* const* argv) {
   checkMemoryPools();
 
   if (gShell.resumeFlag) {
-    // The resume after a hand-off is not built yet: start as without a document.
     gShell.resumeFlag = false;
-    if (newUntitledDocument() != 0) {
-      reportNewDocumentError();
-      exitProgram(kExitNoStartDocument);
+    if (resumeAfterHandoff(gShell.resumePath) != 0) {
+      if (newUntitledDocument() != 0) {
+        reportNewDocumentError();
+        exitProgram(kExitNoStartDocument);
+      }
+      createDocumentPageList(-1);
+      showDocumentTitle(kUntitledName);
     }
-    createDocumentPageList(-1);
   } else if (gShell.startDocument[0] == 0) {
     if (gShell.startFreeKB < kLowMemoryKB) showStartupMessage(lytres::kLittleMemory);
     createDocumentPageList(-1);

@@ -4,6 +4,7 @@
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
+#include "editor/commands/print/handoff.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
@@ -257,7 +258,8 @@ int textArtTool() {
     showErrorMessage(lytres::kTextArtNoMemory);
     return 0;
   }
-  return notBuiltCommand();
+  if (launchTextArtEditor() == 13) exitForHandoff();
+  return 0;
 }
 
 int cropImageCommand() {

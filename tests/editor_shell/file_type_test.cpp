@@ -2,7 +2,13 @@
 // order, the first match deciding.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,6 +63,48 @@ TEST(FileType, TheTestsRunInTheirOrder) {
     std::copy(c.middle.begin(), c.middle.end(), middle.begin());
     EXPECT_EQ(classifyFileBytes(c.path, head, middle), c.type) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Files that outside tools write, judged by their own bytes and names.
+TEST(FileType, FilesOfOutsideTools) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ikft-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string in = "cd '" + dir.string() + "' && ";
+  ASSERT_EQ(std::system((in + "printf 'P1\\n16 8\\n' > a.pbm && for i in 1 2 3 4 5 6 7 8; do echo 1010101001010101 >> a.pbm; "
+                               "done").c_str()), 0);
+  struct Tool {
+    const char* command;
+    const char* file;
+    int type;
+  } tools[] = {
+      {"ppmtopcx a.pbm", "A.PCX", kImportPcx},
+      {"pbmtogem a.pbm", "A.IMG", kImportGemImg},
+      {"pbmtomacp a.pbm", "A.MAC", kImportMacPaint},
+      {"pnmtotiff a.pbm", "A.TIF", kImportTiff},
+      {"pnmtotiff a.pbm > b.tif && tiffcp -B b.tif /dev/stdout", "B.TIF", kImportTiff},  // "MM"
+      {"pamtogif a.pbm", "A.GIF", kImportGif},
+      {"ppmtopcx a.pbm", "A.BIN", kImportPlainText},   // a version 5 PCX is PCX by its name only
+      {"gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=eps2write -sOutputFile=- -c 'newpath 0 0 moveto 72 72 lineto stroke showpage'",
+       "A.EPS", kImportEps},
+      {"printf 'plain words\\r\\n'", "A.PCX", kImportPlainText},  // a PCX name without 0A falls through
+  };
+  for (const Tool& t : tools) {
+    const std::filesystem::path file = dir / t.file;
+    ASSERT_EQ(std::system((in + t.command + " > '" + file.string() + "' 2>/dev/null").c_str()), 0) << t.command;
+    std::ifstream stream(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::array<std::uint8_t, 32> head{};
+    std::array<std::uint8_t, 10> middle{};
+    for (std::size_t i = 0; i < head.size() && i < bytes.size(); ++i) head[i] = static_cast<std::uint8_t>(bytes[i]);
+    for (std::size_t i = 0; i < middle.size() && 641 + i < bytes.size(); ++i)
+      middle[i] = static_cast<std::uint8_t>(bytes[641 + i]);
+    EXPECT_EQ(classifyFileBytes(std::string("C:\\") + t.file, head, middle), t.type) << t.command << " " << t.file;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

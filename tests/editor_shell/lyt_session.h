@@ -41,6 +41,13 @@ struct Session {
     program = copy;
   }
 
+  // A program folder of its own whose IK.INI is a real copy, for the commands that save it.
+  void ownSettings() {
+    copyProgramFolder();
+    fs::remove(program / "IK.INI");
+    fs::copy_file(hosttest::programDir() + "/IK.INI", program / "IK.INI");
+  }
+
   hosttest::Result run(const std::string& script, std::vector<std::string> arguments = {}) {
     hosttest::writeFile(work.path / "script.txt", script);
     std::vector<std::string> options = {"--headless", "--script", "script.txt", "--timeout", "30"};

@@ -15,6 +15,7 @@
 #include "document/printer/printer_driver.h"
 #include "editor/commands/document/new_document.h"
 #include "editor/commands/import/file_type.h"
+#include "editor/commands/import_command/import_command.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
@@ -360,8 +361,7 @@ int saveCurrentDocument() {
 
 void fillTemplateFrames() {
   if (gOpenedFileKind != kOpenedTemplate) return;
-  // Each placeholder asks for its text through Import Text, which is not built yet: it beeps once for
-  // each placeholder so that the user sees they are there.
+  // Each placeholder, selected, asks for its text through Import Text.
   for (int n = countofKARDOObject(); n >= 1; --n) {
     const Handle object = getPageObject(n - 1);
     const auto* record = object != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
@@ -375,7 +375,7 @@ void fillTemplateFrames() {
     editorState().selectedObject = object;
     const std::string prompt = std::string("Select Text/Word Processing file for: ") + name;
     showStatusLine(prompt.c_str());
-    notBuiltCommand();
+    runImportTextDialog();
   }
   showMenuPrompt();
 }

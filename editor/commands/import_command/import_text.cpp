@@ -1,0 +1,315 @@
+// Import Text: the file chosen and measured, its format found, the story it goes into, the filter run,
+// the frame composed.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "document/composition/frame_records.h"
+#include "document/composition/frames.h"
+#include "document/fonts/font_layer.h"
+#include "document/model/document.h"
+#include "document/model/page_objects.h"
+#include "document/model/record_bytes.h"
+#include "document/stories/stories.h"
+#include "document/stories/story_records.h"
+#include "editor/commands/document/document_commands.h"
+#include "editor/commands/import/file_type.h"
+#include "editor/commands/import/import_file.h"
+#include "editor/commands/import/text_filters.h"
+#include "editor/commands/import_command/import_command.h"
+#include "editor/commands/import_command/import_shared.h"
+#include "editor/commands/import_command/text_detection.h"
+#include "editor/objects/page_objects_view.h"
+#include "editor/resources/lyt_resources.h"
+#include "editor/shell/editor_shell.h"
+#include "editor/shell/messages.h"
+#include "editor/shell/screen_frame.h"
+#include "editor/state/editor_state.h"
+#include "editor/text/text_entry.h"
+#include "editor/view/page_view.h"
+#include "foundation/dialogs/dialog_engine.h"
+#include "foundation/fileselect/file_selector.h"
+#include "foundation/input/events.h"
+#include "foundation/menus/menu_engine.h"
+#include "platform/dos/files.h"
+
+namespace {
+
+// The two word-processor formats the user names in the format question.
+constexpr int kImportChosen134 = 134;
+constexpr int kImportChosen135 = 135;
+constexpr int kFrameLines = 50;
+constexpr int kRectangleRecordSize = 48;
+
+// A dialog of the resource file run once: the list of items kept for the caller until it ends.
+struct ResourceDialog {
+  Handle list = kNoHandle;
+  DialogItemList items = nullptr;
+  int result = 27;
+  ResourceDialog(const ResourceUse& resource, int row, int column, int width, int height, int focus) {
+    items = getDialogResource(resource.id, &list);
+    if (items == nullptr) return;
+    beep();
+    if (openDialog(adjustDialogRow(row), column, width, height, items) != 0) return;
+    result = runDialog(items, focus);
+    closeDialog();
+  }
+  ~ResourceDialog() {
+    if (list != kNoHandle) globalUnlockFree(list);
+  }
+  bool selected(int n) const { return items != nullptr && items[n - 1]->selected != 0; }
+};
+
+int storyCount() {
+  int n = 0;
+  for (int id = 1; id <= 255; ++id) n += getStoryRecord(static_cast<std::uint16_t>(id)) != kNoHandle;
+  return n;
+}
+
+// Dialog 600: 0, 134, 135 or 27.
+int askTextFormat() {
+  const ResourceDialog dialog(lytres::kTextFormatDialog, 5, 20, 36, 14, 4);
+  if (dialog.result == 27) return 27;
+  if (dialog.selected(8)) return kImportChosen134;
+  if (dialog.selected(9)) return kImportChosen135;
+  return kImportPlainText;
+}
+
+// Dialog 601: 1 append, 2 replace, 3 a new frame, or 27.
+int askImportPlacement() {
+  const ResourceDialog dialog(lytres::kImportPlacementDialog, 8, 20, 37, 14, 4);
+  if (dialog.result == 27) return 27;
+  if (dialog.selected(6)) return 1;
+  if (dialog.selected(7)) return 2;
+  return 3;
+}
+
+std::uint32_t fileSize(const char* path) {
+  ImportFile file;
+  if (!file.open(path)) return 0;
+  const std::uint32_t size = file.size();
+  file.close();
+  return size;
+}
+
+// The import rectangle dragged on the page: a new rectangle object with a frame, or 0 (Esc, or a box
+// too small).
+Handle dragImportRectangle() {
+  showStatusLine("Drag the IMPORT RECTANGLE for the text.");
+  const int mouse = shellState().mousePresent ? 1 : 0;
+  EventRecord event;
+  int x1 = 0, y1 = 0;
+  for (;;) {
+    pollInput(mouse);
+    if (!getEvent(&event)) continue;
+    if (event.type == kEventKey && event.code == 27) return kNoHandle;
+    if (event.type == kEventButtonDown) break;
+  }
+  x1 = screenToPageX(event.x);
+  y1 = screenToPageY(event.y);
+  for (;;) {
+    pollInput(mouse);
+    if (!getEvent(&event)) continue;
+    if (event.type == kEventButtonUp) break;
+  }
+  const int x2 = screenToPageX(event.x), y2 = screenToPageY(event.y);
+  const PageView& view = pageView();
+  const int left = std::clamp(std::min(x1, x2), 0, view.pageWidth - 1);
+  const int right = std::clamp(std::max(x1, x2), 0, view.pageWidth - 1);
+  const int top = std::clamp(std::min(y1, y2), 0, view.pageHeight - 1);
+  const int bottom = std::clamp(std::max(y1, y2), 0, view.pageHeight - 1);
+  if (right - left < twipsToViewX(180) || bottom - top < twipsToViewY(180)) {
+    beep();
+    return kNoHandle;
+  }
+  const Handle object = globalAlloc(0, kRectangleRecordSize);
+  auto* r = object != kNoHandle ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
+  if (r == nullptr) return kNoHandle;
+  std::memset(r, 0, kRectangleRecordSize);
+  r[kObjType] = static_cast<std::uint8_t>(ObjectType::Rectangle);
+  doc::putU16(r, kObjBox, static_cast<std::uint16_t>(left));
+  doc::putU16(r, kObjBox + 2, static_cast<std::uint16_t>(top));
+  doc::putU16(r, kObjBox + 4, static_cast<std::uint16_t>(right));
+  doc::putU16(r, kObjBox + 6, static_cast<std::uint16_t>(bottom));
+  doc::putText(r, kObjName, kObjNameSize, "IMPORT RECTANGLE");
+  doc::putU16(r, kObjLineStyle, 0xAAAA);
+  r[kObjLineWidth] = 1;
+  globalUnlock(object);
+  if (addPageObject(object) < 0) {
+    globalFree(object);
+    showErrorMessage(lytres::kPageFull);
+    return kNoHandle;
+  }
+  editorState().selectedObject = object;
+  return object;
+}
+
+std::uint16_t objectFrame(Handle object) {
+  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
+  if (r == nullptr) return 0;
+  const std::uint16_t frame = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
+  globalUnlock(object);
+  return frame;
+}
+
+void setObjectFrame(Handle object, std::uint16_t frame) {
+  if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
+    doc::putU16(r, kObjFrameId, frame);
+    globalUnlock(object);
+  }
+}
+
+// Fields of a frame record and a story record.
+std::uint16_t frameStory(std::uint16_t frame) {
+  const Handle h = getFrameRecord(frame);
+  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
+  if (r == nullptr) return 0;
+  const std::uint16_t story = doc::u16At(r, kFrameStory);
+  globalUnlock(h);
+  return story;
+}
+
+bool frameContinues(std::uint16_t frame) {
+  const Handle h = getFrameRecord(frame);
+  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
+  if (r == nullptr) return false;
+  const bool next = doc::u16At(r, kFrameNext) != 0;
+  globalUnlock(h);
+  return next;
+}
+
+std::uint32_t storyLength(std::uint16_t story) {
+  const Handle h = getStoryRecord(story);
+  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
+  if (r == nullptr) return 0;
+  const std::uint32_t length = doc::u32At(r, kStoryLength);
+  globalUnlock(h);
+  return length;
+}
+
+// The story's text and runs emptied and one run of the editor's default type put at offset 0: true, or
+// false when memory failed.
+bool resetStory(std::uint16_t story) {
+  const Handle h = getStoryRecord(story);
+  auto* r = h != kNoHandle ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
+  if (r == nullptr) return false;
+  if (const Handle text = doc::u16At(r, kStoryText); text != kNoHandle) globalFree(text);
+  doc::putU16(r, kStoryText, 0);
+  doc::putU32(r, kStoryLength, 0);
+  doc::putU32(r, kStoryCapacity, 0);
+  doc::putU16(r, kStoryRunCount, 0);
+  int font = 0, size = 0;
+  std::uint16_t flags = 0;
+  getDefaultFont(font, size, flags);
+  r = insertStyleRun(h, r, flags, static_cast<std::uint32_t>(font) | static_cast<std::uint32_t>(size) << 16, 0);
+  globalUnlock(h);
+  return r != nullptr;
+}
+
+int runTextFilter(const char* path, Handle story, int type) {
+  operationStatus = kStatusNone;
+  const TextFilter filter = textFilterFor(type);
+  if (filter == nullptr) return 0;
+  const QuietReaders quiet;
+  return filter(path, story);
+}
+
+}  // namespace
+
+int runImportTextDialog() {
+  if (storyCount() >= kMaxStories) {
+    showErrorMessage(lytres::kNoMoreStories);
+    return 0;
+  }
+  char path[kSelectorPathSize] = {};
+  for (;;) {
+    if (selectFileToOpen(getFileFolder(kFolderTexts), importMask(kFolderTexts), "Import Text", path) != 13) return 0;
+    rememberFileFolder(kFolderTexts, path);
+    rememberImportMask(kFolderTexts);
+    if (fileSize(path) / 1024 <= 64) break;
+    const ResourceDialog tooLarge(lytres::kTextTooLargeDialog, 8, 10, 45, 7, 5);
+  }
+  int type = detectFileType(path);
+  if (type == kImportDocument || type == kImportTemplate) {
+    showErrorMessage(lytres::kDocumentNotText);
+    return 0;
+  }
+  if (type != kImportWordProcessor129 && type != kImportWordPerfect && type != kImportWordForDos &&
+      type != kImportEbcdic && type != kImportWordProcessor138) {
+    if (countPlainTextBytes(path) >= 1) {
+      type = kImportPlainText;
+    } else if (scanForWordStar2000(path) == kImportWordStar2000) {
+      type = kImportWordStar2000;
+    } else {
+      type = askTextFormat();
+      if (type == 27) return 0;
+    }
+  }
+
+  // The destination: the selected frame, or a new one dragged on the page.
+  endTextEditing();
+  Handle object = editorState().selectedObject;
+  if (object != kNoHandle && objectFrame(object) == 0) {
+    const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
+    const bool rectangle = r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
+    if (r != nullptr) globalUnlock(object);
+    if (!rectangle) object = kNoHandle;
+  }
+  std::uint16_t frame = object != kNoHandle ? objectFrame(object) : 0;
+  std::uint16_t story = frame != 0 ? frameStory(frame) : 0;
+  if (story != 0 && storyLength(story) > 2) {
+    const int placement = askImportPlacement();
+    if (placement == 27) return 0;
+    if (placement == 1) {
+      // Appending joins two stories, which comes with the chaining of stories and frames.
+      beep();
+      return 0;
+    }
+    if (placement == 2 && frameContinues(frame)) {
+      showErrorMessage(lytres::kReplaceChained);
+      return 0;
+    }
+    if (placement == 3) object = kNoHandle, frame = 0, story = 0;
+  }
+  if (object == kNoHandle) {
+    editorState().selectedObject = kNoHandle;
+    object = dragImportRectangle();
+    showMenuPrompt();
+    if (object == kNoHandle) return 0;
+  }
+  const bool newFrame = frame == 0;
+  if (story == 0) {
+    story = createStory(20, 0, 0);
+    if (story == 0) {
+      showErrorMessage(lytres::kNoMemoryToRead);
+      return 0;
+    }
+    if (newFrame) frame = createTextFrame(kFrameLines, story, 0);
+    if (frame == 0) {
+      freeStory(story);
+      showErrorMessage(lytres::kNoMemoryToRead);
+      return 0;
+    }
+    linkFrameAfter(story, 0, frame);
+    setFrameStory(frame, story);
+  }
+  if (!resetStory(story)) {
+    showErrorMessage(lytres::kNoMemoryToRead);
+    return 0;
+  }
+  if (runTextFilter(path, getStoryRecord(story), type) != 0) {
+    showErrorMessage(operationStatus == kStatusOutOfMemory ? lytres::kNoMemoryToRead : lytres::kPageUnreadable);
+    if (newFrame) {
+      setObjectFrame(object, 0);
+      freeStory(story);
+    }
+    return 0;
+  }
+  markModified();
+  setObjectFrame(object, frame);
+  syncFrameBox(object, true);
+  composeThroughFrame(frame);
+  clipToView();
+  redrawPageContents();
+  return 0;
+}

@@ -1,0 +1,191 @@
+// Import A Picture through the editor under the machine host: pictures made by netpbm are placed on the
+// page, and the saved document holds the bitmap netpbm read, row for row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lyt::Session;
+using lyt::kExit;
+
+int shell(const std::string& line) { return std::system(line.c_str()); }
+
+// The rows of a PBM picture as the editor's bitmap stores them (1 = white), in hex.
+std::string bitmapHex(int width, int height, const std::string& rows) {
+  std::string out;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X", width & 255, width >> 8, height & 255, height >> 8);
+  out += buffer;
+  for (int y = 0; y < height; ++y) {
+    for (int x0 = 0; x0 < width; x0 += 8) {
+      int byte = 0;
+      for (int b = 0; b < 8; ++b) {
+        const int x = x0 + b;
+        const bool white = x >= width || rows[static_cast<std::size_t>(y * width + x)] == '0';
+        byte = byte << 1 | (white ? 1 : 0);
+      }
+      std::snprintf(buffer, sizeof buffer, "%02X", byte);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+TEST(ImportPicture, NetpbmPicturesArePlacedOnThePageAsTheyAre) {
+  const std::string rows = "1111111100000000"
+                           "1000000100000000"
+                           "1000000100000000"
+                           "1111111100000000"
+                           "0000000011111111"
+                           "0000000010000001"
+                           "0000000010000001"
+                           "0000000011111111";
+  struct Case {
+    const char* file;
+    const char* tool;
+    const char* object;  // what the dump shows
+    const char* data;    // its data begins so; "" for the rows of the source
+  } cases[] = {
+      {"P.PCX", "ppmtopcx", "bitmap", ""},
+      {"G.IMG", "pbmtogem", "bitmap", ""},
+      {"M.MAC", "pbmtomacp", "bitmap", "4002D002"},  // a MacPaint picture is always 576 x 720
+      {"T.TIF", "pnmtotiff", "picture", ""},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    std::string pbm = "P1\n16 8\n";
+    for (int y = 0; y < 8; ++y) pbm += rows.substr(static_cast<std::size_t>(16 * y), 16) + "\n";
+    hosttest::writeFile(s.work.path / "pic.pbm", pbm);
+    ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && " + c.tool + " pic.pbm > " + c.file + " 2>/dev/null"), 0)
+        << c.tool;
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    // The file list takes the first letter typed: each picture's letter is the only one of its folder.
+    const auto r = s.run("alt\nkey F\nidle 5\nkey i\nidle 5\ntextdump selector.txt\ntype \"" + std::string(1, c.file[0]) +
+                             "\"\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
+    EXPECT_NE(s.text("selector.txt").find("Import A Picture"), std::string::npos);
+    std::string dump;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    const std::size_t at = dump.find(std::string("  ") + c.object + " box=");
+    ASSERT_NE(at, std::string::npos) << c.file << ":\n" << dump;
+    const std::string line = dump.substr(at, dump.find('\n', at) - at);
+    if (std::string(c.object) == "bitmap") {
+      EXPECT_NE(line.find(std::string("name=\"") + c.file + "\""), std::string::npos) << line.substr(0, 200);
+      const std::string data = *c.data != 0 ? c.data : bitmapHex(16, 8, rows);
+      EXPECT_NE(line.find("data=" + data), std::string::npos) << c.file << ": " << line.substr(0, 200);
+    } else {
+      EXPECT_NE(line.find(std::string("path=\"C:\\\\") + c.file + "\""), std::string::npos) << line.substr(0, 200);
+    }
+  }
+}
+
+// A Motorola-order TIFF asks first; Esc there imports nothing.
+TEST(ImportPicture, MotorolaOrderTiffAsksFirst) {
+  for (const char* answer : {"Esc"}) {
+    Session s;
+    hosttest::writeFile(s.work.path / "pic.pbm", "P1\n8 2\n11110000\n00001111\n");
+    ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && pnmtotiff pic.pbm > ii.tif && tiffcp -B ii.tif M.TIF"), 0);
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    const auto r = s.run("alt\nkey F\nidle 5\nkey i\nidle 5\ntype \"M\"\nkey Enter\nidle 5\ntextdump asked.txt\nkey " +
+                             std::string(answer) + "\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << answer << ": " << r.err;
+    EXPECT_NE(s.text("asked.txt").find("A Motorola-order TIFF picture. Import it anyway?"), std::string::npos)
+        << s.text("asked.txt");
+    std::string dump;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    EXPECT_EQ(dump.find("path=\"C:\\\\M.TIF\"") != std::string::npos, std::string(answer) == "Enter") << answer << dump;
+  }
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+// Import Text with nothing selected: the user drags the import rectangle, the text flows into a new
+// frame and story, and the saved document holds them.
+TEST(ImportText, IntoANewFrameDraggedOnThePage) {
+  struct Case {
+    const char* file;
+    std::string content;
+    std::vector<std::string> expected;  // lines of the dump
+  } cases[] = {
+      {"A.TXT", "Hello imported\r\nworld.\r\n\r\nSecond paragraph.\r\n",
+       {"paragraph \"Hello imported world.\"\n  paragraph \"\"\n  paragraph \"Second paragraph.\""}},
+      {"W.DOC",
+       bytes({0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "a " + bytes({0xC3, 0x0C, 0xC3}) + "word" +
+           bytes({0xC4, 0x0C, 0xC4}) + " b",
+       {"paragraph \"a word b\"", "flags=128"}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    hosttest::writeFile(s.work.path / c.file, c.content);
+    const auto r = s.run("alt\nkey F\nidle 5\nkey t\nidle 5\ntextdump selector.txt\ntype \"" + std::string(1, c.file[0]) +
+                             "\"\nkey Enter\nidle 5\ntextdump drag.txt\ndrag 150 150 450 300\nidle 5\nkey F10\nidle 5\n" +
+                             kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
+    EXPECT_NE(s.text("selector.txt").find("Import Text"), std::string::npos);
+    EXPECT_NE(s.text("drag.txt").find("Drag the IMPORT RECTANGLE"), std::string::npos);
+    std::string dump;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    EXPECT_NE(dump.find("frame 1 box="), std::string::npos) << dump;
+    EXPECT_NE(dump.find("name=\"IMPORT RECTANGLE\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find(std::string("story 1 frames=1 name=\"") + c.file + "\""), std::string::npos) << dump;
+    for (const std::string& line : c.expected) EXPECT_NE(dump.find(line), std::string::npos) << c.file << ":\n" << dump;
+  }
+}
+
+// Open Template asks for the text of each placeholder frame through Import Text, which fills it.
+TEST(ImportText, OpenTemplateFillsItsPlaceholders) {
+  Session s;
+  hosttest::writeFile(s.work.path / "tpl.txt",
+                      "page\n  frame 1 box=1440,1440,10799,4319 mark=128 name=\"ADDRESS\"\n"
+                      "  frame 2 box=1440,5760,10799,14399\nstory 1 frames=2\n  paragraph \"Dear reader,\"\n");
+  ASSERT_EQ(s.ikdoc({"build", "tpl.txt", "LETTER.IKT"}), 0);
+  hosttest::writeFile(s.work.path / "A.TXT", "1 Harbour Road\r\n");
+  std::string save = "key F10\nidle 5\n";
+  for (int i = 0; i < 12; ++i) save += "key Del\n";
+  const auto r = s.run("alt\nkey F\nidle 5\nkey e\nidle 5\nkey Enter\nidle 5\ntextdump asked.txt\ntype \"A\"\nkey Enter\nidle 5\n" +
+                       save + "type \"MINE\"\nkey Enter\nidle 5\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("asked.txt").find("Import Text"), std::string::npos) << s.text("asked.txt");
+  std::string dump;
+  s.ikdoc({"dump", "MINE.IKD"}, &dump);
+  EXPECT_NE(dump.find("paragraph \"1 Harbour Road\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("paragraph \"Dear reader,\""), std::string::npos) << dump;
+}
+
+// Esc in the drag, or a document chosen, imports nothing.
+TEST(ImportText, NothingImportedWhenRefusedOrCancelled) {
+  Session s;
+  hosttest::writeFile(s.work.path / "doc.txt", "page\n");
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  hosttest::writeFile(s.work.path / "A.TXT", "text\r\n");
+  const std::string importText = "alt\nkey F\nidle 5\nkey t\nidle 5\n";
+  const auto r = s.run(importText + "type \"A\"\nkey Enter\nidle 5\nkey Esc\nidle 3\n" + importText +
+                           "type \"D\"\nkey Enter\nidle 5\ntextdump refused.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("refused.txt").find("A document cannot be imported as text."), std::string::npos) << s.text("refused.txt");
+  std::string dump;
+  s.ikdoc({"dump", "DOC.IKD"}, &dump);
+  EXPECT_EQ(dump.find("story"), std::string::npos) << dump;
+}
+
+}  // namespace
