@@ -61,7 +61,8 @@ void applyPen(std::uint8_t* r) {
 
 int clampedFill() { return std::clamp(gPen.fillIndex, 0, 32); }
 
-// The band from the pending object's first corner to screen point (x, y), by exclusive-or.
+// The band from the pending object's first corner to screen point (x, y), by exclusive-or, with both
+// corners marked on the rulers.
 void xorRubberBand(int x, int y) {
   const ObjectBox b = getObjectBox(gCreate.pending);
   const auto* r = static_cast<const std::uint8_t*>(globalLock(gCreate.pending));
@@ -79,6 +80,7 @@ void xorRubberBand(int x, int y) {
     videoXorLine(l, bb, rr, bb);
     videoXorLine(l, t + 1, l, bb - 1);
   }
+  markBoxOnRulers(ax, ay, x, y);
   showMouse();
 }
 
@@ -187,6 +189,7 @@ int ellipseTool() {
 }
 
 void cancelPendingCreation() {
+  if (gCreate.pending != 0 && getToolMode() == kToolCreate) toggleRulerMarks();
   if (gCreate.pending != 0) freeObjectCopy(gCreate.pending);
   gCreate.pending = 0;
 }
@@ -224,6 +227,9 @@ int rubberBandCreate(const EventRecord& event) {
   }
   const WorkspaceSettings& ws = editorState().workspace;
   PageView& v = pageView();
+  // The pointer's marks give way to the band's, which mark both its corners until the release.
+  toggleRulerMarks();
+  setRulerMarksFollow(0);
   shellState().toolPending = true;
   showStatusText(" ");
   std::int16_t clip[4];
@@ -233,6 +239,8 @@ int rubberBandCreate(const EventRecord& event) {
   const int px = screenToPageX(x), py = screenToPageY(y);
   if (px >= getPageWidth() || py >= getPageHeight()) {
     beep();
+    setRulerMarksFollow(1);
+    toggleRulerMarks();
     videoResetClip();
     return 0;
   }
@@ -272,6 +280,9 @@ int rubberBandCreate(const EventRecord& event) {
   markModified();
   const int shift = getShiftState();
   xorRubberBand(x, y);
+  // No marks are left on the rulers: the next movement of the pointer draws its own afresh.
+  setRulerMarkPos(0, 0);
+  setRulerMarksFollow(1);
   int rx = std::clamp(static_cast<int>(e.x), v.viewLeft + 1, v.viewRight - 1);
   int ry = std::clamp(static_cast<int>(e.y), v.viewTop + 1, v.viewBottom - 1);
   rx = snapPoint(rx, ws.gridStepX, v.visible.left, v.viewLeft);
@@ -327,7 +338,6 @@ int rubberBandCreate(const EventRecord& event) {
     if (countofKARDOObject() < kMaxPageObjects) gCreate.pending = duplicateObject(object);
     resetMouseButton();
     clearEventQueue();
-    setRulerMarkPos(0, 0);
     if (gCreate.pending != 0) return 0;
   }
   selectAndOutline(getTopObjectRef().handle);

@@ -20,6 +20,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/toolbox/toolbox.h"
 #include "editor/view/page_view.h"
+#include "editor/workspace/workspace.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
 #include "foundation/input/cursors.h"
@@ -53,6 +54,7 @@ void xorCropBand(const ObjectBox& band) {
     videoXorLine(l, t + 1, l, bo - 1);
     if (r > l) videoXorLine(r, t + 1, r, bo - 1);
   }
+  markBoxOnRulers(l, t, r, bo);
   showMouse();
 }
 

@@ -526,6 +526,7 @@ bool dragStep(int handleNumber, int dx, int dy, ObjectBox& box) {
     return false;
   }
   xorObjectOutline(object);
+  markSelectionOnRulers();
   setObjectBoxRaw(object, next);
   box = next;
   xorObjectOutline(object);

@@ -23,6 +23,7 @@
 #include "editor/toolbox/toolbox.h"
 #include "editor/view/page_view.h"
 #include "editor/workspace/workspace.h"
+#include "foundation/input/events.h"
 #include "foundation/input/regions.h"
 #include "foundation/menus/menu_engine.h"
 #include "foundation/scrollbars/scroll_bar.h"
@@ -80,6 +81,7 @@ void installScreenServices(ProgramServices& services) {
   services.screenColor = shellScreenColor;
   fillPageViewServices(services);
   setScrollViewServices(pageViewScrollServices());
+  setInputServices(pageViewInputServices());
   WorkspaceHooks workspace;
   workspace.drawToolbox = drawMainToolbox;
   workspace.updateToolboxCheck = updateToolboxCheck;

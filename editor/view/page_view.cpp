@@ -257,6 +257,12 @@ Handle scrollBarRegions() { return editorState().workAreaRegions; }
 
 void drawRulersService() { redrawRulersIfShown(); }
 
+bool pageViewRect(PageViewRect* rect) {
+  const PageView& v = pageView();
+  *rect = {v.viewTop, v.viewLeft, v.viewBottom, v.viewRight};
+  return v.viewRight > v.viewLeft && v.viewBottom > v.viewTop;
+}
+
 void putMonoImageService(int x, int y, const void* image, std::uint16_t mode, std::uint16_t) {
   putMonoImage(x, y, image, mode);
 }
@@ -292,5 +298,11 @@ ScrollViewServices pageViewScrollServices() {
   s.workArea = workArea;
   s.scrollBarRegions = scrollBarRegions;
   s.horizontalPageStep = horizontalPageStep;
+  return s;
+}
+
+InputServices pageViewInputServices() {
+  InputServices s;
+  s.pageViewRect = pageViewRect;
   return s;
 }

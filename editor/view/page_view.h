@@ -17,6 +17,7 @@
 
 #include "editor/state/editor_state.h"
 #include "foundation/services/program_services.h"
+#include "foundation/input/events.h"
 #include "foundation/scrollbars/view_scrolling.h"
 
 // Conversions between page coordinates (view units) and screen pixels.
@@ -65,6 +66,8 @@ struct PageViewHooks {
 };
 void setPageViewHooks(const PageViewHooks& hooks);
 
-// The page view's slots of the program's services and of the scroll module, for the program to install.
+// The page view's slots of the program's services, of the scroll module and of the poller (which moves
+// the pointer's ruler marks over the view), for the program to install.
 void fillPageViewServices(ProgramServices& services);
 ScrollViewServices pageViewScrollServices();
+InputServices pageViewInputServices();

@@ -138,6 +138,8 @@ void redrawRulersIfShown() {
 }
 
 void drawRulers(int flag) {
+  // The fresh rulers hold no pointer marks: a later move of the marks must not invert the old place.
+  setRulerMarkPos(0, 0);
   hideMouse();
   videoSetFillPattern(kSolidPattern);
   drawHorizontalRuler(flag);
@@ -161,20 +163,25 @@ void drawRulers(int flag) {
   showMouse();
 }
 
+void markBoxOnRulers(int x1, int y1, int x2, int y2) {
+  if (!ws().rulersShown) return;
+  std::int16_t clip[4];
+  videoGetClip(clip);
+  videoResetClip();
+  xorRulerMarks(x1, y1, x2, y2);
+  videoSetClip(clip[0], clip[1], clip[2], clip[3]);
+}
+
 void markSelectionOnRulers() {
   const EditorState& s = editorState();
-  if (!ws().rulersShown || s.selectedObject == 0) return;
+  if (s.selectedObject == 0) return;
   const auto* record = static_cast<const std::uint8_t*>(globalLock(s.selectedObject));
   if (!record) return;
   const int x1 = doc::i16At(record, 2), y1 = doc::i16At(record, 4);
   const int x2 = doc::i16At(record, 6), y2 = doc::i16At(record, 8);
   globalUnlock(s.selectedObject);
-  std::int16_t clip[4];
-  videoGetClip(clip);
-  videoResetClip();
-  xorRulerMarks(pageToScreenX(std::min(x1, x2)), pageToScreenY(std::min(y1, y2)), pageToScreenX(std::max(x1, x2)),
-                pageToScreenY(std::max(y1, y2)));
-  videoSetClip(clip[0], clip[1], clip[2], clip[3]);
+  markBoxOnRulers(pageToScreenX(std::min(x1, x2)), pageToScreenY(std::min(y1, y2)), pageToScreenX(std::max(x1, x2)),
+                  pageToScreenY(std::max(y1, y2)));
 }
 
 void storeGridSettings() {

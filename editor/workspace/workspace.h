@@ -30,6 +30,9 @@ void drawRulers(int flag);
 void drawHorizontalRuler(int flag);
 void drawVerticalRuler(int flag);
 void redrawRulersIfShown();
+// The marks of a box's edges on the rulers when they are shown (screen points, by exclusive-or: a second
+// call removes them), and those of the selected object's box.
+void markBoxOnRulers(int x1, int y1, int x2, int y2);
 void markSelectionOnRulers();
 void freeRulerBitmaps();
 void resetRulerCache();

@@ -14,6 +14,7 @@ int queued = 0;
 InputServices programServices;
 
 bool rulersShown = false;
+bool marksFollow = true;   // false while a drag draws marks of its own
 int markX = 0, markY = 0;  // the position the marks show; (0, 0) = none
 
 void removeEvent(int index) {
@@ -38,7 +39,7 @@ void trackPointer(int y, int x) {
     return;
   }
   if (getCursorShape() != tool) setToolCursor(tool);
-  if (getCursorShape() != 1) return;
+  if (getCursorShape() != 1 || !marksFollow) return;
   toggleRulerMarks();
   setRulerMarkPos(x, y);
   toggleRulerMarks();
@@ -128,6 +129,8 @@ void waitButtonRelease() {
 }
 
 void setRulersVisible(int flag) { rulersShown = flag != 0; }
+
+void setRulerMarksFollow(int flag) { marksFollow = flag != 0; }
 
 void setRulerMarkPos(int x, int y) {
   markX = x;

@@ -46,6 +46,8 @@ void waitButtonRelease();
 
 // Ruler position marks, drawn by exclusive-or: drawing the same marks twice removes them.
 void setRulersVisible(int flag);
+// While off, the poller leaves the marks where they are (a rubber band marks its own corners).
+void setRulerMarksFollow(int flag);
 void setRulerMarkPos(int x, int y);
 void toggleRulerMarks();
 // Marks rows y1, y2 on the vertical ruler and columns x1, x2 on the horizontal ruler; -1 = none.

@@ -472,3 +472,66 @@ TEST(LytObjects, ResizingAChainedFrameFlowsTheStoryOn) {
 }
 
 }  // namespace
+
+// The marks on the rulers where `shot` differs from `base`: the columns inverted through the whole
+// horizontal ruler (screen rows 53 to 68) and the rows through the whole vertical one (columns 0 to 15),
+// as "x ... y ...". Any other change in the rulers is reported as "stray x,y".
+static std::string rulerMarks(const lyt::Screen& base, const lyt::Screen& shot) {
+  constexpr int kTop = 53, kViewTop = 69, kViewLeft = 16, kRight = 623, kBottom = 440;
+  std::string columns, rows, stray;
+  const auto differs = [&](int x, int y) { return shot.pixel(x, y) != base.pixel(x, y); };
+  for (int x = 0; x <= kRight; ++x) {
+    int n = 0;
+    for (int y = kTop; y < kViewTop; ++y) n += differs(x, y);
+    if (n == kViewTop - kTop && x >= kViewLeft) columns += " " + std::to_string(x);
+    else if (n != 0 && stray.empty()) stray = " stray " + std::to_string(x) + "," + std::to_string(kTop);
+  }
+  for (int y = kViewTop; y < kBottom; ++y) {
+    int n = 0;
+    for (int x = 0; x < kViewLeft; ++x) n += differs(x, y);
+    if (n == kViewLeft) rows += " " + std::to_string(y);
+    else if (n != 0 && stray.empty()) stray = " stray 0," + std::to_string(y);
+  }
+  return "x" + columns + " y" + rows + stray;
+}
+
+// The rulers mark the edges of what a drag is drawing, by exclusive-or, and are clean again after the
+// release: a new object's corners (and the pointer's place before the press, until another tool is
+// taken), a crop band's corners, and a moved object's box.
+TEST(LytObjects, RulersMarkTheBandsAndTheMovedBoxWhileTheyAreDragged) {
+  struct Case {
+    const char* name;
+    std::string objects, script;
+    const char* hover;   // the marks before the press, when the script shoots hover.png
+    const char* during;  // while the button is held, when it shoots during.png
+  } cases[] = {
+      {"rubber band", "",
+       tool(4) + "move 300 300\nidle 2\nshot hover.png\ndown\nmove 340 330\nidle 2\nmove 380 360\nidle 2\n"
+                 "shot during.png\nup\nidle 2\n",
+       "x 300 y 300", "x 300 380 y 300 360"},
+      {"tool given up", "", tool(4) + "move 300 300\nidle 2\nshot hover.png\n" + tool(1) + "idle 2\n", "x 300 y 300",
+       nullptr},
+      {"crop band", croppable("bitmap"),
+       menu('O', 'p') + "click 310 275\nidle 2\nmove 308 273\ndown\nmove 312 277\nidle 2\nmove 315 280\nidle 2\n"
+                        "shot during.png\nup\nidle 2\nkey Enter\nidle 2\n",
+       nullptr, "x 308 315 y 273 280"},
+      {"moved object", kRectangle,
+       "click 100 170\nidle 2\nmove 100 170\ndown\nticks 10\nmove 140 190\nidle 2\nshot during.png\nup\nidle 2\n",
+       nullptr, "x 104 264 y 169 249"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    build(s, c.objects);
+    const auto r = s.run("idle 2\nshot start.png\n" + c.script + "shot after.png\n" + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const lyt::Screen start = lyt::readScreen(s.work.path / "start.png");
+    if (c.hover) {
+      EXPECT_EQ(rulerMarks(start, lyt::readScreen(s.work.path / "hover.png")), c.hover);
+    }
+    if (c.during) {
+      EXPECT_EQ(rulerMarks(start, lyt::readScreen(s.work.path / "during.png")), c.during);
+    }
+    EXPECT_EQ(rulerMarks(start, lyt::readScreen(s.work.path / "after.png")), "x y");
+  }
+}
