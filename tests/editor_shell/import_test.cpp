@@ -151,6 +151,44 @@ TEST(ImportText, IntoANewFrameDraggedOnThePage) {
   }
 }
 
+// Import Text into a selected frame that holds a story: "follows the story's text" (the default of the
+// question) appends the import to it; an empty later frame of a chain is cut off and takes a new story.
+TEST(ImportText, IntoASelectedFrameOfAStory) {
+  struct Case {
+    const char* name;
+    const char* document;
+    const char* click;  // a point of the selected frame
+    bool asks;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"append", "page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  paragraph \"Caption.\"\n", "300 200", true,
+       {"story 1 frames=1", "  paragraph \"Caption.\"\n  paragraph \"Hello world.\"\n"}},
+      {"later frame",
+       "page\n  frame 1 box=1440,1440,4320,2160\n  frame 2 box=1440,3600,10799,7200\nstory 1 frames=1,2\n"
+       "  paragraph \"Caption.\"\n",
+       "300 350", false,
+       {"story 1 frames=1\n  paragraph \"Caption.\"\n", "story 2 frames=2 name=\"A.TXT\"\n  paragraph \"Hello world.\"\n"}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", c.document);
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    hosttest::writeFile(s.work.path / "A.TXT", "Hello world.\r\n");
+    const auto r = s.run("click 48 35\nidle 2\nclick " + std::string(c.click) +
+                             "\nidle 3\nalt\nkey F\nidle 5\nkey t\nidle 5\ntype \"A\"\nkey Enter\nidle 5\ntextdump asked.txt\n" +
+                             (c.asks ? "key Enter\nidle 5\n" : "") + "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(s.text("asked.txt").find("The frame holds text.") != std::string::npos, c.asks) << c.name;
+    std::string dump;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    for (const std::string& line : c.expected) EXPECT_NE(dump.find(line), std::string::npos) << c.name << ":\n" << dump;
+    if (c.asks) {
+      EXPECT_EQ(dump.find("story 2"), std::string::npos) << dump;
+    }
+  }
+}
+
 // Open Template asks for the text of each placeholder frame through Import Text, which fills it.
 TEST(ImportText, OpenTemplateFillsItsPlaceholders) {
   Session s;
