@@ -89,23 +89,43 @@ TEST(ImportPicture, NetpbmPicturesArePlacedOnThePageAsTheyAre) {
   }
 }
 
-// A Motorola-order TIFF asks first; Esc there imports nothing.
+// A Motorola-order TIFF asks first, with the focus on Cancel: Esc or Enter imports nothing; OK imports the
+// picture as its Intel-order copy is imported.
 TEST(ImportPicture, MotorolaOrderTiffAsksFirst) {
-  for (const char* answer : {"Esc"}) {
+  struct Case {
+    const char* answer;
+    bool imported;
+  } cases[] = {{"Esc", false}, {"Enter", false}, {"Tab\nkey Enter", true}};
+  for (const Case& c : cases) {
     Session s;
-    hosttest::writeFile(s.work.path / "pic.pbm", "P1\n8 2\n11110000\n00001111\n");
-    ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && pnmtotiff pic.pbm > ii.tif && tiffcp -B ii.tif M.TIF"), 0);
+    hosttest::writeFile(s.work.path / "pic.pbm", "P1\n16 2\n1111000011001100\n0000111100110011\n");
+    ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && pnmtotiff pic.pbm > I.TIF && tiffcp -B I.TIF M.TIF"), 0);
     hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n");
     ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
-    const auto r = s.run("alt\nkey F\nidle 5\nkey i\nidle 5\ntype \"M\"\nkey Enter\nidle 5\ntextdump asked.txt\nkey " +
-                             std::string(answer) + "\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+    const std::string importPicture = "alt\nkey F\nidle 5\nkey i\nidle 5\ntype ";
+    const auto r = s.run(importPicture + "\"M\"\nkey Enter\nidle 5\ntextdump asked.txt\nkey " + c.answer + "\nidle 5\n" +
+                             importPicture + "\"I\"\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
                          {"DOC.IKD"});
-    ASSERT_EQ(r.code, 0) << answer << ": " << r.err;
+    ASSERT_EQ(r.code, 0) << c.answer << ": " << r.err;
     EXPECT_NE(s.text("asked.txt").find("A Motorola-order TIFF picture. Import it anyway?"), std::string::npos)
         << s.text("asked.txt");
     std::string dump;
     s.ikdoc({"dump", "DOC.IKD"}, &dump);
-    EXPECT_EQ(dump.find("path=\"C:\\\\M.TIF\"") != std::string::npos, std::string(answer) == "Enter") << answer << dump;
+    // The picture lines without their paths: the Motorola-order one, when imported, as the Intel-order one.
+    std::vector<std::string> pictures;
+    for (std::size_t at = dump.find("  picture "); at != std::string::npos; at = dump.find("  picture ", at + 1)) {
+      std::string line = dump.substr(at, dump.find('\n', at) - at);
+      const std::size_t path = line.find("path=\"C:\\\\");
+      ASSERT_NE(path, std::string::npos) << line;
+      line.erase(path, line.find('"', path + 6) + 1 - path);
+      // The bitmap's size and first row byte; the bits past a row's width are left as they come.
+      pictures.push_back(line.substr(0, line.find(" data=") + 16));
+    }
+    ASSERT_EQ(pictures.size(), c.imported ? 2u : 1u) << c.answer << dump;
+    EXPECT_EQ(dump.find("path=\"C:\\\\M.TIF\"") != std::string::npos, c.imported) << c.answer << dump;
+    if (c.imported) {
+      EXPECT_EQ(pictures[0], pictures[1]);
+    }
   }
 }
 
@@ -148,6 +168,44 @@ TEST(ImportText, IntoANewFrameDraggedOnThePage) {
     EXPECT_NE(dump.find("name=\"IMPORT RECTANGLE\""), std::string::npos) << dump;
     EXPECT_NE(dump.find(std::string("story 1 frames=1 name=\"") + c.file + "\""), std::string::npos) << dump;
     for (const std::string& line : c.expected) EXPECT_NE(dump.find(line), std::string::npos) << c.file << ":\n" << dump;
+  }
+}
+
+// Import Text into a selected frame that holds a story: "follows the story's text" (the default of the
+// question) appends the import to it; an empty later frame of a chain is cut off and takes a new story.
+TEST(ImportText, IntoASelectedFrameOfAStory) {
+  struct Case {
+    const char* name;
+    const char* document;
+    const char* click;  // a point of the selected frame
+    bool asks;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"append", "page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  paragraph \"Caption.\"\n", "300 200", true,
+       {"story 1 frames=1", "  paragraph \"Caption.\"\n  paragraph \"Hello world.\"\n"}},
+      {"later frame",
+       "page\n  frame 1 box=1440,1440,4320,2160\n  frame 2 box=1440,3600,10799,7200\nstory 1 frames=1,2\n"
+       "  paragraph \"Caption.\"\n",
+       "300 350", false,
+       {"story 1 frames=1\n  paragraph \"Caption.\"\n", "story 2 frames=2 name=\"A.TXT\"\n  paragraph \"Hello world.\"\n"}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", c.document);
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    hosttest::writeFile(s.work.path / "A.TXT", "Hello world.\r\n");
+    const auto r = s.run("click 48 35\nidle 2\nclick " + std::string(c.click) +
+                             "\nidle 3\nalt\nkey F\nidle 5\nkey t\nidle 5\ntype \"A\"\nkey Enter\nidle 5\ntextdump asked.txt\n" +
+                             (c.asks ? "key Enter\nidle 5\n" : "") + "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(s.text("asked.txt").find("The frame holds text.") != std::string::npos, c.asks) << c.name;
+    std::string dump;
+    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    for (const std::string& line : c.expected) EXPECT_NE(dump.find(line), std::string::npos) << c.name << ":\n" << dump;
+    if (c.asks) {
+      EXPECT_EQ(dump.find("story 2"), std::string::npos) << dump;
+    }
   }
 }
 

@@ -62,6 +62,8 @@ TEST_F(TextFilters, PlainText) {
   } cases[] = {
       {"lines joined, blank line", "one\r\ntwo\r\n\r\nthree\r\n", "one two\r\rthree\r"},
       {"indented line", "first\r\n\tsecond\r\n", "first\r\tsecond\r"},
+      {"line feeds alone, as CR LF", "one\ntwo\n\nthree\n\tfour\n", "one two\r\rthree\r\tfour\r"},
+      {"mixed ends", "a\r\nb\n\r\nc\rd\n", "a b\r\rcd\r"},
       {"high and control bytes", "a\x80\xFF" "b\x01\r\nc\x1A" "after", "ab c\r"},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,8 @@ int importPlainText(std::string_view path, Handle handle) {
       story.put(kTab);
     } else if (c > 126) {
       continue;
-    } else if (c == kCR) {
+    } else if (c == kCR || (c == '\n' && previous != kCR)) {
+      // A line feed without its carriage return ends a line as the pair does.
       if (previous == '\n') {
         story.put(kCR);
         story.put(kCR);

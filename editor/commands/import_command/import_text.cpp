@@ -12,6 +12,7 @@
 #include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
+#include "editor/chaining/chains.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/import/file_type.h"
 #include "editor/commands/import/import_file.h"
@@ -178,6 +179,44 @@ bool frameContinues(std::uint16_t frame) {
   return next;
 }
 
+std::uint32_t frameTextStart(std::uint16_t frame) {
+  const Handle h = getFrameRecord(frame);
+  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
+  if (r == nullptr) return 0;
+  const std::uint32_t start = doc::u32At(r, kFrameTextStart);
+  globalUnlock(h);
+  return start;
+}
+
+// A later frame of a chain that shows none of its story leaves the chain with the frames after it; they
+// take story `story`, from its start and uncomposed.
+void cutChainAt(std::uint16_t frame, std::uint16_t story) {
+  const Handle h = getFrameRecord(frame);
+  auto* r = h != kNoHandle ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
+  if (r == nullptr) return;
+  const std::uint16_t previous = doc::u16At(r, kFramePrevious);
+  doc::putU16(r, kFramePrevious, 0);
+  globalUnlock(h);
+  if (const Handle p = getFrameRecord(previous); p != kNoHandle) {
+    if (auto* before = static_cast<std::uint8_t*>(globalLock(p))) {
+      doc::putU16(before, kFrameNext, 0);
+      globalUnlock(p);
+    }
+  }
+  linkFrameAfter(story, 0, frame);
+  std::uint16_t id = frame;
+  for (int guard = 0; id != 0 && guard < 4096; ++guard) {
+    const Handle f = getFrameRecord(id);
+    auto* record = f != kNoHandle ? static_cast<std::uint8_t*>(globalLock(f)) : nullptr;
+    if (record == nullptr) break;
+    doc::putU16(record, kFrameStory, story);
+    doc::putU32(record, kFrameTextStart, 0);
+    id = doc::u16At(record, kFrameNext);
+    globalUnlock(f);
+  }
+  invalidateFrameChain(frame);
+}
+
 std::uint32_t storyLength(std::uint16_t story) {
   const Handle h = getStoryRecord(story);
   const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
@@ -257,19 +296,23 @@ int runImportTextDialog() {
   }
   std::uint16_t frame = object != kNoHandle ? objectFrame(object) : 0;
   std::uint16_t story = frame != 0 ? frameStory(frame) : 0;
+  std::uint16_t appendTo = 0;  // the story that the imported one joins at its end
+  bool laterFrame = false;     // an empty later frame of a chain, cut off with the frames after it
   if (story != 0 && storyLength(story) > 2) {
-    const int placement = askImportPlacement();
-    if (placement == 27) return 0;
-    if (placement == 1) {
-      // Appending joins two stories, which comes with the chaining of stories and frames.
-      beep();
-      return 0;
+    if (isFrameComposed(frame) == 0) composeThroughFrame(frame);
+    if (storyLength(story) > frameTextStart(frame)) {
+      const int placement = askImportPlacement();
+      if (placement == 27) return 0;
+      if (placement == 1) appendTo = story, story = 0;
+      if (placement == 2 && frameContinues(frame)) {
+        showErrorMessage(lytres::kReplaceChained);
+        return 0;
+      }
+      if (placement == 3) object = kNoHandle, frame = 0, story = 0;
+    } else {
+      laterFrame = true;
+      story = 0;
     }
-    if (placement == 2 && frameContinues(frame)) {
-      showErrorMessage(lytres::kReplaceChained);
-      return 0;
-    }
-    if (placement == 3) object = kNoHandle, frame = 0, story = 0;
   }
   if (object == kNoHandle) {
     editorState().selectedObject = kNoHandle;
@@ -278,7 +321,8 @@ int runImportTextDialog() {
     if (object == kNoHandle) return 0;
   }
   const bool newFrame = frame == 0;
-  if (story == 0) {
+  const bool newStory = story == 0;
+  if (newStory) {
     story = createStory(20, 0, 0);
     if (story == 0) {
       showErrorMessage(lytres::kNoMemoryToRead);
@@ -290,19 +334,38 @@ int runImportTextDialog() {
       showErrorMessage(lytres::kNoMemoryToRead);
       return 0;
     }
-    linkFrameAfter(story, 0, frame);
-    setFrameStory(frame, story);
+    if (laterFrame) {
+      cutChainAt(frame, story);
+    } else if (appendTo == 0) {
+      linkFrameAfter(story, 0, frame);
+      setFrameStory(frame, story);
+    }
   }
   if (!resetStory(story)) {
+    if (appendTo != 0) freeStory(story);
     showErrorMessage(lytres::kNoMemoryToRead);
     return 0;
   }
   if (runTextFilter(path, getStoryRecord(story), type) != 0) {
     showErrorMessage(operationStatus == kStatusOutOfMemory ? lytres::kNoMemoryToRead : lytres::kPageUnreadable);
-    if (newFrame) {
-      setObjectFrame(object, 0);
-      freeStory(story);
+    if (newFrame) setObjectFrame(object, 0);
+    if (newFrame || appendTo != 0) freeStory(story);
+    return 0;
+  }
+  if (appendTo != 0) {
+    bool joined = false;
+    {
+      const QuietReaders quiet;
+      joined = joinStories(story, appendTo);
     }
+    if (!joined) {
+      freeStory(story);
+      return 0;
+    }
+    markModified();
+    composeThroughFrame(frame);
+    clipToView();
+    redrawPageContents();
     return 0;
   }
   markModified();
