@@ -28,6 +28,11 @@ inline constexpr ResourceUse kRulerDigits = rawResource(301);
 // A command that adds an object to a page that holds 400.
 inline constexpr ResourceUse kPageFull = stringResource(1363);
 
+// Scale Object: the percentage dialog (focus on the field, item 3); the refusals.
+inline constexpr ResourceUse kScaleDialog = dialogResource(402, 3);
+inline constexpr ResourceUse kScaleRefused = stringResource(458);
+inline constexpr ResourceUse kCannotScaleLine = stringResource(459);
+
 // The shell, the toolbox and the document commands: selections, document file errors, tool prompts,
 // File New and New Page.
 inline constexpr ResourceUse kNoObjectSelected = stringResource(456);

@@ -8,6 +8,7 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/objects/scale_object.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
 #include "editor/commands/duplicate/duplicate_many.h"
@@ -95,6 +96,11 @@ int needsSelection() {
     return 0;
   }
   return notBuiltCommand();
+}
+
+int scaleObject() {
+  scaleObjectCommand();
+  return 0;
 }
 
 int needsObjectForSpacing() {
@@ -208,7 +214,7 @@ constexpr const char* kObjectsHelp[] = {"Bring selection to the front.", "Send s
                                         "Control object size, alignment."};
 constexpr MenuHandler kObjectsHandlers[] = {bringToFront,       sendToBack,      shuffleUp,       shuffleDown,
                                             reverseColorsCommand, editBitImageCommand, cropImageCommand, needsSelection,
-                                            notBuiltCommand,    notBuiltCommand, notBuiltCommand, needsSelection};
+                                            notBuiltCommand,    notBuiltCommand, scaleObject,     needsSelection};
 
 constexpr std::uint16_t kOptionsRows[] = {0, 1, 2, 4, 5, 6, 7};
 constexpr const char* kOptionsTexts[] = {"Rulers", "Toolbox", "Snap to Grids", "Set Grids...", "Units...",
