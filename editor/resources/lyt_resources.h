@@ -28,11 +28,6 @@ inline constexpr ResourceUse kRulerDigits = rawResource(301);
 // A command that adds an object to a page that holds 400.
 inline constexpr ResourceUse kPageFull = stringResource(1363);
 
-// Scale Object: the percentage dialog (focus on the field, item 3); the refusals.
-inline constexpr ResourceUse kScaleDialog = dialogResource(402, 3);
-inline constexpr ResourceUse kScaleRefused = stringResource(458);
-inline constexpr ResourceUse kCannotScaleLine = stringResource(459);
-
 // The shell, the toolbox and the document commands: selections, document file errors, tool prompts,
 // File New and New Page.
 inline constexpr ResourceUse kNoObjectSelected = stringResource(456);
@@ -118,13 +113,27 @@ inline constexpr ResourceUse kObjectResources[] = {
     kDuplicateManyDialog, kRowDialog,     kGridDialog, kStepDialog, kDeleteOnlyFrame, kDeleteFrames,
 };
 
+// The object commands: Scale Object's percentage (focus on the field, item 3) and its refusals; Line
+// Style (focus on OK, item 14); Fill Pattern (focus on OK, item 6), its prompt and refusal.
+inline constexpr ResourceUse kScaleDialog = dialogResource(402, 3);
+inline constexpr ResourceUse kScaleRefused = stringResource(458);
+inline constexpr ResourceUse kCannotScaleLine = stringResource(459);
+inline constexpr ResourceUse kLineStyleDialog = dialogResource(1101, 14);
+inline constexpr ResourceUse kFillPatternDialog = dialogResource(1102, 6);
+inline constexpr ResourceUse kFillPatternPrompt = stringResource(1159);
+inline constexpr ResourceUse kLineCannotBeFilled = stringResource(1163);
+inline constexpr ResourceUse kObjectCommandResources[] = {
+    kScaleDialog, kScaleRefused, kCannotScaleLine, kLineStyleDialog, kFillPatternDialog, kFillPatternPrompt,
+    kLineCannotBeFilled,
+};
+
 inline constexpr ResourceUse kOwnResources[] = {
     kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
     kPageFull, kRulerDigits,
 };
 
 inline constexpr ResourceGroup kGroups[] = {
-    kOwnResources,        kShellResources,     kObjectResources,       kKerningResources,      kDocumentResources, kTiffReaderResources,
+    kOwnResources,        kShellResources,     kObjectResources,       kObjectCommandResources, kKerningResources,      kDocumentResources, kTiffReaderResources,
     kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources,
 };
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint8_t kSolidPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr int kTextPitch = 8;
-constexpr int kMaxListItems = 32;
+constexpr int kMaxListItems = 48;  // as many as a dialog resource holds
 constexpr char kRadioMark = 7;
 
 DialogState state;

@@ -1,10 +1,11 @@
 // The Objects menu's commands on the selected object, as a user runs them in IK.LYT under the machine
-// host: Scale Object. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
+// host: Scale Object, and the toolbox's Line Style and Fill Pattern. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
 //
 // The document is a Letter page at the normal view: 18 twips a pixel, page point (0, 0) at screen
 // (-16, 69), so twips t on x lie at screen t / 18 - 16 and on y at t / 18 + 69.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/editor_shell/lyt_session.h"
@@ -82,6 +83,100 @@ TEST(LytObjectCommands, ScaleObjectByPercent) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("msg.txt").find("Lines cannot be scaled."), std::string::npos) << s.text("msg.txt");
   EXPECT_EQ(savedObjects(s), "line box=1440,5760,4320,5760\n");
+}
+
+// The toolbox cells: 4 rectangle, 8 Line Style, 9 Fill Pattern.
+std::string tool(int cell) { return "click " + std::to_string(32 + 34 * (cell - 1) + 16) + " 35\n"; }
+
+// Line Style at row 5, column 15: the width samples 1-4 at (165, 194 + 32 (n - 1)), the choices A, B, C
+// at (250, 200), (250, 232), (250, 264).
+std::string widthSample(int n) { return "click 165 " + std::to_string(194 + 32 * (n - 1)) + "\nidle 2\n"; }
+std::string lineChoice(char c) { return "click 250 " + std::to_string(200 + 32 * (c - 'A')) + "\nidle 2\n"; }
+
+TEST(LytObjectCommands, LineStyleSetsTheSelectedObjectOrThePen) {
+  struct Case {
+    const char* what;
+    const char* select;
+    std::string choose;
+    const char* saved;
+  } cases[] = {
+      {"a box takes colour, style and width", "click 100 170\nidle 2\n", lineChoice('C') + widthSample(4) + "key Enter\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880 line-style=43690 width=4\nrounded box=1440,3600,4320,5040\n"},
+      // A rounded rectangle keeps its width.
+      {"a rounded box keeps its width", "click 100 300\nidle 2\n", lineChoice('B') + widthSample(3) + "key Enter\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880\nrounded box=1440,3600,4320,5040 colour=42\n"},
+      {"Esc changes nothing", "click 100 170\nidle 2\n", lineChoice('C') + widthSample(4) + "key Esc\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880\nrounded box=1440,3600,4320,5040\n"},
+      // With nothing selected the choice is the pen of the next object.
+      {"the pen", "", lineChoice('C') + widthSample(2) + "key Enter\nidle 3\n" + tool(4) + "drag 300 300 380 360\nidle 2\n",
+       "rectangle box=1440,1440,4320,2880\nrounded box=1440,3600,4320,5040\n"
+       "rectangle box=5688,4158,7128,5238 line-style=43690 width=2\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n  rounded box=1440,3600,4320,5040\n");
+    const auto r = s.run(std::string(c.select) + tool(8) + "idle 5\n" + c.choose + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), c.saved) << c.what;
+  }
+}
+
+std::string hexOfFile(const std::string& path, std::size_t at, std::size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(256, '\0');
+  in.read(bytes.data(), 256);
+  std::string out;
+  for (std::size_t i = at; i < at + n; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(bytes[i]));
+    out += two;
+  }
+  return out;
+}
+
+TEST(LytObjectCommands, FillPatternTakesIkPatsBytesAndRefusesLines) {
+  const std::string pat = hosttest::programDir() + "/IK.PAT";
+  struct Case {
+    const char* what;
+    const char* keys;
+    std::string saved;
+  } cases[] = {
+      {"the fifth pattern", "key Right\nkey Right\nkey Right\nkey Right\nkey Enter\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880 fill=1 pattern=" + hexOfFile(pat, 32, 8) + "\n"},
+      // Left on the first swatch wraps to the thirty-second.
+      {"wrapping", "key Left\nkey Enter\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880 fill=1 pattern=" + hexOfFile(pat, 248, 8) + "\n"},
+      {"Esc", "key Right\nkey Esc\nidle 3\n", "rectangle box=1440,1440,4320,2880\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n");
+    const auto r = s.run("click 100 170\nidle 2\n" + tool(9) + "idle 5\n" + c.keys + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), c.saved) << c.what;
+  }
+  Session s;
+  build(s, "  line box=1440,5760,4320,5760\n");
+  const auto r = s.run("click 100 389\nidle 2\n" + tool(9) + "idle 5\ntextdump msg.txt\nkey Enter\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Lines cannot be filled."), std::string::npos) << s.text("msg.txt");
+}
+
+// "Open a Pattern" with a file of two patterns replaces only those two: the first box, on pattern 3,
+// steps back to the file's second; the second box, also on pattern 3, still finds it in the table.
+TEST(LytObjectCommands, AShortPatternFileReplacesOnlyThePatternsItHolds) {
+  Session s;
+  s.copyProgramFolder();
+  hosttest::writeFile(s.program / "TWO.PAT", std::string("\x11\x22\x33\x44\x55\x66\x77\x88\x01\x02\x03\x04\x05\x06\x07\x08", 16));
+  build(s, "  rectangle box=1440,1440,4320,2880 pattern=55AA55AA55AA55AA\n"
+           "  rectangle box=1440,3600,4320,5040 pattern=55AA55AA55AA55AA\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + tool(9) + "idle 5\nclick 290 328\nidle 5\ntype \"TWO.PAT\"\nkey Enter\nidle 5\n"
+                       "key Left\nkey Enter\nidle 3\nclick 100 300\nidle 2\n" + tool(9) + "idle 5\nkey Enter\nidle 3\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880 fill=1 pattern=0102030405060708\n"
+                             "rectangle box=1440,3600,4320,5040 fill=1 pattern=55AA55AA55AA55AA\n");
 }
 
 }  // namespace
