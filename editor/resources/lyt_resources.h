@@ -122,9 +122,17 @@ inline constexpr ResourceUse kLineStyleDialog = dialogResource(1101, 14);
 inline constexpr ResourceUse kFillPatternDialog = dialogResource(1102, 6);
 inline constexpr ResourceUse kFillPatternPrompt = stringResource(1159);
 inline constexpr ResourceUse kLineCannotBeFilled = stringResource(1163);
+// Flip (focus on OK, item 9) and Rotate (focus on OK, item 11), their refusals.
+inline constexpr ResourceUse kFlipDialog = dialogResource(405, 9);
+inline constexpr ResourceUse kRotateDialog = dialogResource(406, 11);
+inline constexpr ResourceUse kOnlyPicturesFlip = stringResource(453);
+inline constexpr ResourceUse kNothingToTurn = stringResource(454);
+inline constexpr ResourceUse kTooWideToTurn = stringResource(455);
+inline constexpr ResourceUse kTurnedOrFlipped = stringResource(467);
 inline constexpr ResourceUse kObjectCommandResources[] = {
-    kScaleDialog, kScaleRefused, kCannotScaleLine, kLineStyleDialog, kFillPatternDialog, kFillPatternPrompt,
-    kLineCannotBeFilled,
+    kScaleDialog,       kScaleRefused, kCannotScaleLine, kLineStyleDialog, kFillPatternDialog, kFillPatternPrompt,
+    kLineCannotBeFilled, kFlipDialog,  kRotateDialog,    kOnlyPicturesFlip, kNothingToTurn,    kTooWideToTurn,
+    kTurnedOrFlipped,
 };
 
 inline constexpr ResourceUse kOwnResources[] = {

@@ -8,6 +8,7 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/objects/flip_rotate.h"
 #include "editor/commands/objects/scale_object.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
@@ -214,7 +215,7 @@ constexpr const char* kObjectsHelp[] = {"Bring selection to the front.", "Send s
                                         "Control object size, alignment."};
 constexpr MenuHandler kObjectsHandlers[] = {bringToFront,       sendToBack,      shuffleUp,       shuffleDown,
                                             reverseColorsCommand, editBitImageCommand, cropImageCommand, needsSelection,
-                                            notBuiltCommand,    notBuiltCommand, scaleObject,     needsSelection};
+                                            rotateObjectCommand, flipObjectCommand, scaleObject,  needsSelection};
 
 constexpr std::uint16_t kOptionsRows[] = {0, 1, 2, 4, 5, 6, 7};
 constexpr const char* kOptionsTexts[] = {"Rulers", "Toolbox", "Snap to Grids", "Set Grids...", "Units...",

@@ -1,11 +1,15 @@
 // The Objects menu's commands on the selected object, as a user runs them in IK.LYT under the machine
-// host: Scale Object, and the toolbox's Line Style and Fill Pattern. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
+// host: Scale Object, Flip and Rotate Object, and the toolbox's Line Style and Fill Pattern. Turned and
+// mirrored bitmaps are checked against netpbm's pamflip. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
 //
 // The document is a Letter page at the normal view: 18 twips a pixel, page point (0, 0) at screen
 // (-16, 69), so twips t on x lie at screen t / 18 - 16 and on y at t / 18 + 69.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "tests/editor_shell/lyt_session.h"
@@ -177,6 +181,182 @@ TEST(LytObjectCommands, AShortPatternFileReplacesOnlyThePatternsItHolds) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880 fill=1 pattern=0102030405060708\n"
                              "rectangle box=1440,3600,4320,5040 fill=1 pattern=55AA55AA55AA55AA\n");
+}
+
+// A 1-bit picture as rows of 0 (paper) and 1 (ink), and its forms: a plain PBM and the hex of the
+// editor's bitmap block (width, height, then rows of whole bytes, a 1 bit paper).
+using Picture = std::vector<std::vector<int>>;
+
+std::string plainPbm(const Picture& p) {
+  std::string out = "P1\n" + std::to_string(p[0].size()) + " " + std::to_string(p.size()) + "\n";
+  for (const auto& row : p) {
+    for (int v : row) out += v ? "1 " : "0 ";
+    out += "\n";
+  }
+  return out;
+}
+
+Picture readPlainPbm(const std::string& text) {
+  std::istringstream in(text);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  Picture p(static_cast<std::size_t>(h), std::vector<int>(static_cast<std::size_t>(w)));
+  for (auto& row : p)
+    for (int& v : row) {
+      char c = ' ';
+      while (in >> c && c != '0' && c != '1') {}
+      v = c == '1';
+    }
+  return p;
+}
+
+std::string bitmapHex(const Picture& p) {
+  const int w = static_cast<int>(p[0].size()), h = static_cast<int>(p.size());
+  std::string out;
+  char two[3];
+  auto put = [&](int byte) {
+    std::snprintf(two, sizeof two, "%02X", byte);
+    out += two;
+  };
+  put(w & 0xFF), put(w >> 8), put(h & 0xFF), put(h >> 8);
+  for (const auto& row : p)
+    for (int x = 0; x < w; x += 8) {
+      int byte = 0xFF;
+      for (int b = 0; b < 8 && x + b < w; ++b)
+        if (row[static_cast<std::size_t>(x + b)]) byte &= ~(0x80 >> b);
+      put(byte);
+    }
+  return out;
+}
+
+Picture pamflip(Session& s, const Picture& p, const char* how) {
+  hosttest::writeFile(s.work.path / "source.pbm", plainPbm(p));
+  hosttest::Run run;
+  run.program = "/usr/bin/pamflip";
+  run.arguments = {how, "-plain", "source.pbm"};
+  run.folder = s.work.path;
+  return readPlainPbm(run().out);
+}
+
+// 13 x 5 with no symmetry, so that every turn and mirror gives another picture.
+Picture testPicture() {
+  Picture p(5, std::vector<int>(13));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 13; ++x) p[y][x] = (x * 3 + y * 5) % 7 < 2 || (x < 4 && y == 0);
+  return p;
+}
+
+std::string field(const std::string& line, const std::string& name) {
+  const std::size_t at = line.find(" " + name + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + name.size() + 2;
+  return line.substr(from, line.find_first_of(" \n", from) - from);
+}
+
+// Objects menu letters: r Rotate Object, l Flip Object. The picture's box is 160 x 80 view units at
+// screen (64, 149).
+TEST(LytObjectCommands, TurnsAndMirrorsOfABitmapEqualPamflipsAndSetTheFlags) {
+  struct Case {
+    char item;
+    const char* keys;
+    const char* pamflip;
+    const char* box;
+    const char* flags;  // after the bitmap's own 0x8001
+  } cases[] = {
+      {'r', "key Right\n", "-cw", "1440,1440,2880,4320", "33793"},
+      {'r', "key Right\nkey Right\n", "-r180", "1440,1440,4320,2880", "34817"},
+      {'r', "key Left\n", "-ccw", "1440,1440,2880,4320", "35841"},
+      {'l', "key Right\n", "-lr", "1440,1440,4320,2880", "33025"},
+      {'l', "key Right\nkey Right\n", "-tb", "1440,1440,4320,2880", "33281"},
+  };
+  const Picture source = testPicture();
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+    const auto r = s.run("click 100 170\nidle 2\n" + lyt::menu('O', c.item) + c.keys + "key Enter\nidle 5\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.pamflip << ": " << r.err;
+    const std::string saved = savedObjects(s);
+    // The block may end in a byte of padding of the memory manager's.
+    const std::string expected = bitmapHex(pamflip(s, source, c.pamflip));
+    EXPECT_EQ(field(saved, "data").substr(0, expected.size()), expected) << c.pamflip;
+    EXPECT_EQ(field(saved, "box"), c.box) << c.pamflip;
+    EXPECT_EQ(field(saved, "flags"), c.flags) << c.pamflip;
+  }
+}
+
+// Choice 1 undoes a mirror and a flip together; a turned picture cannot be flipped nor a flipped one
+// turned; Rotate from 90 back to 0 turns by 270.
+TEST(LytObjectCommands, FlipAsImportedUndoesBothAndTurnsAndFlipsExcludeEachOther) {
+  const Picture source = testPicture();
+  {
+    Session s;
+    build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+    const std::string flip = lyt::menu('O', 'l');
+    const auto r = s.run("click 100 170\nidle 2\n" + flip + "key Right\nkey Enter\nidle 5\n" + flip +
+                             "key Right\nkey Enter\nidle 5\n" + lyt::menu('O', 'r') + "idle 2\ntextdump msg.txt\nkey Enter\nidle 2\n" +
+                             flip + "key Left\nkey Left\nkey Enter\nidle 5\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(s.text("msg.txt").find("cannot be both turned and flipped"), std::string::npos) << s.text("msg.txt");
+    EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+  }
+  {
+    Session s;
+    build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+    const std::string rotate = lyt::menu('O', 'r');
+    const auto r = s.run("click 100 170\nidle 2\n" + rotate + "key Right\nkey Enter\nidle 5\n" + lyt::menu('O', 'l') +
+                             "idle 2\ntextdump msg.txt\nkey Enter\nidle 2\n" + rotate + "key Left\nkey Enter\nidle 5\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(s.text("msg.txt").find("cannot be both turned and flipped"), std::string::npos) << s.text("msg.txt");
+    EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+  }
+}
+
+// Lines turn about their start with their length; a box exchanges width and height; a box that would be
+// wider than the page is refused.
+TEST(LytObjectCommands, RotateLinesAndBoxes) {
+  struct Case {
+    const char* object;
+    int x, y;
+    const char* saved;
+    const char* message;
+  } cases[] = {
+      {"line box=1800,1440,3582,1440", 100, 149, "line box=1800,1440,1800,3222 flags=1024", ""},
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "rectangle box=1440,1440,2880,4320 flags=1024", ""},
+      {"rectangle box=1440,1440,4320,14400", 100, 170, "rectangle box=1440,1440,4320,14400", "wider than the page"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, std::string("  ") + c.object + "\n");
+    const bool refused = *c.message != 0;
+    const auto r = s.run("click " + std::to_string(c.x) + " " + std::to_string(c.y) + "\nidle 2\n" + lyt::menu('O', 'r') +
+                             "key Right\nkey Enter\nidle 5\ntextdump msg.txt\n" + (refused ? "key Enter\nidle 2\n" : "") + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.object << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), std::string(c.saved) + "\n") << c.object;
+    if (refused) {
+      EXPECT_NE(s.text("msg.txt").find(c.message), std::string::npos) << s.text("msg.txt");
+    }
+  }
+}
+
+// A 4096 x 121 picture mirrors, but turned it would need 65540 bytes: refused, and the picture, its box
+// and its flags stay as they were.
+TEST(LytObjectCommands, APictureTooLargeToTurnIsRefusedAndLeftWhole) {
+  Picture big(121, std::vector<int>(4096));
+  for (int y = 0; y < 121; ++y) big[y][(y * 31) % 4096] = 1;
+  Session s;
+  const std::string data = bitmapHex(big);
+  build(s, "  bitmap box=1440,1440,4320,2880 data=" + data + "\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + lyt::menu('O', 'r') + "key Right\nkey Enter\nidle 5\ntextdump msg.txt\n"
+                       "key Enter\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Insufficient memory available."), std::string::npos) << s.text("msg.txt");
+  EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + data + "\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
+#include "editor/commands/objects/choice_set.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
 #include "editor/resources/lyt_resources.h"
@@ -37,46 +38,6 @@ constexpr std::size_t kPatternTableSize = 256;
 
 DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
 
-// A row of choices drawn by the editor, each a dialog region: a press moves the mark to another choice, a
-// second press on the marked one within a double click's time ends the dialog as OK. Left and Right step
-// through the choices, wrapping.
-struct ChoiceSet {
-  std::array<int, kPatternCount> region{};
-  int count = 0;
-  int current = 0;  // 0-based
-  int drawn = 0;
-  std::uint32_t lastPress = 0;
-  void (*mark)(int choice) = nullptr;  // draws or removes the mark, by exclusive-or
-
-  void moveTo(int k) {
-    if (k == current) return;
-    hideMouse();
-    mark(current);
-    current = k;
-    mark(current);
-    showMouse();
-    lastPress = 0;
-  }
-  void press() {
-    DialogState& d = dialogState();
-    int k = -1;
-    for (int n = 0; n < count; ++n)
-      if (region[static_cast<std::size_t>(n)] == d.exchange) k = n;
-    if (k < 0) return;
-    std::uint32_t now = 0;
-    getTicks(&now);
-    if (k != current) {
-      moveTo(k);
-      lastPress = now;
-      return;
-    }
-    if (lastPress != 0 && isDoubleClick(lastPress, lastPress, now) != 0) {
-      d.exchange = -13;  // OK
-      return;
-    }
-    lastPress = now;
-  }
-};
 ChoiceSet gChoices;
 
 std::uint8_t* lockObject(Handle object) {
@@ -172,8 +133,8 @@ void markSwatch(int k) {
   videoSetWriteMode(mode);
 }
 
-void previousChoice() { gChoices.moveTo(gChoices.current > 0 ? gChoices.current - 1 : gChoices.count - 1); }
-void nextChoice() { gChoices.moveTo(gChoices.current + 1 < gChoices.count ? gChoices.current + 1 : 0); }
+void previousChoice() { gChoices.previous(); }
+void nextChoice() { gChoices.next(); }
 
 // "Open a Pattern": a *.PAT file of the program folder; the current drive and folder come back after it.
 void openPatternFile() {
