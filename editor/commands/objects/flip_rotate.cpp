@@ -36,22 +36,21 @@ ChoiceSet gChoices;
 const std::uint8_t* gIcons = nullptr;
 
 struct Cell {
+  int column, row;  // from the dialog's origin
+};
+const Cell* gCells = nullptr;
+
+struct Pixel {
   int x, y;
 };
-Cell choiceCell(int k) {
+Pixel choicePixel(int k) {
   const DialogState& d = dialogState();
-  int seen = 0;
-  for (int i = 0; d.list != nullptr && d.list[i] != nullptr; ++i) {
-    if (d.list[i]->type != kItemCustom) continue;
-    if (seen++ == k)
-      return {(d.originColumn + d.list[i]->column - 1) * cellWidth(), (d.originRow + d.list[i]->row - 1) * cellHeight()};
-  }
-  return {0, 0};
+  return {(d.originColumn + gCells[k].column - 1) * cellWidth(), (d.originRow + gCells[k].row - 1) * cellHeight()};
 }
 
 void drawIconChoice() {
   const int k = gChoices.drawn++;
-  const Cell c = choiceCell(k);
+  const Pixel c = choicePixel(k);
   hideMouse();
   videoSetFillPattern(kSolidPattern);
   videoSetColor(0);
@@ -68,7 +67,7 @@ void nextChoice() { gChoices.next(); }
 
 // 13 with the choice (0-based), or 27.
 int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, int height, const std::uint8_t* icons,
-                    int count, int& choice) {
+                    const Cell* cells, int count, int& choice) {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(dialog.id, &listHandle);
   if (list == nullptr) return 27;
@@ -79,6 +78,7 @@ int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, i
   gChoices.current = choice;
   gChoices.mark = markChoice;
   gIcons = icons;
+  gCells = cells;
   int result = 27;
   if (openDialog(row, column, width, height, list) == 0) {
     setDialogLeftHandler(previousChoice);
@@ -309,7 +309,8 @@ int flipObjectCommand() {
   }
   static constexpr std::uint8_t kIcons[] = {icon::kFlipAsImported, icon::kFlipMirror, icon::kFlipTopBottom};
   int choice = (flags & kFlippedFlag) != 0 ? 2 : (flags & kMirroredFlag) != 0 ? 1 : 0;
-  if (runChoiceDialog(lytres::kFlipDialog, adjustDialogRow(5), 30, 20, 19, kIcons, 3, choice) != 13) return 0;
+  static constexpr Cell kCells[] = {{3, 2}, {3, 7}, {3, 12}};
+  if (runChoiceDialog(lytres::kFlipDialog, adjustDialogRow(5), 30, 20, 19, kIcons, kCells, 3, choice) != 13) return 0;
   // Each step stores its flag only when its bitmap was built.
   std::uint16_t now = flags;
   auto apply = [&](int code, std::uint16_t flag, bool set) {
@@ -350,7 +351,8 @@ int rotateObjectCommand() {
                                             icon::kRotateFirst + 3};
   const int turns = getObjectRotation(flags);
   int choice = std::min(turns, 3);
-  if (runChoiceDialog(lytres::kRotateDialog, 6, 20, 36, 13, kIcons, 4, choice) != 13) return 0;
+  static constexpr Cell kCells[] = {{3, 4}, {10, 4}, {18, 4}, {26, 4}};
+  if (runChoiceDialog(lytres::kRotateDialog, 6, 20, 36, 13, kIcons, kCells, 4, choice) != 13) return 0;
   const int target = choice * 90;
   const int angle = ((target - 90 * turns) % 360 + 360) % 360;
   if (angle == 0) return 0;
