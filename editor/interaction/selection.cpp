@@ -11,6 +11,7 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/objects/restore_shape.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/objects/object_drawing.h"
@@ -564,7 +565,8 @@ void pageClick(const EventRecord& event) {
       if (e.type == kEventButtonUp) released = true;
       if (e.type != kEventButtonDown) continue;
       if (e.shift & 4) {
-        // Ctrl during the press: the picture's uncropped image comes with the picture commands.
+        // Ctrl during the press: the object's shape as imported, or squared.
+        restoreOriginalImage();
         resetCommandMode();
         moved = false;
         waitButtonRelease();

@@ -1,5 +1,5 @@
 // The Objects menu's commands on the selected object, as a user runs them in IK.LYT under the machine
-// host: Scale Object, Flip and Rotate Object, and the toolbox's Line Style and Fill Pattern. Turned and
+// host: Scale Object, Flip and Rotate Object, Restore (Ctrl held in a drag), and the toolbox's Line Style and Fill Pattern. Turned and
 // mirrored bitmaps are checked against netpbm's pamflip. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
 //
 // The document is a Letter page at the normal view: 18 twips a pixel, page point (0, 0) at screen
@@ -357,6 +357,52 @@ TEST(LytObjectCommands, APictureTooLargeToTurnIsRefusedAndLeftWhole) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("msg.txt").find("Insufficient memory available."), std::string::npos) << s.text("msg.txt");
   EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + data + "\n");
+}
+
+// Restore: Ctrl held while the selected object is dragged a little.
+std::string restoreAt(int x, int y) {
+  return "hold Ctrl\ndrag " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 4) + " " +
+         std::to_string(y + 4) + "\nrelease Ctrl\nidle 3\n";
+}
+
+TEST(LytObjectCommands, RestoreStraightensLinesAndSquaresBoxes) {
+  struct Case {
+    const char* object;
+    int x, y;
+    const char* saved;
+  } cases[] = {
+      {"line box=1440,1440,4320,1800", 100, 149, "line box=1440,1440,4320,1440"},    // wider than high: horizontal
+      {"line box=1440,1440,1800,4320", 64, 200, "line box=1440,1440,1440,4320"},     // higher than wide: vertical
+      {"line box=1440,1440,2880,2880", 100, 169, "line box=1440,1440,2880,2880"},    // 45 degrees: left alone
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "rectangle box=1440,1440,2880,2880"},  // 2 x 1 in: 1 x 1 in
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, std::string("  ") + c.object + "\n");
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    const auto r = s.run("click " + at + "\nidle 2\n" + restoreAt(c.x, c.y) + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.object << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), std::string(c.saved) + "\n") << c.object;
+  }
+}
+
+// A bitmap turned 90 degrees and scaled to 150 % comes back, after the question, with its own bitmap,
+// a box of its own size and no flags of its own.
+TEST(LytObjectCommands, RestoreBringsBackATurnedScaledPicture) {
+  const Picture source = testPicture();
+  Session s;
+  build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + lyt::menu('O', 'r') + "key Right\nkey Enter\nidle 5\n" +
+                           "key F9\nidle 5\ntype \"150\"\nkey Enter\nidle 5\n" + restoreAt(100, 170) +
+                           "textdump ask.txt\nkey Tab\nkey Enter\nidle 5\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("ask.txt").find("OK to restore image to Original?"), std::string::npos) << s.text("ask.txt");
+  // 13 x 5 pixels at one view unit each: 234 x 90 twips from the top-left corner.
+  const std::string saved = savedObjects(s);
+  EXPECT_EQ(field(saved, "box"), "1440,1440,1656,1512") << saved;
+  EXPECT_EQ(field(saved, "flags"), "") << saved;
+  EXPECT_EQ(field(saved, "data").substr(0, bitmapHex(source).size()), bitmapHex(source)) << saved;
 }
 
 }  // namespace

@@ -96,42 +96,6 @@ int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, i
   return result;
 }
 
-// Builds the transformed bitmap of a picture and, only then, stores it with its crop record; false (the
-// object as it was) when it cannot be built.
-bool transformPicture(Handle object, int code) {
-  auto* r = static_cast<std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return false;
-  const Handle cached = doc::u16At(r, kObjScreenCopy);
-  doc::putU16(r, kObjScreenCopy, 0);
-  const Handle old = doc::u16At(r, kObjData);
-  globalUnlock(object);
-  if (cached != 0) globalFree(cached);
-  if (old == 0) return true;  // a picture without a bitmap of its own is only marked
-  setWaitCursor();
-  const Handle turned = transformBitmap(old, code);
-  std::uint32_t transformedSize = 0;
-  if (const auto* bits = turned != 0 ? static_cast<const std::uint8_t*>(globalLock(turned)) : nullptr) {
-    transformedSize = bitmapBlockSize(bitmapWidth(bits), bitmapHeight(bits));
-    globalUnlock(turned);
-  }
-  setArrowCursor();
-  if (turned == 0) {
-    showErrorText("Insufficient memory available.");
-    return false;
-  }
-  r = static_cast<std::uint8_t*>(globalLock(object));
-  if (r == nullptr) {
-    globalFree(turned);
-    return false;
-  }
-  transformInnerBoxes(r, code);
-  doc::putU16(r, kObjData, static_cast<std::uint16_t>(turned));
-  doc::putU32(r, kObjDataLength, transformedSize);
-  globalUnlock(object);
-  globalFree(old);
-  return true;
-}
-
 void keepOnAxis(int& a, int& b, int size) {
   const int start = std::min(a, b), end = std::max(a, b);
   int shift = 0;
@@ -168,6 +132,42 @@ void setFlags(Handle object, std::uint16_t flags) {
 }
 
 }  // namespace
+
+// Builds the transformed bitmap of a picture and, only then, stores it with its crop record; false (the
+// object as it was) when it cannot be built.
+bool transformPicture(Handle object, int code) {
+  auto* r = static_cast<std::uint8_t*>(globalLock(object));
+  if (r == nullptr) return false;
+  const Handle cached = doc::u16At(r, kObjScreenCopy);
+  doc::putU16(r, kObjScreenCopy, 0);
+  const Handle old = doc::u16At(r, kObjData);
+  globalUnlock(object);
+  if (cached != 0) globalFree(cached);
+  if (old == 0) return true;  // a picture without a bitmap of its own is only marked
+  setWaitCursor();
+  const Handle turned = transformBitmap(old, code);
+  std::uint32_t transformedSize = 0;
+  if (const auto* bits = turned != 0 ? static_cast<const std::uint8_t*>(globalLock(turned)) : nullptr) {
+    transformedSize = bitmapBlockSize(bitmapWidth(bits), bitmapHeight(bits));
+    globalUnlock(turned);
+  }
+  setArrowCursor();
+  if (turned == 0) {
+    showErrorText("Insufficient memory available.");
+    return false;
+  }
+  r = static_cast<std::uint8_t*>(globalLock(object));
+  if (r == nullptr) {
+    globalFree(turned);
+    return false;
+  }
+  transformInnerBoxes(r, code);
+  doc::putU16(r, kObjData, static_cast<std::uint16_t>(turned));
+  doc::putU32(r, kObjDataLength, transformedSize);
+  globalUnlock(object);
+  globalFree(old);
+  return true;
+}
 
 Handle transformBitmap(Handle bitmap, int code) {
   if (code == 0 || code == 360 || bitmap == 0) return 0;

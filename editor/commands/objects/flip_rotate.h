@@ -22,6 +22,10 @@ Handle transformBitmap(Handle bitmap, int code);
 // whole picture's width and height) turned or mirrored with its bitmap.
 void transformInnerBoxes(std::uint8_t* record, int code);
 
+// The picture's bitmap transformed by `code` and stored with its crop record, its screen copy dropped;
+// false, with the object as it was and the user told, when the new bitmap cannot be built.
+bool transformPicture(Handle object, int code);
+
 int getObjectRotation(std::uint16_t flags);  // quarter turns, 0..3
 std::uint16_t withObjectRotation(std::uint16_t flags, int degrees);
 
