@@ -81,6 +81,14 @@ std::uint16_t objectFlagsOf(Handle object) {
   return flags;
 }
 
+int objectTypeOf(Handle object) {
+  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+  if (r == nullptr) return -1;
+  const int type = r[kObjType];
+  globalUnlock(object);
+  return type;
+}
+
 int bringToFront() {
   const int index = selectedIndexForCommand();
   if (index < 0) return 0;

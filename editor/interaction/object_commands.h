@@ -27,3 +27,4 @@ std::uint32_t copyBytes(Handle object);
 // "Only 400 objects allowed per page!" in the error box.
 void reportObjectLimit();
 std::uint16_t objectFlagsOf(Handle object);
+int objectTypeOf(Handle object);  // -1 for none

@@ -129,10 +129,13 @@ inline constexpr ResourceUse kOnlyPicturesFlip = stringResource(453);
 inline constexpr ResourceUse kNothingToTurn = stringResource(454);
 inline constexpr ResourceUse kTooWideToTurn = stringResource(455);
 inline constexpr ResourceUse kTurnedOrFlipped = stringResource(467);
+// Match Size: a line against a box or a size that does not fit; an object that cannot be moved.
+inline constexpr ResourceUse kCannotMatchSize = stringResource(464);
+inline constexpr ResourceUse kObjectFixed = stringResource(466);
 inline constexpr ResourceUse kObjectCommandResources[] = {
     kScaleDialog,       kScaleRefused, kCannotScaleLine, kLineStyleDialog, kFillPatternDialog, kFillPatternPrompt,
     kLineCannotBeFilled, kFlipDialog,  kRotateDialog,    kOnlyPicturesFlip, kNothingToTurn,    kTooWideToTurn,
-    kTurnedOrFlipped,
+    kTurnedOrFlipped,   kCannotMatchSize, kObjectFixed,
 };
 
 inline constexpr ResourceUse kOwnResources[] = {

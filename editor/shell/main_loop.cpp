@@ -2,6 +2,7 @@
 // the idle work when the queue is empty.
 #include "document/model/document.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/objects/match_size.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
@@ -154,6 +155,11 @@ void buttonDown(const EventRecord& event) {
   }
   if (hit.handle != kNoHandle && getToolMode() == kToolCrop) {
     cropPicture(hit.handle);
+    return;
+  }
+  // Match Size: the first click picks the reference, each later one is matched to it.
+  if (hit.handle != kNoHandle && getToolMode() == kToolMatchSize && editorState().selectedObject != 0) {
+    matchSelectionSize(hit.handle, event.shift & 3);
     return;
   }
   if (hit.handle != kNoHandle) {

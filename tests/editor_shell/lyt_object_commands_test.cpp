@@ -1,5 +1,5 @@
 // The Objects menu's commands on the selected object, as a user runs them in IK.LYT under the machine
-// host: Scale Object, Flip and Rotate Object, Restore (Ctrl held in a drag), and the toolbox's Line Style and Fill Pattern. Turned and
+// host: Scale Object, Flip and Rotate Object, Restore (Ctrl held in a drag), Match Size, and the toolbox's Line Style and Fill Pattern. Turned and
 // mirrored bitmaps are checked against netpbm's pamflip. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
 //
 // The document is a Letter page at the normal view: 18 twips a pixel, page point (0, 0) at screen
@@ -403,6 +403,30 @@ TEST(LytObjectCommands, RestoreBringsBackATurnedScaledPicture) {
   EXPECT_EQ(field(saved, "box"), "1440,1440,1656,1512") << saved;
   EXPECT_EQ(field(saved, "flags"), "") << saved;
   EXPECT_EQ(field(saved, "data").substr(0, bitmapHex(source).size()), bitmapHex(source)) << saved;
+}
+
+// Match Size (toolbox cell 13): the reference first, then the objects to match; Shift at a click keeps
+// the tool for the next one. A line only matches a line.
+TEST(LytObjectCommands, MatchSizeGivesTheReferencesSizeAndRefusesALineAgainstABox) {
+  Session s;
+  build(s, "  rectangle box=1440,1440,4320,2880\n"      // the reference, screen (64, 149)
+           "  rectangle box=5760,1440,6480,1800\n"      // screen (304, 149)
+           "  ellipse box=5760,3600,6840,4320\n"        // screen (304, 269)
+           "  line box=1440,5760,2880,5760\n"           // screen (64, 389)
+           "  line box=5760,5760,5760,6480\n");         // screen (304, 389)
+  const auto r = s.run(tool(13) + "click 100 170\nidle 2\nhold Shift\nclick 320 159\nidle 2\nrelease Shift\n"
+                       "click 320 289\nidle 2\n" +                              // kept by the Shift
+                       tool(13) + "click 100 389\nidle 2\nclick 304 400\nidle 2\n" +  // line to line
+                       tool(13) + "click 100 170\nidle 2\nclick 304 400\nidle 2\ntextdump msg.txt\nkey Enter\nidle 2\n" +
+                       kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("The size cannot be matched"), std::string::npos) << s.text("msg.txt");
+  EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880\n"
+                             "rectangle box=5760,1440,8640,2880\n"
+                             "ellipse box=5760,3600,8640,5040\n"
+                             "line box=1440,5760,2880,5760\n"
+                             "line box=5760,5760,5760,7200\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "document/model/record_bytes.h"
 #include "editor/commands/objects/choice_set.h"
 #include "editor/interaction/creation.h"
+#include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
@@ -42,14 +43,6 @@ ChoiceSet gChoices;
 
 std::uint8_t* lockObject(Handle object) {
   return object != 0 ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
-}
-
-int objectTypeOf(Handle object) {
-  const std::uint8_t* r = lockObject(object);
-  if (r == nullptr) return -1;
-  const int type = r[kObjType];
-  globalUnlock(object);
-  return type;
 }
 
 bool isLine(int type) { return type == static_cast<int>(ObjectType::Line); }
