@@ -45,14 +45,6 @@ SelectionState gSel;
 
 Handle& multiList() { return editorState().multiSelection; }
 
-int objectType(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return -1;
-  const int type = r[kObjType];
-  globalUnlock(object);
-  return type;
-}
-
 std::uint16_t objectFlags(Handle object) {
   const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) return 0;
@@ -140,7 +132,7 @@ void finishSingleDrag(Handle object, const ObjectBox& oldBox, bool moved) {
   if (!moved) return;
   markPageModified();
   ObjectBox box = getObjectBox(object);
-  const int type = objectType(object);
+  const int type = objectTypeOf(object);
   bool resized = box.right - box.left != oldBox.right - oldBox.left || box.bottom - box.top != oldBox.bottom - oldBox.top;
   const bool shifted = box.left != oldBox.left || box.top != oldBox.top;
   if (editorState().workspace.gridFlags & kGridSnap) {
@@ -182,7 +174,7 @@ ObjectRef getObjectRef(int n) {
   ref.handle = getPageObject(n - 1);
   if (ref.handle == 0) return {};
   ref.index = n - 1;
-  ref.type = objectType(ref.handle);
+  ref.type = objectTypeOf(ref.handle);
   return ref;
 }
 
@@ -197,7 +189,7 @@ ObjectRef selectedRef() {
   if (ref.handle == 0) return {};
   ref.index = findPageObject(ref.handle);
   if (ref.index < 0) return {};
-  ref.type = objectType(ref.handle);
+  ref.type = objectTypeOf(ref.handle);
   return ref;
 }
 
@@ -382,7 +374,7 @@ void redrawView() {
 void eraseSelectedObject() {
   const Handle object = editorState().selectedObject;
   if (object == 0) return;
-  const PageViewRect r = screenRect(getObjectBox(object), isLineType(objectType(object)), objectLineWidth(object));
+  const PageViewRect r = screenRect(getObjectBox(object), isLineType(objectTypeOf(object)), objectLineWidth(object));
   editorState().redraw.redrawRect = r;
   if (!overlapsViewVertically(r)) return;
   const PageView& v = pageView();
@@ -457,7 +449,7 @@ void resizeSelectedObject(const ObjectBox& oldBox) {
     xorObjectOutline(object);
     gSel.marksShown = false;
   }
-  const bool line = isLineType(objectType(object));
+  const bool line = isLineType(objectTypeOf(object));
   const int width = objectLineWidth(object);
   repaintArea(oldBox, line, width);
   const bool resized = current.right - current.left != oldBox.right - oldBox.left ||
@@ -512,7 +504,7 @@ bool dragStep(int handleNumber, int dx, int dy, ObjectBox& box) {
   }
   const Handle object = editorState().selectedObject;
   if (object == 0 || handleNumber < 1) return false;
-  const bool line = isLineType(objectType(object));
+  const bool line = isLineType(objectTypeOf(object));
   if (!line && handleNumber == 9 && getToolMode() != kToolMove) {
     setToolMode(kToolMove);
     setToolCursor(kToolMove);
@@ -584,7 +576,7 @@ void pageClick(const EventRecord& event) {
     if (!moved) return;
     for (int i = 0; i < multiSelectionCount(); ++i) {
       const Handle o = multiSelectionAt(i);
-      if (objectType(o) == static_cast<int>(ObjectType::Rectangle)) syncFrameBox(o, false);
+      if (objectTypeOf(o) == static_cast<int>(ObjectType::Rectangle)) syncFrameBox(o, false);
     }
     markPageModified();
     redrawView();
