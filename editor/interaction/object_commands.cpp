@@ -428,3 +428,15 @@ int duplicateSelection() {
   videoResetClip();
   return 0;
 }
+
+void giveBoxAgainstReference(Handle clicked, Handle reference, const ObjectBox& box, const ObjectBox& old) {
+  hideObjectMarks();
+  setObjectBox(box, clicked);
+  markPageModified();
+  markModified();
+  // The clicked object is the selection for the redraw of its old and new areas.
+  editorState().selectedObject = clicked;
+  resizeSelectedObject(old);
+  editorState().selectedObject = reference;
+  showSelectionMarks();
+}

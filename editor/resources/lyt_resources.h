@@ -132,10 +132,14 @@ inline constexpr ResourceUse kTurnedOrFlipped = stringResource(467);
 // Match Size: a line against a box or a size that does not fit; an object that cannot be moved.
 inline constexpr ResourceUse kCannotMatchSize = stringResource(464);
 inline constexpr ResourceUse kObjectFixed = stringResource(466);
+// Align: the arrangements (focus on OK, item 18); the reference itself; off the page.
+inline constexpr ResourceUse kAlignDialog = dialogResource(1001, 18);
+inline constexpr ResourceUse kAlignWithItself = stringResource(1051);
+inline constexpr ResourceUse kAlignedOffPage = stringResource(1052);
 inline constexpr ResourceUse kObjectCommandResources[] = {
     kScaleDialog,       kScaleRefused, kCannotScaleLine, kLineStyleDialog, kFillPatternDialog, kFillPatternPrompt,
     kLineCannotBeFilled, kFlipDialog,  kRotateDialog,    kOnlyPicturesFlip, kNothingToTurn,    kTooWideToTurn,
-    kTurnedOrFlipped,   kCannotMatchSize, kObjectFixed,
+    kTurnedOrFlipped,   kCannotMatchSize, kObjectFixed, kAlignDialog, kAlignWithItself, kAlignedOffPage,
 };
 
 inline constexpr ResourceUse kOwnResources[] = {

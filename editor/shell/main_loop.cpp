@@ -2,6 +2,7 @@
 // the idle work when the queue is empty.
 #include "document/model/document.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/objects/align.h"
 #include "editor/commands/objects/match_size.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
@@ -157,9 +158,11 @@ void buttonDown(const EventRecord& event) {
     cropPicture(hit.handle);
     return;
   }
-  // Match Size: the first click picks the reference, each later one is matched to it.
-  if (hit.handle != kNoHandle && getToolMode() == kToolMatchSize && editorState().selectedObject != 0) {
-    matchSelectionSize(hit.handle, event.shift & 3);
+  // Align and Match Size: the first click picks the reference, each later one is placed or sized by it.
+  if (hit.handle != kNoHandle && editorState().selectedObject != 0 &&
+      (getToolMode() == kToolAlign || getToolMode() == kToolMatchSize)) {
+    if (getToolMode() == kToolAlign) runAlignDialog(hit.handle, event.shift & 3);
+    else matchSelectionSize(hit.handle, event.shift & 3);
     return;
   }
   if (hit.handle != kNoHandle) {

@@ -410,6 +410,15 @@ void invertDialogRegion(int n) {
 void setDialogLeftHandler(DialogHandler handler) { state.left = handler ? handler : &doNothing; }
 void setDialogRightHandler(DialogHandler handler) { state.right = handler ? handler : &doNothing; }
 
+int runDialogStepping(DialogItemList list, int initialFocus, DialogHandler left, DialogHandler right) {
+  setDialogLeftHandler(left);
+  setDialogRightHandler(right);
+  const int result = runDialog(list, initialFocus);
+  setDialogLeftHandler(nullptr);
+  setDialogRightHandler(nullptr);
+  return result;
+}
+
 void setCheckBox(DialogItem* item, int value) {
   hideMouse();
   item->checked = value ? 1 : 0;

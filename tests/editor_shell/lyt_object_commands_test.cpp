@@ -1,5 +1,5 @@
 // The Objects menu's commands on the selected object, as a user runs them in IK.LYT under the machine
-// host: Scale Object, Flip and Rotate Object, Restore (Ctrl held in a drag), Match Size, and the toolbox's Line Style and Fill Pattern. Turned and
+// host: Scale Object, Flip and Rotate Object, Restore (Ctrl held in a drag), Align, Match Size, and the toolbox's Line Style and Fill Pattern. Turned and
 // mirrored bitmaps are checked against netpbm's pamflip. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
 //
 // The document is a Letter page at the normal view: 18 twips a pixel, page point (0, 0) at screen
@@ -427,6 +427,36 @@ TEST(LytObjectCommands, MatchSizeGivesTheReferencesSizeAndRefusesALineAgainstABo
                              "ellipse box=5760,3600,8640,5040\n"
                              "line box=1440,5760,2880,5760\n"
                              "line box=5760,5760,5760,7200\n");
+}
+
+// Align (toolbox cell 12): the reference first, then the object to place; the dialog opens on choice 1
+// (tops aligned), Right steps on, Left from 1 wraps to 15 (centres). The reference is 160 x 80 view units
+// at (80, 80), the object 40 x 40 at (320, 200).
+TEST(LytObjectCommands, AlignPlacesTheClickedObjectAgainstTheReference) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* moved;
+  } cases[] = {
+      {"tops", "", "rectangle box=5760,1440,6480,2160"},
+      {"left edges", "key Right\n", "rectangle box=1440,3600,2160,4320"},
+      {"below", "key Right\nkey Right\nkey Right\nkey Right\n", "rectangle box=5760,2880,6480,3600"},
+      {"centres", "key Left\n", "rectangle box=2520,1800,3240,2520"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n  rectangle box=5760,3600,6480,4320\n");
+    const auto r = s.run(tool(12) + "click 100 170\nidle 2\nclick 320 289\nidle 5\n" + c.keys + "key Enter\nidle 5\n" +
+                         kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880\n" + std::string(c.moved) + "\n") << c.what;
+  }
+  Session s;
+  build(s, "  rectangle box=1440,1440,4320,2880\n");
+  const auto r = s.run(tool(12) + "click 100 170\nidle 2\nclick 100 170\nidle 5\ntextdump msg.txt\nkey Enter\nidle 2\n" +
+                       kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Click another object"), std::string::npos) << s.text("msg.txt");
 }
 
 }  // namespace

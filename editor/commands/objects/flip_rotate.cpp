@@ -81,11 +81,7 @@ int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, i
   gCells = cells;
   int result = 27;
   if (openDialog(row, column, width, height, list) == 0) {
-    setDialogLeftHandler(previousChoice);
-    setDialogRightHandler(nextChoice);
-    result = runDialog(list, dialog.focus);
-    setDialogLeftHandler(nullptr);
-    setDialogRightHandler(nullptr);
+    result = runDialogStepping(list, dialog.focus, previousChoice, nextChoice);
     closeDialog();
   } else {
     reportInsufficientMemory();

@@ -96,14 +96,6 @@ void matchSelectionSize(Handle clicked, int keepTool) {
     endTool(keepTool);
     return;
   }
-  hideObjectMarks();
-  setObjectBox(box, clicked);
-  markPageModified();
-  markModified();
-  // The clicked object is the selection for the redraw of its old and new areas.
-  editorState().selectedObject = clicked;
-  resizeSelectedObject(o.box);
-  editorState().selectedObject = reference;
-  showSelectionMarks();
+  giveBoxAgainstReference(clicked, reference, box, o.box);
   endTool(keepTool);
 }

@@ -153,12 +153,8 @@ int askFillPattern(int& choice, bool& filled) {
   gChoices.mark = markSwatch;
   int result = 27;
   if (openDialog(adjustDialogRow(6), 15, 55, 14, list) == 0) {
-    setDialogLeftHandler(previousChoice);
-    setDialogRightHandler(nextChoice);
     showStatusMessage(lytres::kFillPatternPrompt);
-    result = runDialog(list, lytres::kFillPatternDialog.focus);
-    setDialogLeftHandler(nullptr);
-    setDialogRightHandler(nullptr);
+    result = runDialogStepping(list, lytres::kFillPatternDialog.focus, previousChoice, nextChoice);
     closeDialog();
     showMenuPrompt();
   } else {
