@@ -147,6 +147,8 @@ Handle newPageObject(int fillIndex, int type) {
   return object;
 }
 
+Handle pendingCreation() { return gCreate.pending; }
+
 int lineTool() {
   cancelPendingCreation();
   const Handle object = globalAlloc(0, objectRecordSize(static_cast<std::uint8_t>(ObjectType::Line)));

@@ -31,6 +31,7 @@ int roundedRectangleTool();
 int ellipseTool();
 Handle newPageObject(int fillIndex, int type);
 void cancelPendingCreation();
+Handle pendingCreation();  // the record a creation waits to place, or 0
 void beginCreation(Handle object);
 int rubberBandCreate(const EventRecord& event);
 void snapSelectedObject(int resize);

@@ -81,6 +81,14 @@ std::uint16_t objectFlagsOf(Handle object) {
   return flags;
 }
 
+int objectTypeOf(Handle object) {
+  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+  if (r == nullptr) return -1;
+  const int type = r[kObjType];
+  globalUnlock(object);
+  return type;
+}
+
 int bringToFront() {
   const int index = selectedIndexForCommand();
   if (index < 0) return 0;
@@ -419,4 +427,16 @@ int duplicateSelection() {
   showMouse();
   videoResetClip();
   return 0;
+}
+
+void giveBoxAgainstReference(Handle clicked, Handle reference, const ObjectBox& box, const ObjectBox& old) {
+  hideObjectMarks();
+  setObjectBox(box, clicked);
+  markPageModified();
+  markModified();
+  // The clicked object is the selection for the redraw of its old and new areas.
+  editorState().selectedObject = clicked;
+  resizeSelectedObject(old);
+  editorState().selectedObject = reference;
+  showSelectionMarks();
 }

@@ -15,6 +15,10 @@ int shuffleDown();
 int reverseColorsCommand();
 void invertPictureBits(Handle object);
 void setObjectBox(const ObjectBox& box, Handle object);
+// A tool that works against a reference object (Align, Match Size) gives the clicked object its new box:
+// the page and document are marked changed, the clicked object's old and new areas redrawn, and the
+// reference stays selected.
+void giveBoxAgainstReference(Handle clicked, Handle reference, const ObjectBox& box, const ObjectBox& old);
 
 int duplicateSelection();
 // Makes a copy of a text frame's page object a frame and a story of its own holding the text the
@@ -27,3 +31,4 @@ std::uint32_t copyBytes(Handle object);
 // "Only 400 objects allowed per page!" in the error box.
 void reportObjectLimit();
 std::uint16_t objectFlagsOf(Handle object);
+int objectTypeOf(Handle object);  // -1 for none

@@ -11,6 +11,7 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/objects/restore_shape.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/objects/object_drawing.h"
@@ -44,14 +45,6 @@ struct SelectionState {
 SelectionState gSel;
 
 Handle& multiList() { return editorState().multiSelection; }
-
-int objectType(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return -1;
-  const int type = r[kObjType];
-  globalUnlock(object);
-  return type;
-}
 
 std::uint16_t objectFlags(Handle object) {
   const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
@@ -140,7 +133,7 @@ void finishSingleDrag(Handle object, const ObjectBox& oldBox, bool moved) {
   if (!moved) return;
   markPageModified();
   ObjectBox box = getObjectBox(object);
-  const int type = objectType(object);
+  const int type = objectTypeOf(object);
   bool resized = box.right - box.left != oldBox.right - oldBox.left || box.bottom - box.top != oldBox.bottom - oldBox.top;
   const bool shifted = box.left != oldBox.left || box.top != oldBox.top;
   if (editorState().workspace.gridFlags & kGridSnap) {
@@ -185,7 +178,7 @@ ObjectRef getObjectRef(int n) {
   ref.handle = getPageObject(n - 1);
   if (ref.handle == 0) return {};
   ref.index = n - 1;
-  ref.type = objectType(ref.handle);
+  ref.type = objectTypeOf(ref.handle);
   return ref;
 }
 
@@ -200,7 +193,7 @@ ObjectRef selectedRef() {
   if (ref.handle == 0) return {};
   ref.index = findPageObject(ref.handle);
   if (ref.index < 0) return {};
-  ref.type = objectType(ref.handle);
+  ref.type = objectTypeOf(ref.handle);
   return ref;
 }
 
@@ -385,7 +378,7 @@ void redrawView() {
 void eraseSelectedObject() {
   const Handle object = editorState().selectedObject;
   if (object == 0) return;
-  const PageViewRect r = screenRect(getObjectBox(object), isLineType(objectType(object)), objectLineWidth(object));
+  const PageViewRect r = screenRect(getObjectBox(object), isLineType(objectTypeOf(object)), objectLineWidth(object));
   editorState().redraw.redrawRect = r;
   if (!overlapsViewVertically(r)) return;
   const PageView& v = pageView();
@@ -460,7 +453,7 @@ void resizeSelectedObject(const ObjectBox& oldBox) {
     xorObjectOutline(object);
     gSel.marksShown = false;
   }
-  const bool line = isLineType(objectType(object));
+  const bool line = isLineType(objectTypeOf(object));
   const int width = objectLineWidth(object);
   repaintArea(oldBox, line, width);
   const bool resized = current.right - current.left != oldBox.right - oldBox.left ||
@@ -515,7 +508,7 @@ bool dragStep(int handleNumber, int dx, int dy, ObjectBox& box) {
   }
   const Handle object = editorState().selectedObject;
   if (object == 0 || handleNumber < 1) return false;
-  const bool line = isLineType(objectType(object));
+  const bool line = isLineType(objectTypeOf(object));
   if (!line && handleNumber == 9 && getToolMode() != kToolMove) {
     setToolMode(kToolMove);
     setToolCursor(kToolMove);
@@ -569,7 +562,8 @@ void pageClick(const EventRecord& event) {
       if (e.type == kEventButtonUp) released = true;
       if (e.type != kEventButtonDown) continue;
       if (e.shift & 4) {
-        // Ctrl during the press: the picture's uncropped image comes with the picture commands.
+        // Ctrl during the press: the object's shape as imported, or squared.
+        restoreOriginalImage();
         resetCommandMode();
         moved = false;
         waitButtonRelease();
@@ -587,7 +581,7 @@ void pageClick(const EventRecord& event) {
     if (!moved) return;
     for (int i = 0; i < multiSelectionCount(); ++i) {
       const Handle o = multiSelectionAt(i);
-      if (objectType(o) == static_cast<int>(ObjectType::Rectangle)) syncFrameBox(o, false);
+      if (objectTypeOf(o) == static_cast<int>(ObjectType::Rectangle)) syncFrameBox(o, false);
     }
     markPageModified();
     redrawView();

@@ -145,6 +145,35 @@ inline constexpr ResourceUse kObjectResources[] = {
     kDuplicateManyDialog, kRowDialog,     kGridDialog, kStepDialog, kDeleteOnlyFrame, kDeleteFrames,
 };
 
+// The object commands: Scale Object's percentage (focus on the field, item 3) and its refusals; Line
+// Style (focus on OK, item 14); Fill Pattern (focus on OK, item 6), its prompt and refusal.
+inline constexpr ResourceUse kScaleDialog = dialogResource(402, 3);
+inline constexpr ResourceUse kScaleRefused = stringResource(458);
+inline constexpr ResourceUse kCannotScaleLine = stringResource(459);
+inline constexpr ResourceUse kLineStyleDialog = dialogResource(1101, 14);
+inline constexpr ResourceUse kFillPatternDialog = dialogResource(1102, 6);
+inline constexpr ResourceUse kFillPatternPrompt = stringResource(1159);
+inline constexpr ResourceUse kLineCannotBeFilled = stringResource(1163);
+// Flip (focus on OK, item 9) and Rotate (focus on OK, item 11), their refusals.
+inline constexpr ResourceUse kFlipDialog = dialogResource(405, 9);
+inline constexpr ResourceUse kRotateDialog = dialogResource(406, 11);
+inline constexpr ResourceUse kOnlyPicturesFlip = stringResource(453);
+inline constexpr ResourceUse kNothingToTurn = stringResource(454);
+inline constexpr ResourceUse kTooWideToTurn = stringResource(455);
+inline constexpr ResourceUse kTurnedOrFlipped = stringResource(467);
+// Match Size: a line against a box or a size that does not fit; an object that cannot be moved.
+inline constexpr ResourceUse kCannotMatchSize = stringResource(464);
+inline constexpr ResourceUse kObjectFixed = stringResource(466);
+// Align: the arrangements (focus on OK, item 18); the reference itself; off the page.
+inline constexpr ResourceUse kAlignDialog = dialogResource(1001, 18);
+inline constexpr ResourceUse kAlignWithItself = stringResource(1051);
+inline constexpr ResourceUse kAlignedOffPage = stringResource(1052);
+inline constexpr ResourceUse kObjectCommandResources[] = {
+    kScaleDialog,       kScaleRefused, kCannotScaleLine, kLineStyleDialog, kFillPatternDialog, kFillPatternPrompt,
+    kLineCannotBeFilled, kFlipDialog,  kRotateDialog,    kOnlyPicturesFlip, kNothingToTurn,    kTooWideToTurn,
+    kTurnedOrFlipped,   kCannotMatchSize, kObjectFixed, kAlignDialog, kAlignWithItself, kAlignedOffPage,
+};
+
 // The Text menu's type, spacing, paragraph, style, tab and search commands.
 inline constexpr ResourceUse kChooseFontDialog = dialogResource(701, 16);
 inline constexpr ResourceUse kTooManyFonts = stringResource(2401);
@@ -209,7 +238,7 @@ inline constexpr ResourceUse kOwnResources[] = {
 };
 
 inline constexpr ResourceGroup kGroups[] = {
-    kOwnResources,        kShellResources,     kObjectResources,       kTextCommandResources,
+    kOwnResources,        kShellResources,     kObjectResources,       kObjectCommandResources,       kTextCommandResources,
     kPageResources,       kPreferenceResources, kKerningResources,     kDocumentResources,  kTiffReaderResources,
     kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources, kHandoffResources,
 };

@@ -7,6 +7,8 @@
 #include "document/model/record_bytes.h"
 #include "editor/chaining/chains.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/objects/align.h"
+#include "editor/commands/objects/match_size.h"
 #include "editor/commands/runaround/runaround.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
@@ -230,6 +232,13 @@ void buttonDown(const EventRecord& event) {
   }
   if (hit.handle != kNoHandle && getToolMode() == kToolCrop) {
     cropPicture(hit.handle);
+    return;
+  }
+  // Align and Match Size: the first click picks the reference, each later one is placed or sized by it.
+  if (hit.handle != kNoHandle && editorState().selectedObject != 0 &&
+      (getToolMode() == kToolAlign || getToolMode() == kToolMatchSize)) {
+    if (getToolMode() == kToolAlign) runAlignDialog(hit.handle, event.shift & 3);
+    else matchSelectionSize(hit.handle, event.shift & 3);
     return;
   }
   if (hit.handle != kNoHandle) {

@@ -8,6 +8,8 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "editor/clipboard/clipboard.h"
+#include "editor/commands/objects/flip_rotate.h"
+#include "editor/commands/objects/scale_object.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
 #include "editor/commands/duplicate/duplicate_many.h"
@@ -102,6 +104,11 @@ int needsSelection() {
 
 int splitFrameCommand() { return runSplitFrameDialog(adjustDialogRow(4)); }
 
+int scaleObject() {
+  scaleObjectCommand();
+  return 0;
+}
+
 // Help menu.
 template <int topic>
 int helpTopic() {
@@ -193,7 +200,7 @@ constexpr const char* kObjectsHelp[] = {"Bring selection to the front.", "Send s
                                         "Control object size, alignment."};
 constexpr MenuHandler kObjectsHandlers[] = {bringToFront,       sendToBack,      shuffleUp,       shuffleDown,
                                             reverseColorsCommand, editBitImageCommand, cropImageCommand, splitFrameCommand,
-                                            notBuiltCommand,    notBuiltCommand, notBuiltCommand, needsSelection};
+                                            rotateObjectCommand, flipObjectCommand, scaleObject,  needsSelection};
 
 constexpr std::uint16_t kOptionsRows[] = {0, 1, 2, 4, 5, 6, 7};
 constexpr const char* kOptionsTexts[] = {"Rulers", "Toolbox", "Snap to Grids", "Set Grids...", "Units...",

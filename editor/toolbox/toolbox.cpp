@@ -1,6 +1,7 @@
 #include "editor/toolbox/toolbox.h"
 
 #include "editor/chaining/chains.h"
+#include "editor/commands/objects/pen_and_fill.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
@@ -30,8 +31,8 @@ constexpr std::uint8_t kMainIcons[] = {icon::kPointer,   icon::kText,        ico
                                        icon::kFillPattern, icon::kLinkFrames, icon::kUnlinkFrame, icon::kAlign,
                                        icon::kMatchSize, icon::kRunAround, icon::kTextArt, 0};
 constexpr ToolHandler kMainHandlers[] = {pointerTool,    textTool,        textFrameTool,  rectangleTool,
-                                         roundedRectangleTool, ellipseTool, lineTool,     notBuiltCommand,
-                                         notBuiltCommand, linkFramesTool, unlinkFrameTool, alignTool,
+                                         roundedRectangleTool, ellipseTool, lineTool,     lineStyleTool,
+                                         fillPatternTool, linkFramesTool, unlinkFrameTool, alignTool,
                                          matchSizeTool,  runaroundTool,   textArtTool};
 
 const std::uint8_t* gIcons = kMainIcons;

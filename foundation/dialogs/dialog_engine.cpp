@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint8_t kSolidPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr int kTextPitch = 8;
-constexpr int kMaxListItems = 32;
+constexpr int kMaxListItems = 48;  // as many as a dialog resource holds
 constexpr char kRadioMark = 7;
 
 DialogState state;
@@ -409,6 +409,15 @@ void invertDialogRegion(int n) {
 
 void setDialogLeftHandler(DialogHandler handler) { state.left = handler ? handler : &doNothing; }
 void setDialogRightHandler(DialogHandler handler) { state.right = handler ? handler : &doNothing; }
+
+int runDialogStepping(DialogItemList list, int initialFocus, DialogHandler left, DialogHandler right) {
+  setDialogLeftHandler(left);
+  setDialogRightHandler(right);
+  const int result = runDialog(list, initialFocus);
+  setDialogLeftHandler(nullptr);
+  setDialogRightHandler(nullptr);
+  return result;
+}
 
 void setCheckBox(DialogItem* item, int value) {
   hideMouse();

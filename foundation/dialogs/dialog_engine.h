@@ -100,6 +100,8 @@ int addDialogRegion(int x1, int y1, int x2, int y2);
 void invertDialogRegion(int n);
 void setDialogLeftHandler(DialogHandler handler);
 void setDialogRightHandler(DialogHandler handler);
+// runDialog with Left and Right handed to `left` and `right` while it runs (choices drawn by the caller).
+int runDialogStepping(DialogItemList list, int initialFocus, DialogHandler left, DialogHandler right);
 
 void setCheckBox(DialogItem* item, int value);
 void toggleCheckBox(DialogItem* item);

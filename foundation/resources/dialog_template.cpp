@@ -71,7 +71,7 @@ DialogWalk walkPackedDialog(std::span<const std::uint8_t> body, std::size_t coun
 }
 
 std::string checkDialogBody(std::span<const std::uint8_t> body, std::size_t count) {
-  if (count == 0 || count > kMaxDialogItems) return "a dialog holds 1 to 32 items, not " + std::to_string(count);
+  if (count == 0 || count > kMaxDialogItems) return "a dialog holds 1 to 48 items, not " + std::to_string(count);
   const DialogWalk walk = walkPackedDialog(body, count);
   if (!walk.error.empty()) return walk.error;
   const PackedDialogItem& last = walk.items.back();

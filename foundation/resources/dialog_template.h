@@ -17,7 +17,7 @@
 //   11    labelled check box  8 + label     1 column, 2 row, 3 check-mark flag, 4 label ptr
 //   22    framed box          as type 2 (a resource may use either number)
 //
-// A dialog holds at most 32 items and at most 64 active ones (types 4, 5, 6, 7, 10, 11).
+// A dialog holds at most 48 items (the Fill Pattern dialog's 32 swatches and its controls) and at most 64 active ones (types 4, 5, 6, 7, 10, 11).
 #pragma once
 
 #include <cstddef>
@@ -40,7 +40,7 @@ enum class DialogItemType : std::uint8_t {
   ResourceBox = 22,
 };
 
-inline constexpr std::size_t kMaxDialogItems = 32;
+inline constexpr std::size_t kMaxDialogItems = 48;
 inline constexpr std::size_t kMaxActiveDialogItems = 64;
 
 // Where an item type keeps its text: the fixed part's size and the pointer field's offset (0: no text).
@@ -73,6 +73,6 @@ struct DialogWalk {
 DialogWalk walkPackedDialog(std::span<const std::uint8_t> body, std::size_t count);
 
 // Everything a dialog body must satisfy before a dialog can run on it: the walk succeeds and uses the
-// whole body, 1..32 items, at most 64 active, and each text field's first <= caret <= last and
+// whole body, 1..48 items, at most 64 active, and each text field's first <= caret <= last and
 // last + 1 <= the length of its text buffer. Empty when the body is sound, else what is wrong.
 std::string checkDialogBody(std::span<const std::uint8_t> body, std::size_t count);

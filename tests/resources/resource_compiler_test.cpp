@@ -98,7 +98,7 @@ TEST(ResourceCompiler, RefusesFaultySources) {
       {"caret past last", "dialog 3 {\n field row=1 col=1 width=4 first=0 last=2 caret=3 \"[  ]\"\n}\n",
        "1: dialog 3: item 1: a text field needs"},
       {"empty label", "dialog 3 {\n radio col=1 row=1 \"\"\n}\n", "2: radio needs a text"},
-      {"empty dialog", "dialog 3 {\n}\n", "1: dialog 3: a dialog holds 1 to 32 items"},
+      {"empty dialog", "dialog 3 {\n}\n", "1: dialog 3: a dialog holds 1 to 48 items"},
       {"NUL in a string", "string 3 \"a\\x00b\"\n", "1: a string cannot hold NUL"},
       {"not in the PC set", "string 3 \"\xE2\x82\xAC\"\n", "1: character U+20AC is not in the PC character set"},
       {"unterminated text", "string 3 \"abc\n", "1: unterminated quoted text"},
@@ -108,8 +108,8 @@ TEST(ResourceCompiler, RefusesFaultySources) {
     EXPECT_EQ(compileError(c.source).rfind(c.message, 0), 0u) << c.name << ": " << compileError(c.source);
   }
   std::string tooMany = "dialog 3 {\n";
-  for (int i = 0; i < 33; ++i) tooMany += " check col=1 row=1\n";
-  EXPECT_NE(compileError(tooMany + "}\n").find("a dialog holds 1 to 32 items, not 33"), std::string::npos);
+  for (int i = 0; i < 49; ++i) tooMany += " check col=1 row=1\n";
+  EXPECT_NE(compileError(tooMany + "}\n").find("a dialog holds 1 to 48 items, not 49"), std::string::npos);
 }
 
 // A dump compiles back to the very file it was made from, for the shipped sources and for bodies that

@@ -152,11 +152,7 @@ int runChoiceDialog() {
   const int column = getObjectBox(editorState().selectedObject).left < 320 ? 45 : 10;
   int result = 27;
   if (openDialog(6, column, 19, 16, list) == 0) {
-    setDialogLeftHandler(previousArrangement);
-    setDialogRightHandler(nextArrangement);
-    result = runDialog(list, lytres::kDuplicateManyDialog.focus);
-    setDialogLeftHandler(nullptr);
-    setDialogRightHandler(nullptr);
+    result = runDialogStepping(list, lytres::kDuplicateManyDialog.focus, previousArrangement, nextArrangement);
     closeDialog();
   } else {
     reportInsufficientMemory();

@@ -1,0 +1,462 @@
+// The Objects menu's commands on the selected object, as a user runs them in IK.LYT under the machine
+// host: Scale Object, Flip and Rotate Object, Restore (Ctrl held in a drag), Align, Match Size, and the toolbox's Line Style and Fill Pattern. Turned and
+// mirrored bitmaps are checked against netpbm's pamflip. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
+//
+// The document is a Letter page at the normal view: 18 twips a pixel, page point (0, 0) at screen
+// (-16, 69), so twips t on x lie at screen t / 18 - 16 and on y at t / 18 + 69.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+#include <string>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+using lyt::kExit;
+using lyt::Session;
+
+const std::string kSaveAndExit = "key F10\nidle 5\n" + kExit + "expect-exit 0\n";
+
+// The page's object lines of the saved document's dump, in order.
+std::string savedObjects(Session& s) {
+  std::string dump;
+  s.ikdoc({"dump", "DOC.IKD"}, &dump);
+  std::string out;
+  std::size_t at = dump.find("page\n");
+  if (at == std::string::npos) return out;
+  at += 5;
+  while (at < dump.size() && dump.compare(at, 2, "  ") == 0) {
+    const std::size_t end = dump.find('\n', at);
+    out += dump.substr(at + 2, end - at - 2) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+void build(Session& s, const std::string& objects) {
+  hosttest::writeFile(s.work.path / "doc.txt", "page\n" + objects);
+  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+}
+
+// F9 on the object under (x, y) with `percent` typed; the screen after it is kept in msg.txt and an
+// error box, when one is expected, closed.
+std::string scaleScript(int x, int y, const std::string& percent, bool refused) {
+  return "click " + std::to_string(x) + " " + std::to_string(y) + "\nidle 2\nkey F9\nidle 5\ntype \"" + percent +
+         "\"\nkey Enter\nidle 5\ntextdump msg.txt\n" + (refused ? "key Enter\nidle 2\n" : "") + kSaveAndExit;
+}
+
+TEST(LytObjectCommands, ScaleObjectByPercent) {
+  struct Case {
+    const char* object;
+    int x, y;
+    const char* percent;
+    const char* saved;    // the object line after the command
+    const char* message;  // in the error box, or "" for none
+  } cases[] = {
+      // 161 view units wide and 81 high: 50 % gives 80 and 40, truncated; 99.9 is taken as 99.
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "50", "rectangle box=1440,1440,2862,2142", ""},
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "150", "rectangle box=1440,1440,5760,3600", ""},
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "99.9", "rectangle box=1440,1440,4284,2862", ""},
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "0", "rectangle box=1440,1440,4320,2880",
+       "cannot be scaled by that amount"},
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "-50", "rectangle box=1440,1440,4320,2880",
+       "cannot be scaled by that amount"},
+      // At the right edge 150 % would pass the page.
+      {"rectangle box=8640,1440,11520,2880", 600, 170, "150", "rectangle box=8640,1440,11520,2880",
+       "cannot be scaled by that amount"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, std::string("  ") + c.object + "\n");
+    const auto r = s.run(scaleScript(c.x, c.y, c.percent, *c.message != 0), {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.percent << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), std::string(c.saved) + "\n") << c.object << " " << c.percent;
+    const std::string shown = s.text("msg.txt");
+    if (*c.message != 0) EXPECT_NE(shown.find(c.message), std::string::npos) << c.percent << ": " << shown;
+    else EXPECT_EQ(shown.find("scaled"), std::string::npos) << c.percent << ": " << shown;
+  }
+  // A line is refused before the dialog.
+  Session s;
+  build(s, "  line box=1440,5760,4320,5760\n");
+  const auto r = s.run("click 100 389\nidle 2\nkey F9\nidle 5\ntextdump msg.txt\nkey Enter\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Lines cannot be scaled."), std::string::npos) << s.text("msg.txt");
+  EXPECT_EQ(savedObjects(s), "line box=1440,5760,4320,5760\n");
+}
+
+// The toolbox cells: 4 rectangle, 8 Line Style, 9 Fill Pattern.
+std::string tool(int cell) { return "click " + std::to_string(32 + 34 * (cell - 1) + 16) + " 35\n"; }
+
+// Line Style at row 5, column 15: the width samples 1-4 at (165, 194 + 32 (n - 1)), the choices A, B, C
+// at (250, 200), (250, 232), (250, 264).
+std::string widthSample(int n) { return "click 165 " + std::to_string(194 + 32 * (n - 1)) + "\nidle 2\n"; }
+std::string lineChoice(char c) { return "click 250 " + std::to_string(200 + 32 * (c - 'A')) + "\nidle 2\n"; }
+
+TEST(LytObjectCommands, LineStyleSetsTheSelectedObjectOrThePen) {
+  struct Case {
+    const char* what;
+    const char* select;
+    std::string choose;
+    const char* saved;
+  } cases[] = {
+      {"a box takes colour, style and width", "click 100 170\nidle 2\n", lineChoice('C') + widthSample(4) + "key Enter\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880 line-style=43690 width=4\nrounded box=1440,3600,4320,5040\n"},
+      // A rounded rectangle keeps its width.
+      {"a rounded box keeps its width", "click 100 300\nidle 2\n", lineChoice('B') + widthSample(3) + "key Enter\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880\nrounded box=1440,3600,4320,5040 colour=42\n"},
+      {"Esc changes nothing", "click 100 170\nidle 2\n", lineChoice('C') + widthSample(4) + "key Esc\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880\nrounded box=1440,3600,4320,5040\n"},
+      // With nothing selected the choice is the pen of the next object.
+      {"the pen", "", lineChoice('C') + widthSample(2) + "key Enter\nidle 3\n" + tool(4) + "drag 300 300 380 360\nidle 2\n",
+       "rectangle box=1440,1440,4320,2880\nrounded box=1440,3600,4320,5040\n"
+       "rectangle box=5688,4158,7128,5238 line-style=43690 width=2\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n  rounded box=1440,3600,4320,5040\n");
+    const auto r = s.run(std::string(c.select) + tool(8) + "idle 5\n" + c.choose + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), c.saved) << c.what;
+  }
+}
+
+std::string hexOfFile(const std::string& path, std::size_t at, std::size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(256, '\0');
+  in.read(bytes.data(), 256);
+  std::string out;
+  for (std::size_t i = at; i < at + n; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(bytes[i]));
+    out += two;
+  }
+  return out;
+}
+
+TEST(LytObjectCommands, FillPatternTakesIkPatsBytesAndRefusesLines) {
+  const std::string pat = hosttest::programDir() + "/IK.PAT";
+  struct Case {
+    const char* what;
+    const char* keys;
+    std::string saved;
+  } cases[] = {
+      {"the fifth pattern", "key Right\nkey Right\nkey Right\nkey Right\nkey Enter\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880 fill=1 pattern=" + hexOfFile(pat, 32, 8) + "\n"},
+      // Left on the first swatch wraps to the thirty-second.
+      {"wrapping", "key Left\nkey Enter\nidle 3\n",
+       "rectangle box=1440,1440,4320,2880 fill=1 pattern=" + hexOfFile(pat, 248, 8) + "\n"},
+      {"Esc", "key Right\nkey Esc\nidle 3\n", "rectangle box=1440,1440,4320,2880\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n");
+    const auto r = s.run("click 100 170\nidle 2\n" + tool(9) + "idle 5\n" + c.keys + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), c.saved) << c.what;
+  }
+  Session s;
+  build(s, "  line box=1440,5760,4320,5760\n");
+  const auto r = s.run("click 100 389\nidle 2\n" + tool(9) + "idle 5\ntextdump msg.txt\nkey Enter\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Lines cannot be filled."), std::string::npos) << s.text("msg.txt");
+}
+
+// "Open a Pattern" with a file of two patterns replaces only those two: the first box, on pattern 3,
+// steps back to the file's second; the second box, also on pattern 3, still finds it in the table.
+TEST(LytObjectCommands, AShortPatternFileReplacesOnlyThePatternsItHolds) {
+  Session s;
+  s.copyProgramFolder();
+  hosttest::writeFile(s.program / "TWO.PAT", std::string("\x11\x22\x33\x44\x55\x66\x77\x88\x01\x02\x03\x04\x05\x06\x07\x08", 16));
+  build(s, "  rectangle box=1440,1440,4320,2880 pattern=55AA55AA55AA55AA\n"
+           "  rectangle box=1440,3600,4320,5040 pattern=55AA55AA55AA55AA\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + tool(9) + "idle 5\nclick 290 328\nidle 5\ntype \"TWO.PAT\"\nkey Enter\nidle 5\n"
+                       "key Left\nkey Enter\nidle 3\nclick 100 300\nidle 2\n" + tool(9) + "idle 5\nkey Enter\nidle 3\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880 fill=1 pattern=0102030405060708\n"
+                             "rectangle box=1440,3600,4320,5040 fill=1 pattern=55AA55AA55AA55AA\n");
+}
+
+// A 1-bit picture as rows of 0 (paper) and 1 (ink), and its forms: a plain PBM and the hex of the
+// editor's bitmap block (width, height, then rows of whole bytes, a 1 bit paper).
+using Picture = std::vector<std::vector<int>>;
+
+std::string plainPbm(const Picture& p) {
+  std::string out = "P1\n" + std::to_string(p[0].size()) + " " + std::to_string(p.size()) + "\n";
+  for (const auto& row : p) {
+    for (int v : row) out += v ? "1 " : "0 ";
+    out += "\n";
+  }
+  return out;
+}
+
+Picture readPlainPbm(const std::string& text) {
+  std::istringstream in(text);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  Picture p(static_cast<std::size_t>(h), std::vector<int>(static_cast<std::size_t>(w)));
+  for (auto& row : p)
+    for (int& v : row) {
+      char c = ' ';
+      while (in >> c && c != '0' && c != '1') {}
+      v = c == '1';
+    }
+  return p;
+}
+
+std::string bitmapHex(const Picture& p) {
+  const int w = static_cast<int>(p[0].size()), h = static_cast<int>(p.size());
+  std::string out;
+  char two[3];
+  auto put = [&](int byte) {
+    std::snprintf(two, sizeof two, "%02X", byte);
+    out += two;
+  };
+  put(w & 0xFF), put(w >> 8), put(h & 0xFF), put(h >> 8);
+  for (const auto& row : p)
+    for (int x = 0; x < w; x += 8) {
+      int byte = 0xFF;
+      for (int b = 0; b < 8 && x + b < w; ++b)
+        if (row[static_cast<std::size_t>(x + b)]) byte &= ~(0x80 >> b);
+      put(byte);
+    }
+  return out;
+}
+
+Picture pamflip(Session& s, const Picture& p, const char* how) {
+  hosttest::writeFile(s.work.path / "source.pbm", plainPbm(p));
+  hosttest::Run run;
+  run.program = "/usr/bin/pamflip";
+  run.arguments = {how, "-plain", "source.pbm"};
+  run.folder = s.work.path;
+  return readPlainPbm(run().out);
+}
+
+// 13 x 5 with no symmetry, so that every turn and mirror gives another picture.
+Picture testPicture() {
+  Picture p(5, std::vector<int>(13));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 13; ++x) p[y][x] = (x * 3 + y * 5) % 7 < 2 || (x < 4 && y == 0);
+  return p;
+}
+
+std::string field(const std::string& line, const std::string& name) {
+  const std::size_t at = line.find(" " + name + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + name.size() + 2;
+  return line.substr(from, line.find_first_of(" \n", from) - from);
+}
+
+// Objects menu letters: r Rotate Object, l Flip Object. The picture's box is 160 x 80 view units at
+// screen (64, 149).
+TEST(LytObjectCommands, TurnsAndMirrorsOfABitmapEqualPamflipsAndSetTheFlags) {
+  struct Case {
+    char item;
+    const char* keys;
+    const char* pamflip;
+    const char* box;
+    const char* flags;  // after the bitmap's own 0x8001
+  } cases[] = {
+      {'r', "key Right\n", "-cw", "1440,1440,2880,4320", "33793"},
+      {'r', "key Right\nkey Right\n", "-r180", "1440,1440,4320,2880", "34817"},
+      {'r', "key Left\n", "-ccw", "1440,1440,2880,4320", "35841"},
+      {'l', "key Right\n", "-lr", "1440,1440,4320,2880", "33025"},
+      {'l', "key Right\nkey Right\n", "-tb", "1440,1440,4320,2880", "33281"},
+  };
+  const Picture source = testPicture();
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+    const auto r = s.run("click 100 170\nidle 2\n" + lyt::menu('O', c.item) + c.keys + "key Enter\nidle 5\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.pamflip << ": " << r.err;
+    const std::string saved = savedObjects(s);
+    // The block may end in a byte of padding of the memory manager's.
+    const std::string expected = bitmapHex(pamflip(s, source, c.pamflip));
+    EXPECT_EQ(field(saved, "data").substr(0, expected.size()), expected) << c.pamflip;
+    EXPECT_EQ(field(saved, "box"), c.box) << c.pamflip;
+    EXPECT_EQ(field(saved, "flags"), c.flags) << c.pamflip;
+  }
+}
+
+// Choice 1 undoes a mirror and a flip together; a turned picture cannot be flipped nor a flipped one
+// turned; Rotate from 90 back to 0 turns by 270.
+TEST(LytObjectCommands, FlipAsImportedUndoesBothAndTurnsAndFlipsExcludeEachOther) {
+  const Picture source = testPicture();
+  {
+    Session s;
+    build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+    const std::string flip = lyt::menu('O', 'l');
+    const auto r = s.run("click 100 170\nidle 2\n" + flip + "key Right\nkey Enter\nidle 5\n" + flip +
+                             "key Right\nkey Enter\nidle 5\n" + lyt::menu('O', 'r') + "idle 2\ntextdump msg.txt\nkey Enter\nidle 2\n" +
+                             flip + "key Left\nkey Left\nkey Enter\nidle 5\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(s.text("msg.txt").find("cannot be both turned and flipped"), std::string::npos) << s.text("msg.txt");
+    EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+  }
+  {
+    Session s;
+    build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+    const std::string rotate = lyt::menu('O', 'r');
+    const auto r = s.run("click 100 170\nidle 2\n" + rotate + "key Right\nkey Enter\nidle 5\n" + lyt::menu('O', 'l') +
+                             "idle 2\ntextdump msg.txt\nkey Enter\nidle 2\n" + rotate + "key Left\nkey Enter\nidle 5\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(s.text("msg.txt").find("cannot be both turned and flipped"), std::string::npos) << s.text("msg.txt");
+    EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+  }
+}
+
+// Lines turn about their start with their length; a box exchanges width and height; a box that would be
+// wider than the page is refused.
+TEST(LytObjectCommands, RotateLinesAndBoxes) {
+  struct Case {
+    const char* object;
+    int x, y;
+    const char* saved;
+    const char* message;
+  } cases[] = {
+      {"line box=1800,1440,3582,1440", 100, 149, "line box=1800,1440,1800,3222 flags=1024", ""},
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "rectangle box=1440,1440,2880,4320 flags=1024", ""},
+      {"rectangle box=1440,1440,4320,14400", 100, 170, "rectangle box=1440,1440,4320,14400", "wider than the page"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, std::string("  ") + c.object + "\n");
+    const bool refused = *c.message != 0;
+    const auto r = s.run("click " + std::to_string(c.x) + " " + std::to_string(c.y) + "\nidle 2\n" + lyt::menu('O', 'r') +
+                             "key Right\nkey Enter\nidle 5\ntextdump msg.txt\n" + (refused ? "key Enter\nidle 2\n" : "") + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.object << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), std::string(c.saved) + "\n") << c.object;
+    if (refused) {
+      EXPECT_NE(s.text("msg.txt").find(c.message), std::string::npos) << s.text("msg.txt");
+    }
+  }
+}
+
+// A 4096 x 121 picture mirrors, but turned it would need 65540 bytes: refused, and the picture, its box
+// and its flags stay as they were.
+TEST(LytObjectCommands, APictureTooLargeToTurnIsRefusedAndLeftWhole) {
+  Picture big(121, std::vector<int>(4096));
+  for (int y = 0; y < 121; ++y) big[y][(y * 31) % 4096] = 1;
+  Session s;
+  const std::string data = bitmapHex(big);
+  build(s, "  bitmap box=1440,1440,4320,2880 data=" + data + "\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + lyt::menu('O', 'r') + "key Right\nkey Enter\nidle 5\ntextdump msg.txt\n"
+                       "key Enter\nidle 2\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Insufficient memory available."), std::string::npos) << s.text("msg.txt");
+  EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + data + "\n");
+}
+
+// Restore: Ctrl held while the selected object is dragged a little.
+std::string restoreAt(int x, int y) {
+  return "hold Ctrl\ndrag " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 4) + " " +
+         std::to_string(y + 4) + "\nrelease Ctrl\nidle 3\n";
+}
+
+TEST(LytObjectCommands, RestoreStraightensLinesAndSquaresBoxes) {
+  struct Case {
+    const char* object;
+    int x, y;
+    const char* saved;
+  } cases[] = {
+      {"line box=1440,1440,4320,1800", 100, 149, "line box=1440,1440,4320,1440"},    // wider than high: horizontal
+      {"line box=1440,1440,1800,4320", 64, 200, "line box=1440,1440,1440,4320"},     // higher than wide: vertical
+      {"line box=1440,1440,2880,2880", 100, 169, "line box=1440,1440,2880,2880"},    // 45 degrees: left alone
+      {"rectangle box=1440,1440,4320,2880", 100, 170, "rectangle box=1440,1440,2880,2880"},  // 2 x 1 in: 1 x 1 in
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, std::string("  ") + c.object + "\n");
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    const auto r = s.run("click " + at + "\nidle 2\n" + restoreAt(c.x, c.y) + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.object << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), std::string(c.saved) + "\n") << c.object;
+  }
+}
+
+// A bitmap turned 90 degrees and scaled to 150 % comes back, after the question, with its own bitmap,
+// a box of its own size and no flags of its own.
+TEST(LytObjectCommands, RestoreBringsBackATurnedScaledPicture) {
+  const Picture source = testPicture();
+  Session s;
+  build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + lyt::menu('O', 'r') + "key Right\nkey Enter\nidle 5\n" +
+                           "key F9\nidle 5\ntype \"150\"\nkey Enter\nidle 5\n" + restoreAt(100, 170) +
+                           "textdump ask.txt\nkey Tab\nkey Enter\nidle 5\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("ask.txt").find("OK to restore image to Original?"), std::string::npos) << s.text("ask.txt");
+  // 13 x 5 pixels at one view unit each: 234 x 90 twips from the top-left corner.
+  const std::string saved = savedObjects(s);
+  EXPECT_EQ(field(saved, "box"), "1440,1440,1656,1512") << saved;
+  EXPECT_EQ(field(saved, "flags"), "") << saved;
+  EXPECT_EQ(field(saved, "data").substr(0, bitmapHex(source).size()), bitmapHex(source)) << saved;
+}
+
+// Match Size (toolbox cell 13): the reference first, then the objects to match; Shift at a click keeps
+// the tool for the next one. A line only matches a line.
+TEST(LytObjectCommands, MatchSizeGivesTheReferencesSizeAndRefusesALineAgainstABox) {
+  Session s;
+  build(s, "  rectangle box=1440,1440,4320,2880\n"      // the reference, screen (64, 149)
+           "  rectangle box=5760,1440,6480,1800\n"      // screen (304, 149)
+           "  ellipse box=5760,3600,6840,4320\n"        // screen (304, 269)
+           "  line box=1440,5760,2880,5760\n"           // screen (64, 389)
+           "  line box=5760,5760,5760,6480\n");         // screen (304, 389)
+  const auto r = s.run(tool(13) + "click 100 170\nidle 2\nhold Shift\nclick 320 159\nidle 2\nrelease Shift\n"
+                       "click 320 289\nidle 2\n" +                              // kept by the Shift
+                       tool(13) + "click 100 389\nidle 2\nclick 304 400\nidle 2\n" +  // line to line
+                       tool(13) + "click 100 170\nidle 2\nclick 304 400\nidle 2\ntextdump msg.txt\nkey Enter\nidle 2\n" +
+                       kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("The size cannot be matched"), std::string::npos) << s.text("msg.txt");
+  EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880\n"
+                             "rectangle box=5760,1440,8640,2880\n"
+                             "ellipse box=5760,3600,8640,5040\n"
+                             "line box=1440,5760,2880,5760\n"
+                             "line box=5760,5760,5760,7200\n");
+}
+
+// Align (toolbox cell 12): the reference first, then the object to place; the dialog opens on choice 1
+// (tops aligned), Right steps on, Left from 1 wraps to 15 (centres). The reference is 160 x 80 view units
+// at (80, 80), the object 40 x 40 at (320, 200).
+TEST(LytObjectCommands, AlignPlacesTheClickedObjectAgainstTheReference) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* moved;
+  } cases[] = {
+      {"tops", "", "rectangle box=5760,1440,6480,2160"},
+      {"left edges", "key Right\n", "rectangle box=1440,3600,2160,4320"},
+      {"below", "key Right\nkey Right\nkey Right\nkey Right\n", "rectangle box=5760,2880,6480,3600"},
+      {"centres", "key Left\n", "rectangle box=2520,1800,3240,2520"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n  rectangle box=5760,3600,6480,4320\n");
+    const auto r = s.run(tool(12) + "click 100 170\nidle 2\nclick 320 289\nidle 5\n" + c.keys + "key Enter\nidle 5\n" +
+                         kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880\n" + std::string(c.moved) + "\n") << c.what;
+  }
+  Session s;
+  build(s, "  rectangle box=1440,1440,4320,2880\n");
+  const auto r = s.run(tool(12) + "click 100 170\nidle 2\nclick 100 170\nidle 5\ntextdump msg.txt\nkey Enter\nidle 2\n" +
+                       kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Click another object"), std::string::npos) << s.text("msg.txt");
+}
+
+}  // namespace
