@@ -66,8 +66,9 @@ struct LineSnapshot {
     std::uint16_t frame;
     std::uint32_t start;
     bool composed;
+    std::uint16_t page;
   };
-  std::vector<Later> later;  // the later frames of the chain: text starts, whether composed
+  std::vector<Later> later;  // the later frames of the chain: text starts, whether composed, pages
   std::int32_t editAt = -1;  // the story offset of a one-character edit; -1: not known
 };
 void snapshotLines(const EditContext& ctx, LineSnapshot& out);

@@ -108,7 +108,8 @@ void snapshotLines(const EditContext& ctx, LineSnapshot& out) {
     const Handle h = getFrameRecord(next);
     const auto* f = h ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
     if (!f) break;
-    out.later.push_back({next, u32At(f, kFrameTextStart), (u16At(f, kFrameFlags) & kFrameComposed) != 0});
+    out.later.push_back({next, u32At(f, kFrameTextStart), (u16At(f, kFrameFlags) & kFrameComposed) != 0,
+                         u16At(f, kFramePage)});
     next = u16At(f, kFrameNext);
     globalUnlock(h);
   }
@@ -160,9 +161,14 @@ void redisplayChangedLines(const LineSnapshot& before, int atLeast, int delta) {
   }
   // Later frames whose text moved by other than the edit's size show other text now; from the first
   // that moved by the edit's size on, every frame shows what it showed, and those composed before keep
-  // their lines, moved with the text.
+  // their lines, moved with the text. Frames past the last one on this page are left to be composed
+  // when they are next needed.
+  std::size_t shown = 0;
+  for (std::size_t k = 0; k < before.later.size(); ++k)
+    if (before.later[k].page == documentState().currentPage) shown = k + 1;
   for (std::size_t k = 0; k < before.later.size(); ++k) {
-    const auto [frame, oldStart, wasComposed] = before.later[k];
+    const std::uint16_t frame = before.later[k].frame;
+    const std::uint32_t oldStart = before.later[k].start;
     if (isFrameComposed(frame) == 0 && frameTextStart(frame) == oldStart + static_cast<std::uint32_t>(delta) &&
         before.editAt >= 0 && std::int64_t{before.editAt} + 1 < std::int64_t{oldStart}) {
       for (; k < before.later.size() && before.later[k].composed; ++k)
@@ -170,7 +176,7 @@ void redisplayChangedLines(const LineSnapshot& before, int atLeast, int delta) {
       if (k < before.later.size()) setFrameTextStart(before.later[k].frame, before.later[k].start + delta);
       break;
     }
-    if (isFrameComposed(frame) == 0 && composeThroughFrame(frame) != 0) break;
+    if (k >= shown || (isFrameComposed(frame) == 0 && composeThroughFrame(frame) != 0)) break;
     const Handle h = getFrameRecord(frame);
     const auto* f = h ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
     if (!f) break;
