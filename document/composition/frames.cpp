@@ -1,5 +1,6 @@
 #include "document/composition/frames.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 
@@ -17,6 +18,7 @@ using doc::i16At;
 using doc::putU16;
 using doc::putU32;
 using doc::u16At;
+using doc::u32At;
 
 namespace {
 
@@ -179,6 +181,18 @@ int isFrameComposed(std::uint16_t id) {
   int composed = 1;
   withFrame(id, [&](std::uint8_t* f) { composed = u16At(f, kFrameFlags) & kFrameComposed; });
   return composed;
+}
+
+void moveComposedFrame(std::uint16_t id, std::uint32_t start, std::int32_t delta) {
+  withFrame(id, [&](std::uint8_t* f) {
+    putU32(f, kFrameTextStart, start);
+    const int count = std::min<int>(u16At(f, kFrameLineCount), u16At(f, kFrameLineCapacity));
+    for (int n = 1; n <= count; ++n) {
+      std::uint8_t* l = f + frameLineOffset(n);
+      putU32(l, kLineStart, u32At(l, kLineStart) + static_cast<std::uint32_t>(delta));
+    }
+    putU16(f, kFrameFlags, u16At(f, kFrameFlags) | kFrameComposed);
+  });
 }
 
 int composeThroughFrame(std::uint16_t id) {

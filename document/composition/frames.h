@@ -25,3 +25,7 @@ int isFrameComposed(std::uint16_t id);  // 1 also when the frame does not exist
 // Composes the uncomposed frames of the chain from the story's first frame through `id`; -1 when the
 // line table could not grow, else 0.
 int composeThroughFrame(std::uint16_t id);
+// For a frame whose text moved as a whole by `delta` (an edit before it that left its text and the
+// character before it alike): it starts at `start` now, its line starts move with the text, and it
+// counts as composed again, holding the lines a composition would give.
+void moveComposedFrame(std::uint16_t id, std::uint32_t start, std::int32_t delta);

@@ -62,7 +62,14 @@ void shiftLineOffsets(std::uint8_t* frame, int fromLine, std::int32_t delta);
 struct LineSnapshot {
   std::vector<std::uint8_t> lines;  // the FrameLine records
   int count = 0;
-  std::vector<std::pair<std::uint16_t, std::uint32_t>> later;  // the later frames of the chain, text starts
+  struct Later {
+    std::uint16_t frame;
+    std::uint32_t start;
+    bool composed;
+    std::uint16_t page;
+  };
+  std::vector<Later> later;  // the later frames of the chain: text starts, whether composed, pages
+  std::int32_t editAt = -1;  // the story offset of a one-character edit; -1: not known
 };
 void snapshotLines(const EditContext& ctx, LineSnapshot& out);
 // Redraws the lines of the edited frame that differ from `before` (and line `atLeast`), the space a

@@ -77,6 +77,23 @@ bool redrawBand(ScreenBox b, bool interruptible) {
   return !cut;
 }
 
+std::uint32_t frameTextStart(std::uint16_t frameId) {
+  const Handle h = getFrameRecord(frameId);
+  const auto* f = h ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
+  if (!f) return 0;
+  const std::uint32_t start = u32At(f, kFrameTextStart);
+  globalUnlock(h);
+  return start;
+}
+
+void setFrameTextStart(std::uint16_t frameId, std::uint32_t start) {
+  const Handle h = getFrameRecord(frameId);
+  auto* f = h ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
+  if (!f) return;
+  doc::putU32(f, kFrameTextStart, start);
+  globalUnlock(h);
+}
+
 int screenYOfTwips(int frameTop, int y) { return pageToScreenY(twipsToViewY(frameTop + y)); }
 
 }  // namespace
@@ -91,7 +108,8 @@ void snapshotLines(const EditContext& ctx, LineSnapshot& out) {
     const Handle h = getFrameRecord(next);
     const auto* f = h ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
     if (!f) break;
-    out.later.emplace_back(next, u32At(f, kFrameTextStart));
+    out.later.push_back({next, u32At(f, kFrameTextStart), (u16At(f, kFrameFlags) & kFrameComposed) != 0,
+                         u16At(f, kFramePage)});
     next = u16At(f, kFrameNext);
     globalUnlock(h);
   }
@@ -142,9 +160,23 @@ void redisplayChangedLines(const LineSnapshot& before, int atLeast, int delta) {
     redrawBand(band, true);
   }
   // Later frames whose text moved by other than the edit's size show other text now; from the first
-  // that moved by the edit's size on, every frame shows what it showed.
-  for (const auto& [frame, oldStart] : before.later) {
-    if (isFrameComposed(frame) == 0 && composeThroughFrame(frame) != 0) break;
+  // that moved by the edit's size on, every frame shows what it showed, and those composed before keep
+  // their lines, moved with the text. Frames past the last one on this page are left to be composed
+  // when they are next needed.
+  std::size_t shown = 0;
+  for (std::size_t k = 0; k < before.later.size(); ++k)
+    if (before.later[k].page == documentState().currentPage) shown = k + 1;
+  for (std::size_t k = 0; k < before.later.size(); ++k) {
+    const std::uint16_t frame = before.later[k].frame;
+    const std::uint32_t oldStart = before.later[k].start;
+    if (isFrameComposed(frame) == 0 && frameTextStart(frame) == oldStart + static_cast<std::uint32_t>(delta) &&
+        before.editAt >= 0 && std::int64_t{before.editAt} + 1 < std::int64_t{oldStart}) {
+      for (; k < before.later.size() && before.later[k].composed; ++k)
+        moveComposedFrame(before.later[k].frame, before.later[k].start + delta, delta);
+      if (k < before.later.size()) setFrameTextStart(before.later[k].frame, before.later[k].start + delta);
+      break;
+    }
+    if (k >= shown || (isFrameComposed(frame) == 0 && composeThroughFrame(frame) != 0)) break;
     const Handle h = getFrameRecord(frame);
     const auto* f = h ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
     if (!f) break;

@@ -174,6 +174,7 @@ void insertCharacter(int key) {
   if (insert) shiftLineOffsets(ctx.frame, c.line + 1, 1);
   LineSnapshot snapshot;
   snapshotLines(ctx, snapshot);
+  snapshot.editAt = offset;
   const int line = c.line;
   ctx.unlock();
   composeFrame(editedFrameId(), key == kKeyEnter || key == kKeyTab ? -1 : line);
@@ -236,6 +237,7 @@ void deleteAtCursor(int) {
   shiftLineOffsets(ctx.frame, c.line + 1, -1);
   LineSnapshot snapshot;
   snapshotLines(ctx, snapshot);
+  snapshot.editAt = offset;
   const int line = c.line;
   ctx.unlock();
   composeFrame(editedFrameId(), line);

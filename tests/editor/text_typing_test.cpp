@@ -61,6 +61,39 @@ TEST_F(TextEditorTest, IncrementalRedisplayEqualsAFullRedrawAfterEveryKey) {
   EXPECT_GT(cut, 0) << "a pending key cut a redraw short";
 }
 
+// The later frames keep their lines when the text ahead of them only moved: after every key they hold
+// exactly what composing the chain afresh gives, and the screen is a full redraw's.
+TEST_F(TextEditorTest, LaterFramesHoldWhatAFreshCompositionGivesAfterEveryKey) {
+  openFrame("page\n  frame 1 box=1440,1440,4319,2159\n  frame 2 box=1440,2880,4319,3599\n"
+            "  frame 3 box=1440,4320,4319,5039\nstory 1 frames=1,2,3\n"
+            "  paragraph \"The quick brown fox jumps over the lazy dog and on and on past the fence.\"\n"
+            "  paragraph \"A second paragraph runs into the third frame with a few more words.\"\n");
+  const auto records = [] {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint16_t id = 2; id <= 3; ++id) {
+      composeThroughFrame(id);
+      const Handle h = getFrameRecord(id);
+      const auto* f = static_cast<const std::uint8_t*>(globalLock(h));
+      bytes.insert(bytes.end(), f + kFrameTextStart, f + kFrameTextStart + 4);
+      bytes.insert(bytes.end(), f + frameLineOffset(1), f + frameLineOffset(1 + doc::i16At(f, kFrameLineCount)));
+      globalUnlock(h);
+    }
+    return bytes;
+  };
+  const std::vector<int> keys = {'x', 'y', ' ', 'z', 8, 8, 13, 'w', 8, 0x5300, 'q', ' ', 'r', 9, 's', 8, 8, 8};
+  for (int n = 0; n < static_cast<int>(keys.size()) * 2; ++n) {
+    key(keys[n % keys.size()]);
+    hideTextCursor();
+    const std::vector<std::uint8_t> shown = framebuffer();
+    const std::vector<std::uint8_t> kept = records();
+    markFramesUncomposed();
+    EXPECT_EQ(kept, records()) << "key " << n;
+    drawPage();
+    EXPECT_EQ(shown, framebuffer()) << "key " << n;
+    showTextCursor();
+  }
+}
+
 // Typing moves the cursor below the view: the view scrolls to it and shows what a full redraw shows.
 TEST_F(TextEditorTest, TypingBelowTheViewScrollsItAndTheScreenIsWhole) {
   openFrame("page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"\"\n");
