@@ -178,6 +178,7 @@ inline constexpr ResourceUse kObjectCommandResources[] = {
 inline constexpr ResourceUse kChooseFontDialog = dialogResource(701, 16);
 inline constexpr ResourceUse kTooManyFonts = stringResource(2401);
 inline constexpr ResourceUse kTextTooLarge = stringResource(2402, "d");
+inline constexpr ResourceUse kPageNumberTooWide = stringResource(2403);
 inline constexpr ResourceUse kFrameTooSmall = stringResource(2404);
 inline constexpr ResourceUse kChooseStyleDialog = dialogResource(702);
 inline constexpr ResourceUse kNoStyleTarget = stringResource(751);
@@ -201,7 +202,7 @@ inline constexpr ResourceUse kMatchDialog = dialogResource(1404, 4);
 inline constexpr ResourceUse kTextCommandResources[] = {
     kCharSpacingDialog, kLineSpacingDialog, kScopeDialog, kParaSpacingDialog, kJustifyDialog, kKerningDialog,
     kMarginsDialog, kHyphenationDialog, kSearchDialog, kMatchDialog, kTabRulerDialog, kTabRulerDialogMode6,
-    kChooseFontDialog, kTooManyFonts, kTextTooLarge, kFrameTooSmall, kChooseStyleDialog, kNoStyleTarget, kCreateStyleDialog, kDeleteStyleDialog, kEmptyStyleName, kNoStyleToRemove, kLastStyle,
+    kChooseFontDialog, kTooManyFonts, kTextTooLarge, kPageNumberTooWide, kFrameTooSmall, kChooseStyleDialog, kNoStyleTarget, kCreateStyleDialog, kDeleteStyleDialog, kEmptyStyleName, kNoStyleToRemove, kLastStyle,
 };
 
 // The page commands: Headers and Footers, Insert Header or Footer, Delete Page, Go to Page, Show Page's

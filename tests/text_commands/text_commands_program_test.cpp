@@ -417,6 +417,54 @@ TEST(ChooseFont, TabSkipsTheGreyedBoxAndTheStyleIsApplied) {
 }
 
 
+// With a header or a page number selected (not editing), Choose Font sets that object's font. A header:
+// Headers and Footers gives the left header a text, Insert Header or Footer places it, a click selects it,
+// and two sizes down from 12 go into its entry. A page number takes a size down from 12 but refuses the
+// largest size, its text (two 19-character affixes) then being wider than the page: 2403, the old size stays.
+TEST(ChooseFont, TheSelectedHeaderOrPageNumberTakesTheFont) {
+  const std::string sizes = "key Shift+F8\nidle 3\nkey Tab\nkey Tab\nkey Tab\n";
+  {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Text.\"\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    const auto r = s.run("idle 3\n" + menu('P', 'h') + "type \"Report\"\nkey Enter\nidle 3\n" + menu('P', 'e') +
+                             "key Enter\nidle 3\nclick 70 112\nidle 2\n" + sizes + "key Down\nkey Down\nkey Enter\nidle 3\n" +
+                             "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string doc = dump(s, "DOC.IKD");
+    EXPECT_NE(doc.find("header-field left font=8 size=14 text=\"Report\""), std::string::npos) << doc;
+  }
+  struct Case {
+    const char* what;
+    const char* keys;     // in the size list
+    const char* message;  // on the screen after OK, "" none
+    const char* size;     // in the dump's document line, "" the default 12
+  } cases[] = {
+      {"one size down", "key Down\n", "", "number-size=13"},
+      {"the largest size", "key End\n", "wider than the page", ""},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt",
+                        "document number-prefix=\"Page number of this\" number-suffix=\"report, 1st edition\"\n"
+                        "page\n  page-number box=1440,2880,5759,3599\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    const auto r = s.run("idle 3\nclick 100 240\nidle 2\n" + sizes + c.keys + "key Enter\nidle 3\ntextdump after.txt\n" +
+                             (*c.message ? "key Enter\nidle 3\n" : "") + "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
+    const std::string screen = s.text("after.txt");
+    EXPECT_EQ(screen.find("wider than the page") != std::string::npos, *c.message != 0) << c.what << "\n" << screen;
+    const std::string doc = dump(s, "DOC.IKD");
+    if (*c.size) {
+      EXPECT_NE(doc.find(c.size), std::string::npos) << c.what << "\n" << doc;
+    } else {
+      EXPECT_EQ(doc.find("number-size="), std::string::npos) << c.what << "\n" << doc;
+    }
+  }
+}
+
 // A frame 6.5 inches wide has a 520-pixel ruler, longer than the band: the stop at 9000 twips (pixel 500)
 // lies beyond the visible part until four presses on the right arrow scroll it into view; then it can be
 // dragged off.

@@ -9,15 +9,20 @@
 #include "document/composition/frames.h"
 #include "document/fonts/font_layer.h"
 #include "document/fonts/scalable_fonts.h"
+#include "document/model/doc_header.h"
 #include "document/model/document.h"
+#include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
+#include "document/pagenumbers/page_numbers.h"
 #include "document/printer/printer_driver.h"
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/stories/text_attrs.h"
+#include "editor/commands/pages/headers_footers.h"
 #include "editor/commands/search/search_replace.h"
 #include "editor/commands/styles/style_sheet.h"
 #include "editor/commands/type/frame_attributes.h"
+#include "editor/objects/object_drawing.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/messages.h"
@@ -358,9 +363,64 @@ void applyRunToRange(std::uint16_t storyId, std::uint16_t frameId, std::uint32_t
   markModified();
 }
 
+// The font of a page-number or header/footer object: a header/footer's entry takes it; the page number
+// takes it unless its text would then be wider than the page, which 2403 refuses with the old font kept.
+// A changed object is refitted to its text.
+void setObjectFont(Handle object, int font, int size, std::uint16_t style) {
+  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
+  if (r == nullptr) return;
+  const auto type = static_cast<ObjectType>(r[kObjType]);
+  globalUnlock(object);
+  const auto put = [](std::uint8_t* at, std::size_t fontAt, std::size_t sizeAt, std::size_t flagsAt, int f, int s,
+                      std::uint16_t flags) {
+    doc::putU16(at, fontAt, static_cast<std::uint16_t>(f));
+    doc::putU16(at, sizeAt, static_cast<std::uint16_t>(s));
+    doc::putU16(at, flagsAt, flags);
+  };
+  HeaderLock lock;
+  std::uint8_t* h = lockDocHeaderForEdit(lock);
+  if (type == ObjectType::HeaderFooter) {
+    std::uint8_t* entry = getHeaderFooterText(object);
+    if (entry != nullptr) put(entry, kEntryFont, kEntryPointSize, kEntryFlags, font, size, style);
+    unlockDocHeaderForEdit(lock);
+    if (entry == nullptr) return;
+  } else {
+    const int oldFont = doc::u16At(h, kHdrPageNumberFont), oldSize = doc::u16At(h, kHdrPageNumberSize);
+    const std::uint16_t oldFlags = doc::u16At(h, kHdrPageNumberFlags);
+    put(h, kHdrPageNumberFont, kHdrPageNumberSize, kHdrPageNumberFlags, font, size, style);
+    unlockDocHeaderForEdit(lock);
+    std::int16_t box[4] = {};
+    measurePageNumber(box, documentState().currentPage + documentState().firstPageNumber - 1);
+    if (getPageNumberWidth() > documentWord(kHdrPageWidth, 12240)) {
+      put(lockDocHeaderForEdit(lock), kHdrPageNumberFont, kHdrPageNumberSize, kHdrPageNumberFlags, oldFont, oldSize, oldFlags);
+      unlockDocHeaderForEdit(lock);
+      showErrorMessage(lytres::kPageNumberTooWide);
+      return;
+    }
+  }
+  markModified();
+  fitTextObject(object);
+}
+
+// The selected page-number or header/footer object while no text is being edited, else none.
+Handle selectedTextObject() {
+  const Handle object = editorState().selectedObject;
+  if (object == kNoHandle || isEditingText() || editState().editMode == kModeWholeStory) return kNoHandle;
+  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
+  if (r == nullptr) return kNoHandle;
+  const auto type = static_cast<ObjectType>(r[kObjType]);
+  globalUnlock(object);
+  return type == ObjectType::PageNumber || type == ObjectType::HeaderFooter ? object : kNoHandle;
+}
+
 void applyFontChoice(int font, int size, std::uint16_t style) {
   EditState& es = editState();
   es.pendingFont = es.pendingSize = 0;
+  if (const Handle object = selectedTextObject(); object != kNoHandle) {
+    setObjectFont(object, font, size, style);
+    redrawPageView();
+    return;
+  }
   const std::uint16_t frameId = editedFrameId();
   if (frameId == 0 || !isEditingText()) {
     if (es.editMode != kModeWholeStory) {
