@@ -1,5 +1,6 @@
 #include "editor/stories/frame_attributes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -35,21 +36,55 @@ constexpr Slot kSlots[] = {
     {kFrameAttrs + kAttrTabTypes, Kind::Bytes16, false},  {kFrameAttrs + kAttrTabPositions, Kind::Words16, false},
 };
 
+// Stores the value; true when the stored word of a line-moving setting changed.
+bool storeAttribute(std::uint8_t* f, const Slot& slot, std::int32_t value) {
+  const auto word = static_cast<std::uint16_t>(value);
+  switch (slot.kind) {
+    case Kind::Word: {
+      const bool changed = u16At(f, slot.offset) != word;
+      putU16(f, slot.offset, word);
+      return changed && slot.clearsRunaround;
+    }
+    case Kind::Byte: f[slot.offset] = static_cast<std::uint8_t>(value); return false;
+    case Kind::Kerning:
+      putU16(f, slot.offset, value != 0 ? 1 : 0);
+      if (value != 0) putU16(f, kFrameAttrs + kAttrKernThreshold, word);
+      return false;
+    case Kind::Bytes16:
+    case Kind::Words16: {
+      const std::size_t n = slot.kind == Kind::Bytes16 ? kTabStops : 2 * kTabStops;
+      const auto block = static_cast<Handle>(value);
+      if (const auto* src = block != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(block)) : nullptr) {
+        std::memcpy(f + slot.offset, src, n);
+        globalUnlock(block);
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
 std::uint16_t firstFrameOf(Handle story) {
-  const auto* s = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
+  const auto* s = story != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
   const std::uint16_t id = s ? u16At(s, kStoryFirstFrame) : 0;
   if (s) globalUnlock(story);
   return id;
 }
 
-void setChainAttribute(Handle story, FrameAttribute id, std::uint16_t value) {
-  std::uint16_t frame = firstFrameOf(story);
-  for (int guard = 0; frame != 0 && guard < 4096; ++guard) {
+std::uint16_t nextFrameOf(std::uint16_t frameId) {
+  const Handle h = getFrameRecord(frameId);
+  const auto* f = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
+  const std::uint16_t next = f ? u16At(f, kFrameNext) : 0;
+  if (f) globalUnlock(h);
+  return next;
+}
+
+void setChainAttribute(Handle story, FrameAttribute id, std::int32_t value) {
+  std::vector<std::uint16_t> seen;
+  for (std::uint16_t frame = firstFrameOf(story); frame != 0; frame = nextFrameOf(frame)) {
+    if (std::find(seen.begin(), seen.end(), frame) != seen.end()) return;
+    seen.push_back(frame);
     setFrameAttribute(frame, id, value);
-    const Handle h = getFrameRecord(frame);
-    const auto* f = h ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-    frame = f ? u16At(f, kFrameNext) : 0;
-    if (f) globalUnlock(h);
   }
 }
 
@@ -97,50 +132,28 @@ void clearRunaroundInRect(const int rect[4]) {
   }
 }
 
-void setFrameAttribute(std::uint16_t frameId, FrameAttribute id, std::uint16_t value) {
+void setFrameAttribute(std::uint16_t frameId, FrameAttribute id, std::int32_t value) {
   const auto index = static_cast<std::size_t>(id);
+  if (index >= std::size(kSlots)) return;
   const Handle h = getFrameRecord(frameId);
-  if (h == 0 || index >= std::size(kSlots)) return;
-  auto* f = static_cast<std::uint8_t*>(globalLock(h));
+  auto* f = h != kNoHandle ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
   if (!f) return;
-  const Slot& slot = kSlots[index];
-  bool changed = false;
-  switch (slot.kind) {
-    case Kind::Word:
-      changed = u16At(f, slot.offset) != value;
-      putU16(f, slot.offset, value);
-      break;
-    case Kind::Byte:
-      changed = f[slot.offset] != static_cast<std::uint8_t>(value);
-      f[slot.offset] = static_cast<std::uint8_t>(value);
-      break;
-    case Kind::Kerning:
-      putU16(f, slot.offset, value != 0 ? 1 : 0);
-      if (value != 0) putU16(f, kFrameAttrs + kAttrKernThreshold, value);
-      break;
-    case Kind::Bytes16:
-    case Kind::Words16: {
-      const std::size_t n = slot.kind == Kind::Bytes16 ? kTabStops : 2 * kTabStops;
-      if (const auto* src = value ? static_cast<const std::uint8_t*>(globalLock(value)) : nullptr) {
-        std::memcpy(f + slot.offset, src, n);
-        globalUnlock(value);
-      }
-      break;
-    }
-  }
+  const bool linesMoved = storeAttribute(f, kSlots[index], value);
   putU16(f, kFrameFlags, u16At(f, kFrameFlags) & ~kFrameComposed);
   globalUnlock(h);
   markModified();
-  if (slot.clearsRunaround && changed) clearFrameRunaround(h);
+  if (linesMoved) clearFrameRunaround(h);
 }
 
-void setStoryAttribute(std::uint16_t storyId, FrameAttribute id, std::uint16_t value) {
+void setStoryAttribute(std::uint16_t storyId, FrameAttribute id, std::int32_t value) {
   if (const Handle story = getStoryRecord(storyId)) setChainAttribute(story, id, value);
 }
 
-void setAttributeAllStories(FrameAttribute id, std::uint16_t value) {
+void setAttributeAllStories(FrameAttribute id, std::int32_t value) {
   const Handle table = documentState().storyTable;
+  if (table == kNoHandle) return;
+  // The stories first: the chain walks below use the tables' shared iterator.
   std::vector<Handle> stories;
-  for (Handle h = firstIdEntry(table); h != 0; h = nextIdEntry(table)) stories.push_back(h);
+  for (Handle h = firstIdEntry(table); h != kNoHandle; h = nextIdEntry(table)) stories.push_back(h);
   for (const Handle story : stories) setChainAttribute(story, id, value);
 }

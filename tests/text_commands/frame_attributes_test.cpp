@@ -37,9 +37,9 @@ TEST_F(FrameAttributes, EachScopeReachesItsFramesOnly) {
     bool a, b, c;
   } cases[] = {{kScopeFrame, true, false, false}, {kScopeStory, true, true, false}, {kScopeAllStories, true, true, true}};
   for (const Case& k : cases) {
-    for (std::uint16_t f : {a, b, c}) setFrameAttribute(f, kAttrIdCharSpacing, 0), composeThroughFrame(f);
+    for (std::uint16_t f : {a, b, c}) setFrameAttribute(f, FrameAttribute::CharSpacing, 0), composeThroughFrame(f);
     clearModified();
-    applyAttributeInScope(k.scope, a, kAttrIdCharSpacing, 60);
+    applyAttributeInScope(k.scope, a, FrameAttribute::CharSpacing, 60);
     EXPECT_EQ(word(a, kFrameAttrs + kAttrCharSpacing) == 60, k.a) << k.scope;
     EXPECT_EQ(word(b, kFrameAttrs + kAttrCharSpacing) == 60, k.b) << k.scope;
     EXPECT_EQ(word(c, kFrameAttrs + kAttrCharSpacing) == 60, k.c) << k.scope;
@@ -50,7 +50,7 @@ TEST_F(FrameAttributes, EachScopeReachesItsFramesOnly) {
 
 TEST_F(FrameAttributes, LineSpacingAndSizeOfTheLinesFollowTheSetting) {
   const auto before = linesOf(a);
-  setStoryAttribute(s1, kAttrIdLineSpacing, 120);
+  setStoryAttribute(s1, FrameAttribute::LineSpacing, 120);
   composeThroughFrame(b);
   const auto after = linesOf(a);
   ASSERT_GE(before.size(), 2u);
@@ -63,12 +63,12 @@ TEST_F(FrameAttributes, LineSpacingAndSizeOfTheLinesFollowTheSetting) {
 
 TEST_F(FrameAttributes, MarginsAndCharacterSpacingNarrowTheLines) {
   const auto before = linesOf(a);
-  setFrameAttribute(a, kAttrIdCharSpacing, 20);
+  setFrameAttribute(a, FrameAttribute::CharSpacing, 20);
   composeThroughFrame(a);
   const auto spaced = linesOf(a);
   EXPECT_LT(spaced[0].count, before[0].count) << "each character takes 20 twips more";
-  setFrameAttribute(a, kAttrIdCharSpacing, 0);
-  setFrameAttribute(a, kAttrIdLeftMargin, 500);
+  setFrameAttribute(a, FrameAttribute::CharSpacing, 0);
+  setFrameAttribute(a, FrameAttribute::LeftMargin, 500);
   composeThroughFrame(a);
   const auto margined = linesOf(a);
   EXPECT_LT(margined[0].count, before[0].count);
@@ -76,25 +76,25 @@ TEST_F(FrameAttributes, MarginsAndCharacterSpacingNarrowTheLines) {
 }
 
 TEST_F(FrameAttributes, KerningOffKeepsTheThresholdAndUnknownIdsOrFramesChangeNothing) {
-  setFrameAttribute(a, kAttrIdKerning, 14);
+  setFrameAttribute(a, FrameAttribute::Kerning, 14);
   EXPECT_EQ(word(a, kFrameAttrs + kAttrKerning), 1);
   EXPECT_EQ(word(a, kFrameAttrs + kAttrKernThreshold), 14);
-  setFrameAttribute(a, kAttrIdKerning, 0);
+  setFrameAttribute(a, FrameAttribute::Kerning, 0);
   EXPECT_EQ(word(a, kFrameAttrs + kAttrKerning), 0);
   EXPECT_EQ(word(a, kFrameAttrs + kAttrKernThreshold), 14);
 
   composeThroughFrame(a);
   clearModified();
-  setFrameAttribute(a, 14, 5);
-  setFrameAttribute(99, kAttrIdLineSpacing, 5);
-  setStoryAttribute(99, kAttrIdLineSpacing, 5);
+  setFrameAttribute(a, static_cast<FrameAttribute>(14), 5);
+  setFrameAttribute(99, FrameAttribute::LineSpacing, 5);
+  setStoryAttribute(99, FrameAttribute::LineSpacing, 5);
   EXPECT_TRUE(composed(a));
   EXPECT_FALSE(isModified());
 }
 
 TEST_F(FrameAttributes, AChainLinkedBackOntoItselfIsVisitedOnce) {
   withFrame(b, [&](std::uint8_t* f) { doc::putU16(f, kFrameNext, a); });
-  setStoryAttribute(s1, kAttrIdHyphenation, 0);
+  setStoryAttribute(s1, FrameAttribute::Hyphenation, 0);
   EXPECT_EQ(word(a, kFrameAttrs + kAttrHyphenation) & 0xFF, 0);
   EXPECT_EQ(word(b, kFrameAttrs + kAttrHyphenation) & 0xFF, 0);
 }
@@ -109,17 +109,17 @@ TEST_F(FrameAttributes, TabsComeFromTheirBlocksAndLineMovingSettingsClearTheRuna
   }
   globalUnlock(positions);
   globalUnlock(letters);
-  setStoryAttribute(s1, kAttrIdTabPositions, positions);
-  setStoryAttribute(s1, kAttrIdTabTypes, letters);
+  setStoryAttribute(s1, FrameAttribute::TabPositions, positions);
+  setStoryAttribute(s1, FrameAttribute::TabTypes, letters);
   EXPECT_EQ(word(b, kFrameAttrs + kAttrTabPositions), 720);
   EXPECT_EQ(word(b, kFrameAttrs + kAttrTabTypes) & 0xFF, 'D');
   globalUnlockFree(positions);
   globalUnlockFree(letters);
 
   withFrame(a, [&](std::uint8_t* f) { doc::putU16(f + frameLineOffset(1), kLineLeftIndent, 300); });
-  setFrameAttribute(a, kAttrIdBottomInset, 10);
+  setFrameAttribute(a, FrameAttribute::BottomInset, 10);
   EXPECT_EQ(word(a, frameLineOffset(1) + kLineLeftIndent), 300) << "the bottom inset moves no line";
-  setFrameAttribute(a, kAttrIdTopInset, 40);
+  setFrameAttribute(a, FrameAttribute::TopInset, 40);
   EXPECT_EQ(word(a, frameLineOffset(1) + kLineLeftIndent), 0);
 }
 
@@ -133,7 +133,7 @@ TEST_F(FrameAttributes, TabbedTextMovesWithItsStop) {
     auto* p = static_cast<std::uint8_t*>(globalLock(positions));
     for (int n = 0; n < 16; ++n) doc::putU16(p, 2 * n, static_cast<std::uint16_t>(n == 0 ? stop : 4001));
     globalUnlock(positions);
-    setFrameAttribute(frame, kAttrIdTabPositions, positions);
+    setFrameAttribute(frame, FrameAttribute::TabPositions, positions);
     globalUnlockFree(positions);
     composeThroughFrame(frame);
     widths.push_back(linesOf(frame).at(0).width);

@@ -183,8 +183,8 @@ int runJustifyDialog() {
     applyFrameAlignment(frameId, gJustify.horizontal, gJustify.vertical);
     refreshAfterTextChange(1);
   } else if (scope == kScopeStory || scope == kScopeAllStories) {
-    applyAttributeInScope(scope, frameId, kAttrIdVerticalAlignment, v);
-    applyAttributeInScope(scope, frameId, kAttrIdAlignment, h);
+    applyAttributeInScope(scope, frameId, FrameAttribute::VerticalAlignment, v);
+    applyAttributeInScope(scope, frameId, FrameAttribute::Alignment, h);
     refreshAfterTextChange(scope);
   }
   return 0;
@@ -214,7 +214,7 @@ int runKerningDialog() {
       });
   if (answer == 27) return 0;
   const int scope = askAttributeScope();
-  if (scope != kScopeCancelled) applyAttributeInScope(scope, frameId, kAttrIdKerning, value);
+  if (scope != kScopeCancelled) applyAttributeInScope(scope, frameId, FrameAttribute::Kerning, value);
   // The document counts as changed once the dialog was accepted, even when the scope was cancelled.
   markModified();
   refreshAfterTextChange(scope == kScopeAllStories ? 3 : scope == kScopeCancelled ? 0 : 1);
@@ -254,25 +254,13 @@ int runFrameMarginsDialog() {
   const int scope = askAttributeScope();
   const auto top = static_cast<int>(m.top), bottom = static_cast<int>(m.bottom), left = static_cast<int>(m.left),
              right = static_cast<int>(m.right), indent = static_cast<int>(m.indent);
-  if (scope == kScopeFrame) {
-    withFrameRecord(frameId, [&](std::uint8_t* f) {
-      doc::putU16(f, kFrameTopInset, static_cast<std::uint16_t>(top));
-      doc::putU16(f, kFrameBottomInset, static_cast<std::uint16_t>(bottom));
-      doc::putU16(f, kFrameAttrs + kAttrLeftMargin, static_cast<std::uint16_t>(left));
-      doc::putU16(f, kFrameAttrs + kAttrRightMargin, static_cast<std::uint16_t>(right));
-      doc::putU16(f, kFrameAttrs + kAttrFirstIndent, static_cast<std::uint16_t>(indent));
-      doc::putU16(f, kFrameFlags, doc::u16At(f, kFrameFlags) & ~kFrameComposed);
-      if (top != oldTop) clearFrameRunaround(f);
-    });
-    markModified();
-    refreshAfterTextChange(1);
-  } else if (scope == kScopeStory || scope == kScopeAllStories) {
-    applyAttributeInScope(scope, frameId, kAttrIdLeftMargin, left);
-    applyAttributeInScope(scope, frameId, kAttrIdRightMargin, right);
-    applyAttributeInScope(scope, frameId, kAttrIdFirstIndent, indent);
-    applyAttributeInScope(scope, frameId, kAttrIdTopInset, top);
-    applyAttributeInScope(scope, frameId, kAttrIdBottomInset, bottom);
-    refreshAfterTextChange(3);
+  if (scope == kScopeFrame || scope == kScopeStory || scope == kScopeAllStories) {
+    applyAttributeInScope(scope, frameId, FrameAttribute::LeftMargin, left);
+    applyAttributeInScope(scope, frameId, FrameAttribute::RightMargin, right);
+    applyAttributeInScope(scope, frameId, FrameAttribute::FirstIndent, indent);
+    applyAttributeInScope(scope, frameId, FrameAttribute::TopInset, top);
+    applyAttributeInScope(scope, frameId, FrameAttribute::BottomInset, bottom);
+    refreshAfterTextChange(scope == kScopeFrame ? 1 : 3);
   }
   return 0;
 }
@@ -289,7 +277,7 @@ int runHyphenationDialog() {
   if (answer == 27) return 0;
   const int scope = askAttributeScope();
   if (scope == kScopeCancelled) return 0;
-  applyAttributeInScope(scope, frameId, kAttrIdHyphenation, on);
+  applyAttributeInScope(scope, frameId, FrameAttribute::Hyphenation, on);
   refreshAfterTextChange(scope == kScopeAllStories ? 3 : 1);
   return 0;
 }

@@ -403,8 +403,8 @@ int runTabRulerDialog(std::uint16_t frameId) {
     }
     globalUnlock(positions);
     globalUnlock(letters);
-    applyAttributeInScope(scope, frameId, kAttrIdTabTypes, letters);
-    applyAttributeInScope(scope, frameId, kAttrIdTabPositions, positions);
+    applyAttributeInScope(scope, frameId, FrameAttribute::TabTypes, letters);
+    applyAttributeInScope(scope, frameId, FrameAttribute::TabPositions, positions);
     refreshAfterTextChange(scope == kScopeStory ? 2 : 3);
   } else {
     reportInsufficientMemory();

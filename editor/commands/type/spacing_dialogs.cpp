@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr SpacingDialog kCharSpacing{lytres::kCharSpacingDialog, kAttrIdCharSpacing, -18, 36, true, 5, 34, 9};
-constexpr SpacingDialog kLineSpacing{lytres::kLineSpacingDialog, kAttrIdLineSpacing, -18, 72, false, 6, 22, 13};
-constexpr SpacingDialog kParaSpacing{lytres::kParaSpacingDialog, kAttrIdParaSpacing, -18, 72, false, 6, 22, 13};
+constexpr SpacingDialog kCharSpacing{lytres::kCharSpacingDialog, FrameAttribute::CharSpacing, -18, 36, true, 5, 34, 9};
+constexpr SpacingDialog kLineSpacing{lytres::kLineSpacingDialog, FrameAttribute::LineSpacing, -18, 72, false, 6, 22, 13};
+constexpr SpacingDialog kParaSpacing{lytres::kParaSpacingDialog, FrameAttribute::ParagraphSpacing, -18, 72, false, 6, 22, 13};
 
 constexpr int kSampleIcon = 43;
 constexpr std::uint8_t kGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
@@ -81,7 +81,7 @@ int runSpacingDialog(const SpacingDialog& d) {
     return 0;
   }
   static constexpr std::size_t kField[] = {kAttrLineSpacing, kAttrCharSpacing, kAttrParaSpacing};
-  const int start = doc::i16At(f, kFrameAttrs + kField[d.attribute]) / 20;
+  const int start = doc::i16At(f, kFrameAttrs + kField[static_cast<std::size_t>(d.attribute)]) / 20;
   globalUnlock(frame);
 
   Handle listHandle = kNoHandle;

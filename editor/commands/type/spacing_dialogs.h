@@ -2,11 +2,12 @@
 // buttons or typed, shown on a live sample, then applied to the frame, its story or every story.
 #pragma once
 
+#include "editor/stories/frame_attributes.h"
 #include "foundation/resources/resource_use.h"
 
 struct SpacingDialog {
   ResourceUse dialog;
-  int attribute;  // FrameAttributeId
+  FrameAttribute attribute;
   int minimum, maximum;  // points
   bool horizontal;       // the sample runs across (character spacing) or down
   int valueItem;         // the "[%3d]" field
