@@ -19,28 +19,12 @@ namespace {
 using lyt::kExit;
 using lyt::Session;
 
-const std::string kSaveAndExit = "key F10\nidle 5\n" + kExit + "expect-exit 0\n";
+using lyt::kSaveAndExit;
 
 // The page's object lines of the saved document's dump, in order.
-std::string savedObjects(Session& s) {
-  std::string dump;
-  s.ikdoc({"dump", "DOC.IKD"}, &dump);
-  std::string out;
-  std::size_t at = dump.find("page\n");
-  if (at == std::string::npos) return out;
-  at += 5;
-  while (at < dump.size() && dump.compare(at, 2, "  ") == 0) {
-    const std::size_t end = dump.find('\n', at);
-    out += dump.substr(at + 2, end - at - 2) + "\n";
-    at = end + 1;
-  }
-  return out;
-}
+std::string savedObjects(Session& s) { return lyt::pageLines(s.dump()); }
 
-void build(Session& s, const std::string& objects) {
-  hosttest::writeFile(s.work.path / "doc.txt", "page\n" + objects);
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
-}
+void build(Session& s, const std::string& objects) { ASSERT_EQ(s.build("page\n" + objects), 0); }
 
 // F9 on the object under (x, y) with `percent` typed; the screen after it is kept in msg.txt and an
 // error box, when one is expected, closed.
