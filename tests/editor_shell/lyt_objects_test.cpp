@@ -59,7 +59,7 @@ TEST(LytObjects, ShiftKeepsTheToolForTheNextObjectAndReleaseEndsIt) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Three rectangles: the third release without Shift ends the tool, so the fourth drag only selects.
-  EXPECT_EQ(count(pageLines(s.dump()), "rectangle"), 3) << s.dump();
+  EXPECT_EQ(count(s.pageObjects(), "rectangle"), 3) << s.dump();
 }
 
 TEST(LytObjects, MoveAndResizeByTheHandlesThenUndoTheLastDrag) {
@@ -73,7 +73,7 @@ TEST(LytObjects, MoveAndResizeByTheHandlesThenUndoTheLastDrag) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Undo put back the box before the last drag; a second Undo leaves it there.
-  EXPECT_EQ(pageLines(s.dump()), "rectangle box=2160,1800,5400,3420\n") << s.dump();
+  EXPECT_EQ(s.pageObjects(), "rectangle box=2160,1800,5400,3420\n") << s.dump();
 }
 
 TEST(LytObjects, EveryHandleMovesItsEdges) {
@@ -92,7 +92,7 @@ TEST(LytObjects, EveryHandleMovesItsEdges) {
                              std::to_string(c.x + 20) + " " + std::to_string(c.y + 10) + "\nidle 2\n" + kSaveAndExit,
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(pageLines(s.dump()), std::string("rectangle box=") + c.box + "\n") << "handle " << c.handle;
+    EXPECT_EQ(s.pageObjects(), std::string("rectangle box=") + c.box + "\n") << "handle " << c.handle;
   }
 }
 
@@ -106,7 +106,7 @@ TEST(LytObjects, ABoxUnderTheMinimumOrOffThePageIsRefusedWithABeep) {
                  "drag 70 170 70 70\nidle 2\nbeeps 3\n" + kSaveAndExit,
                  {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pageLines(s.dump()), "rectangle box=1440,0,1728,1440\n") << s.dump();
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,0,1728,1440\n") << s.dump();
 }
 
 TEST(LytObjects, CopyPasteTwiceCutAndPasteBack) {
@@ -117,7 +117,7 @@ TEST(LytObjects, CopyPasteTwiceCutAndPasteBack) {
                            "click 384 189\nidle 2\n" + menu('E', 'o') + menu('E', 'l') + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string lines = pageLines(s.dump());
+  const std::string lines = s.pageObjects();
   ASSERT_EQ(count(lines, "\n"), 4) << lines;
   EXPECT_EQ(lines.substr(0, lines.find('\n')), "rectangle box=1440,1440,4320,2880");
   // Both pasted copies lie on one centred box of the rectangle's size.
@@ -139,7 +139,7 @@ TEST(LytObjects, BringToFrontSendToBackAndShuffle) {
                        "click 150 200\nidle 2\n" + menu('O', 'd') + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string lines = pageLines(s.dump());
+  const std::string lines = s.pageObjects();
   EXPECT_LT(lines.find("\"C\""), lines.find("\"A\"")) << lines;
   EXPECT_LT(lines.find("\"A\""), lines.find("\"B\"")) << lines;
 }
@@ -153,7 +153,7 @@ TEST(LytObjects, DeleteOneThenUndoAndDeleteSeveralByShiftClicks) {
                            kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pageLines(s.dump()), "rectangle box=1440,1440,4320,2880\n") << s.dump();
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n") << s.dump();
 }
 
 TEST(LytObjects, DuplicateOffsetsTheCopyAndNearTheEdgeGoesTheOtherWay) {
@@ -162,7 +162,7 @@ TEST(LytObjects, DuplicateOffsetsTheCopyAndNearTheEdgeGoesTheOtherWay) {
   const auto r = s.run("click 100 170\nidle 2\n" + menu('E', 'd') + "click 600 170\nidle 2\n" + menu('E', 'd') + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pageLines(s.dump()),
+  EXPECT_EQ(s.pageObjects(),
             "rectangle box=1440,1440,4320,2880\n"
             "rectangle box=9360,1440,12150,2880\n"
             "rectangle box=1584,1584,4464,3024\n"
@@ -182,7 +182,7 @@ TEST(LytObjects, TheFourHundredAndFirstObjectIsRefused) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("full.txt").find("Only 400 objects allowed per page!"), std::string::npos) << s.text("full.txt");
   EXPECT_NE(s.text("paste.txt").find("Only 400 objects allowed per page!"), std::string::npos) << s.text("paste.txt");
-  EXPECT_EQ(count(pageLines(s.dump()), "line"), 400);
+  EXPECT_EQ(count(s.pageObjects(), "line"), 400);
 }
 
 TEST(LytObjects, CommandKeys) {
@@ -249,7 +249,7 @@ TEST(LytObjects, ACropCutsTheBitmapToTheBand) {
   const auto r = s.run(crop(308, 273, 315, 280, true) + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Columns 4 to 11 of rows 4 to 11: each row's bits shifted left by 4 across its two bytes.
-  EXPECT_EQ(pageLines(s.dump()), "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n") << s.dump();
+  EXPECT_EQ(s.pageObjects(), "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n") << s.dump();
 }
 
 TEST(LytObjects, APictureFileCroppedTwiceKeepsItsCropRelativeToTheWholePicture) {
@@ -267,14 +267,14 @@ TEST(LytObjects, APictureFileCroppedTwiceKeepsItsCropRelativeToTheWholePicture) 
 TEST(LytObjects, CancelLeavesThePictureAndOnlyPicturesCanBeCropped) {
   Session s;
   build(s, croppable("bitmap") + kRectangle);
-  const std::string before = pageLines(s.dump());
+  const std::string before = s.pageObjects();
   const auto r = s.run(crop(308, 273, 315, 280, false) + menu('O', 'p') + "click 100 170\nidle 2\ntextdump refused.txt\n" +
                            "key Enter\nidle 2\n" + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("refused.txt").find("Only bitmap, TIFF and text-art pictures can be cropped."), std::string::npos)
       << s.text("refused.txt");
-  EXPECT_EQ(pageLines(s.dump()), before);
+  EXPECT_EQ(s.pageObjects(), before);
 }
 
 // Duplicate Many: the arrangement (Left and Right from Across), then its numbers, typed into the fields.
@@ -301,7 +301,7 @@ TEST(LytObjects, DuplicateManyInARowAGridAndSteps) {
     build(s, kRectangle);
     const auto r = s.run("click 100 170\nidle 2\n" + menu('E', 'm') + c.keys + kSaveAndExit, {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(pageLines(s.dump()), "rectangle box=1440,1440,4320,2880\n" + std::string(c.copies)) << c.what;
+    EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n" + std::string(c.copies)) << c.what;
   }
 }
 
@@ -319,7 +319,7 @@ TEST(LytObjects, DuplicateManyRefusesNoCopiesAndMoreThanThePageHolds) {
       << s.text("none.txt");
   EXPECT_NE(s.text("full.txt").find("There is not room on this page for that many copies"), std::string::npos)
       << s.text("full.txt");
-  EXPECT_EQ(count(pageLines(s.dump()), "\n"), 399);
+  EXPECT_EQ(count(s.pageObjects(), "\n"), 399);
 }
 
 // Show Clipboard: an empty clipboard says so; a copy is drawn at the preview's top left corner (dialog at
@@ -343,7 +343,7 @@ TEST(LytObjects, ShowClipboardDrawsTheCopyAndChangesNothing) {
   const lyt::Screen before = lyt::readScreen(s.work.path / "before.png"), after = lyt::readScreen(s.work.path / "after.png");
   for (int y = 70; y < 440; ++y)
     for (int x = 17; x < 104; ++x) ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
-  EXPECT_EQ(pageLines(s.dump()), "rectangle box=1440,1440,4320,2880\n");
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n");
 }
 
 // Duplicate of a frame that shows the second half of a story: the copy gets a story of its own holding
@@ -396,7 +396,7 @@ TEST(LytObjects, DuplicateOfAFrameRefusesAtTheStoryLimit) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("limit.txt").find("Only 64 stories are allowed"), std::string::npos) << s.text("limit.txt");
-  EXPECT_EQ(count(pageLines(s.dump()), "\n"), 64);
+  EXPECT_EQ(count(s.pageObjects(), "\n"), 64);
 }
 
 // With snap on and a grid of 360 twips (20 pixels), both corners of a new object fall on grid lines of the
@@ -407,7 +407,7 @@ TEST(LytObjects, SnapPutsNewAndMovedObjectsOnTheGrid) {
   const auto r = s.run(tool(4) + "drag 100 100 150 150\nidle 2\ndrag 120 120 133 133\nidle 2\n" + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Drawn from page (116, 31) to (166, 81): (120, 40) to (160, 80); moved by 13: left 133 -> 140, top 53 -> 60.
-  EXPECT_EQ(pageLines(s.dump()), "rectangle box=2520,1080,3240,1800\n") << s.dump();
+  EXPECT_EQ(s.pageObjects(), "rectangle box=2520,1080,3240,1800\n") << s.dump();
 }
 
 // Flag 80h hides an object from clicks while the layer word has 80h (the default 4080h): the click selects
@@ -418,7 +418,7 @@ TEST(LytObjects, FlaggedObjectsAreNotHitOrNotDragged) {
            "  rectangle box=5760,1440,8640,2880 flags=64\n");
   const auto r = s.run("click 100 170\nidle 2\nkey Del\nidle 2\ndrag 384 189 424 209\nidle 2\n" + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pageLines(s.dump()), "rectangle box=1440,1440,4320,2880 flags=128\nrectangle box=5760,1440,8640,2880 flags=64\n")
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880 flags=128\nrectangle box=5760,1440,8640,2880 flags=64\n")
       << s.dump();
 }
 

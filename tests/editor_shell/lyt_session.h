@@ -113,6 +113,9 @@ struct Session {
     return out;
   }
 
+  // The first page's object lines of a document's dump, in order.
+  std::string pageObjects(const std::string& name = "DOC.IKD") { return pageLines(dump(name)); }
+
   // A document printed through IK.PRT: a job built by ikjob for `driver` on the file port into `output`,
   // then run by the print manager. The first failing step's exit code, or 0.
   int print(const std::string& driver, const std::string& output, const std::string& document = "DOC.IKD") {
