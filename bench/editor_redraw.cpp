@@ -3,16 +3,9 @@
 // and without fills, rounded rectangles, ellipses, lines), and a page of four text frames full of text
 // in the real fonts.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
-#include "platform/dos/paths.h"
-#include "tools/ikdoc/description.h"
-#include "tools/ikdoc/document_image.h"
-#include "tools/ikview/view_session.h"
+#include "bench/view_bench_session.h"
 
 namespace {
 
@@ -44,33 +37,8 @@ std::string framesPage() {
   return d;
 }
 
-struct Session {
-  std::string folder;
-  Session() {
-    char exe[4096] = {};
-    if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0) {
-      setenv("IK_PROGRAM_DIR", (std::filesystem::path(exe).parent_path().parent_path() / "bin").c_str(), 1);
-    }
-    std::string error;
-    if (!ikview::startSession({}, error)) throw std::runtime_error(error);
-    char name[] = "/tmp/ik-bench-XXXXXX";
-    folder = mkdtemp(name);
-    dos::mapDrive(3, folder);
-  }
-  ~Session() {
-    ikview::endSession();
-    std::filesystem::remove_all(folder);
-  }
-  void open(const std::string& description, ViewScale scale) {
-    std::string problem;
-    const auto image = ikdoc::parseDescription(description, ikdoc::defaultStyleTable());
-    if (ikdoc::writeDocumentImage(image, "D:\\B.IKD", problem) != 0 || !ikview::openPage("D:\\B.IKD", 1, scale, problem))
-      throw std::runtime_error(problem);
-  }
-};
-
 void redraw(benchmark::State& state, const std::string& description, ViewScale scale) {
-  Session session;
+  ViewBenchSession session;
   session.open(description, scale);
   ikview::drawPage();  // composes the frames once
   for (auto _ : state) ikview::drawPage();

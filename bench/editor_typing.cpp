@@ -6,12 +6,10 @@
 // percentile of its keystrokes (p99_us); the argument is the story's size in KB.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,10 +20,7 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "editor/text/text_entry.h"
-#include "platform/dos/paths.h"
-#include "tools/ikdoc/description.h"
-#include "tools/ikdoc/document_image.h"
-#include "tools/ikview/view_session.h"
+#include "bench/view_bench_session.h"
 
 namespace {
 
@@ -49,19 +44,9 @@ std::string chainDocument(int kilobytes) {
 }
 
 struct Session {
-  std::string folder;
+  ViewBenchSession view;
   explicit Session(int kilobytes) {
-    char exe[4096] = {};
-    if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0)
-      setenv("IK_PROGRAM_DIR", (std::filesystem::path(exe).parent_path().parent_path() / "bin").c_str(), 1);
-    std::string error;
-    if (!ikview::startSession({}, error)) throw std::runtime_error(error);
-    char name[] = "/tmp/ik-bench-XXXXXX";
-    folder = mkdtemp(name);
-    dos::mapDrive(3, folder);
-    const auto image = ikdoc::parseDescription(chainDocument(kilobytes), ikdoc::defaultStyleTable());
-    if (ikdoc::writeDocumentImage(image, "D:\\B.IKD", error) != 0 || !ikview::openPage("D:\\B.IKD", 1, ViewScale::Normal, error))
-      throw std::runtime_error(error);
+    view.open(chainDocument(kilobytes), ViewScale::Normal);
     composeThroughFrame(64);
     // Editing opens in the frame holding the middle of the story.
     const Handle h = getStoryRecord(1);
@@ -70,11 +55,7 @@ struct Session {
     globalUnlock(h);
     if (!showStoryPosition(1, middle)) throw std::runtime_error("no frame holds the story's middle");
   }
-  ~Session() {
-    endTextEditing();
-    ikview::endSession();
-    std::filesystem::remove_all(folder);
-  }
+  ~Session() { endTextEditing(); }
 };
 
 double percentile99(std::vector<double>& us) {

@@ -89,6 +89,16 @@ int hitRegion(Handle list, std::uint32_t point) {
   return 0;
 }
 
+int pressedRegion(Handle list, const MouseState& mouse, bool& held) {
+  if (mouse.code != 2) {
+    held = false;
+    return -1;
+  }
+  if (held) return -1;
+  held = true;
+  return hitRegion(list, packPoint(mouse.y, mouse.x));
+}
+
 HitRegion* regionAddress(void* lockedList, int n) {
   if (!lockedList || n < 1 || n > countOf(lockedList)) return nullptr;
   auto* bytes = static_cast<std::uint8_t*>(lockedList);

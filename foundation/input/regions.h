@@ -19,6 +19,10 @@ void disableRegion(Handle list, int n);
 // The first enabled region, in list order, that holds the point (y in the low word, x in the high word);
 // 0 when none does.
 int hitRegion(Handle list, std::uint32_t point);
+// A dialog's click: -1 unless `mouse` is a new press of the button (code 2 while `held` is false), else
+// the region it falls on as hitRegion gives it. `held` follows the button between calls, so a press
+// held down acts once.
+int pressedRegion(Handle list, const MouseState& mouse, bool& held);
 HitRegion* regionAddress(void* lockedList, int n);  // null for a number outside 1..count
 bool copyRegion(Handle list, int n, HitRegion& region);  // false: no lock, or no region n
 void clickRegion(Handle list, int n);  // queues a button-down event of code 1 just inside the region

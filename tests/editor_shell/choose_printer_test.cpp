@@ -36,8 +36,7 @@ TEST(ChoosePrinter, AnotherDriverRecomposesTheFramesAndIsSaved) {
   for (const char* name : {"FAX", "HPLASER", "MATRIX24", "MATRIX9", "POSTSCRP"})
     EXPECT_NE(s.text("dialog.txt").find(name), std::string::npos) << name;
   EXPECT_EQ(hosttest::readFile(s.program / "IK.INI"), iniBefore);
-  std::string postscript;
-  s.ikdoc({"dump", "DOC.IKD"}, &postscript);
+  const std::string postscript = s.dump();
   ASSERT_NE(lines(postscript), "") << postscript;
 
   // The second printer of the list (HPLASER), chosen in the printer list.
@@ -45,8 +44,7 @@ TEST(ChoosePrinter, AnotherDriverRecomposesTheFramesAndIsSaved) {
                 "expect-exit 0\n",
             {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  std::string laser;
-  s.ikdoc({"dump", "DOC.IKD"}, &laser);
+  const std::string laser = s.dump();
   EXPECT_NE(laser.find("driver=\"HPLASER.PRD\""), std::string::npos) << laser;
   EXPECT_NE(lines(laser), lines(postscript)) << laser;
   const std::string ini = hosttest::readFile(s.program / "IK.INI");

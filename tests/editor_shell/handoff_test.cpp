@@ -25,11 +25,10 @@ struct HandoffSession : Session {
     hostOptions = {"--drive", "T=" + (work.path / "tmp").string()};
   }
   void document(const std::string& driver) {
-    hosttest::writeFile(work.path / "doc.txt",
-                        "document current-page=2 driver=" + driver +
-                            "\npage\n  frame 1 box=1440,1440,10799,14399\npage\n  frame 2 box=1440,1440,10799,14399\n"
-                            "story 1 frames=1,2\n  paragraph \"Inkstead round trip.\"\n");
-    ASSERT_EQ(ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    ASSERT_EQ(build("document current-page=2 driver=" + driver +
+                    "\npage\n  frame 1 box=1440,1440,10799,14399\npage\n  frame 2 box=1440,1440,10799,14399\n"
+                    "story 1 frames=1,2\n  paragraph \"Inkstead round trip.\"\n"),
+              0);
   }
   std::vector<std::string> temporaryFiles() const {
     std::vector<std::string> names;
@@ -180,8 +179,7 @@ TEST(Handoff, TextArtImageMadeInTheTextArtEditorComesBackOnThePage) {
   ASSERT_TRUE(fs::exists(s.work.path / "LOGO.IKI"));
   EXPECT_NE(s.text("back.txt").find("DOC.IKD"), std::string::npos) << s.text("back.txt");
   EXPECT_TRUE(s.temporaryFiles().empty()) << s.temporaryFiles().front();
-  std::string dump;
-  s.ikdoc({"dump", "DOC.IKD"}, &dump);
+  std::string dump = s.dump();
   EXPECT_NE(dump.find("kind=10 path=\"C:\\\\LOGO.IKI\""), std::string::npos) << dump.substr(0, 400);
   EXPECT_NE(dump.find("frame 1 box="), std::string::npos);
 
@@ -193,12 +191,10 @@ TEST(Handoff, TextArtImageMadeInTheTextArtEditorComesBackOnThePage) {
     job::putWord(record, job::kResumeResult, 0x8000);
     job::putTextAt(record, job::kResumeImagePath, job::kPathSize, "C:\\LOGO.IKI");
     hosttest::writeFile(s.work.path / "tmp" / "BACK.R$$", std::string(record.begin(), record.end()));
-    r = s.run("idle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"@T:\\BACK.R$$"});
+    r = s.run("idle 3\n" + lyt::kSaveAndExit, {"@T:\\BACK.R$$"});
     ASSERT_EQ(r.code, 0) << objectIndex << ": " << r.err;
-    s.ikdoc({"dump", "DOC.IKD"}, &dump);
-    int pictures = 0;
-    for (std::size_t at = dump.find("kind=10"); at != std::string::npos; at = dump.find("kind=10", at + 1)) ++pictures;
-    EXPECT_EQ(pictures, objectIndex == 1 ? 2 : 3) << objectIndex;
+    dump = s.dump();
+    EXPECT_EQ(lyt::count(dump, "kind=10"), objectIndex == 1 ? 2 : 3) << objectIndex;
     EXPECT_NE(dump.find("frame 1 box="), std::string::npos) << objectIndex;
     EXPECT_TRUE(s.temporaryFiles().empty()) << objectIndex;
   }

@@ -66,16 +66,14 @@ TEST(ImportPicture, NetpbmPicturesArePlacedOnThePageAsTheyAre) {
     hosttest::writeFile(s.work.path / "pic.pbm", pbm);
     ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && " + c.tool + " pic.pbm > " + c.file + " 2>/dev/null"), 0)
         << c.tool;
-    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n");
-    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n"), 0);
     // The file list takes the first letter typed: each picture's letter is the only one of its folder.
     const auto r = s.run("alt\nkey F\nidle 5\nkey i\nidle 5\ntextdump selector.txt\ntype \"" + std::string(1, c.file[0]) +
                              "\"\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
     EXPECT_NE(s.text("selector.txt").find("Import A Picture"), std::string::npos);
-    std::string dump;
-    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    std::string dump = s.dump();
     const std::size_t at = dump.find(std::string("  ") + c.object + " box=");
     ASSERT_NE(at, std::string::npos) << c.file << ":\n" << dump;
     const std::string line = dump.substr(at, dump.find('\n', at) - at);
@@ -100,8 +98,7 @@ TEST(ImportPicture, MotorolaOrderTiffAsksFirst) {
     Session s;
     hosttest::writeFile(s.work.path / "pic.pbm", "P1\n16 2\n1111000011001100\n0000111100110011\n");
     ASSERT_EQ(shell("cd '" + s.work.path.string() + "' && pnmtotiff pic.pbm > I.TIF && tiffcp -B I.TIF M.TIF"), 0);
-    hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n");
-    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"Caption.\"\n"), 0);
     const std::string importPicture = "alt\nkey F\nidle 5\nkey i\nidle 5\ntype ";
     const auto r = s.run(importPicture + "\"M\"\nkey Enter\nidle 5\ntextdump asked.txt\nkey " + c.answer + "\nidle 5\n" +
                              importPicture + "\"I\"\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
@@ -109,8 +106,7 @@ TEST(ImportPicture, MotorolaOrderTiffAsksFirst) {
     ASSERT_EQ(r.code, 0) << c.answer << ": " << r.err;
     EXPECT_NE(s.text("asked.txt").find("A Motorola-order TIFF picture. Import it anyway?"), std::string::npos)
         << s.text("asked.txt");
-    std::string dump;
-    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    std::string dump = s.dump();
     // The picture lines without their paths: the Motorola-order one, when imported, as the Intel-order one.
     std::vector<std::string> pictures;
     for (std::size_t at = dump.find("  picture "); at != std::string::npos; at = dump.find("  picture ", at + 1)) {
@@ -152,8 +148,7 @@ TEST(ImportText, IntoANewFrameDraggedOnThePage) {
   };
   for (const Case& c : cases) {
     Session s;
-    hosttest::writeFile(s.work.path / "doc.txt", "page\n");
-    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    ASSERT_EQ(s.build("page\n"), 0);
     hosttest::writeFile(s.work.path / c.file, c.content);
     const auto r = s.run("alt\nkey F\nidle 5\nkey t\nidle 5\ntextdump selector.txt\ntype \"" + std::string(1, c.file[0]) +
                              "\"\nkey Enter\nidle 5\ntextdump drag.txt\ndrag 150 150 450 300\nidle 5\nkey F10\nidle 5\n" +
@@ -162,8 +157,7 @@ TEST(ImportText, IntoANewFrameDraggedOnThePage) {
     ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
     EXPECT_NE(s.text("selector.txt").find("Import Text"), std::string::npos);
     EXPECT_NE(s.text("drag.txt").find("Drag the IMPORT RECTANGLE"), std::string::npos);
-    std::string dump;
-    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    std::string dump = s.dump();
     EXPECT_NE(dump.find("frame 1 box="), std::string::npos) << dump;
     EXPECT_NE(dump.find("name=\"IMPORT RECTANGLE\""), std::string::npos) << dump;
     EXPECT_NE(dump.find(std::string("story 1 frames=1 name=\"") + c.file + "\""), std::string::npos) << dump;
@@ -191,17 +185,15 @@ TEST(ImportText, IntoASelectedFrameOfAStory) {
   };
   for (const Case& c : cases) {
     Session s;
-    hosttest::writeFile(s.work.path / "doc.txt", c.document);
-    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    ASSERT_EQ(s.build(c.document), 0);
     hosttest::writeFile(s.work.path / "A.TXT", "Hello world.\r\n");
     const auto r = s.run("click 48 35\nidle 2\nclick " + std::string(c.click) +
                              "\nidle 3\nalt\nkey F\nidle 5\nkey t\nidle 5\ntype \"A\"\nkey Enter\nidle 5\ntextdump asked.txt\n" +
-                             (c.asks ? "key Enter\nidle 5\n" : "") + "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                             (c.asks ? "key Enter\nidle 5\n" : "") + lyt::kSaveAndExit,
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
     EXPECT_EQ(s.text("asked.txt").find("The frame holds text.") != std::string::npos, c.asks) << c.name;
-    std::string dump;
-    s.ikdoc({"dump", "DOC.IKD"}, &dump);
+    std::string dump = s.dump();
     for (const std::string& line : c.expected) EXPECT_NE(dump.find(line), std::string::npos) << c.name << ":\n" << dump;
     if (c.asks) {
       EXPECT_EQ(dump.find("story 2"), std::string::npos) << dump;
@@ -212,10 +204,8 @@ TEST(ImportText, IntoASelectedFrameOfAStory) {
 // Open Template asks for the text of each placeholder frame through Import Text, which fills it.
 TEST(ImportText, OpenTemplateFillsItsPlaceholders) {
   Session s;
-  hosttest::writeFile(s.work.path / "tpl.txt",
-                      "page\n  frame 1 box=1440,1440,10799,4319 mark=128 name=\"ADDRESS\"\n"
-                      "  frame 2 box=1440,5760,10799,14399\nstory 1 frames=2\n  paragraph \"Dear reader,\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "tpl.txt", "LETTER.IKT"}), 0);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,4319 mark=128 name=\"ADDRESS\"\n"
+                      "  frame 2 box=1440,5760,10799,14399\nstory 1 frames=2\n  paragraph \"Dear reader,\"\n", "LETTER.IKT", "tpl.txt"), 0);
   hosttest::writeFile(s.work.path / "A.TXT", "1 Harbour Road\r\n");
   std::string save = "key F10\nidle 5\n";
   for (int i = 0; i < 12; ++i) save += "key Del\n";
@@ -223,8 +213,7 @@ TEST(ImportText, OpenTemplateFillsItsPlaceholders) {
                        save + "type \"MINE\"\nkey Enter\nidle 5\n" + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("asked.txt").find("Import Text"), std::string::npos) << s.text("asked.txt");
-  std::string dump;
-  s.ikdoc({"dump", "MINE.IKD"}, &dump);
+  std::string dump = s.dump("MINE.IKD");
   EXPECT_NE(dump.find("paragraph \"1 Harbour Road\""), std::string::npos) << dump;
   EXPECT_NE(dump.find("paragraph \"Dear reader,\""), std::string::npos) << dump;
 }
@@ -232,8 +221,7 @@ TEST(ImportText, OpenTemplateFillsItsPlaceholders) {
 // Esc in the drag, or a document chosen, imports nothing.
 TEST(ImportText, NothingImportedWhenRefusedOrCancelled) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt", "page\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n"), 0);
   hosttest::writeFile(s.work.path / "A.TXT", "text\r\n");
   const std::string importText = "alt\nkey F\nidle 5\nkey t\nidle 5\n";
   const auto r = s.run(importText + "type \"A\"\nkey Enter\nidle 5\nkey Esc\nidle 3\n" + importText +
@@ -241,8 +229,7 @@ TEST(ImportText, NothingImportedWhenRefusedOrCancelled) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("refused.txt").find("A document cannot be imported as text."), std::string::npos) << s.text("refused.txt");
-  std::string dump;
-  s.ikdoc({"dump", "DOC.IKD"}, &dump);
+  std::string dump = s.dump();
   EXPECT_EQ(dump.find("story"), std::string::npos) << dump;
 }
 

@@ -19,28 +19,9 @@ namespace {
 using lyt::kExit;
 using lyt::Session;
 
-const std::string kSaveAndExit = "key F10\nidle 5\n" + kExit + "expect-exit 0\n";
+using lyt::kSaveAndExit;
 
-// The page's object lines of the saved document's dump, in order.
-std::string savedObjects(Session& s) {
-  std::string dump;
-  s.ikdoc({"dump", "DOC.IKD"}, &dump);
-  std::string out;
-  std::size_t at = dump.find("page\n");
-  if (at == std::string::npos) return out;
-  at += 5;
-  while (at < dump.size() && dump.compare(at, 2, "  ") == 0) {
-    const std::size_t end = dump.find('\n', at);
-    out += dump.substr(at + 2, end - at - 2) + "\n";
-    at = end + 1;
-  }
-  return out;
-}
-
-void build(Session& s, const std::string& objects) {
-  hosttest::writeFile(s.work.path / "doc.txt", "page\n" + objects);
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
-}
+void build(Session& s, const std::string& objects) { ASSERT_EQ(s.build("page\n" + objects), 0); }
 
 // F9 on the object under (x, y) with `percent` typed; the screen after it is kept in msg.txt and an
 // error box, when one is expected, closed.
@@ -74,7 +55,7 @@ TEST(LytObjectCommands, ScaleObjectByPercent) {
     build(s, std::string("  ") + c.object + "\n");
     const auto r = s.run(scaleScript(c.x, c.y, c.percent, *c.message != 0), {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.percent << ": " << r.err;
-    EXPECT_EQ(savedObjects(s), std::string(c.saved) + "\n") << c.object << " " << c.percent;
+    EXPECT_EQ(s.pageObjects(), std::string(c.saved) + "\n") << c.object << " " << c.percent;
     const std::string shown = s.text("msg.txt");
     if (*c.message != 0) EXPECT_NE(shown.find(c.message), std::string::npos) << c.percent << ": " << shown;
     else EXPECT_EQ(shown.find("scaled"), std::string::npos) << c.percent << ": " << shown;
@@ -86,7 +67,7 @@ TEST(LytObjectCommands, ScaleObjectByPercent) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("msg.txt").find("Lines cannot be scaled."), std::string::npos) << s.text("msg.txt");
-  EXPECT_EQ(savedObjects(s), "line box=1440,5760,4320,5760\n");
+  EXPECT_EQ(s.pageObjects(), "line box=1440,5760,4320,5760\n");
 }
 
 // The toolbox cells: 4 rectangle, 8 Line Style, 9 Fill Pattern.
@@ -121,7 +102,7 @@ TEST(LytObjectCommands, LineStyleSetsTheSelectedObjectOrThePen) {
     build(s, "  rectangle box=1440,1440,4320,2880\n  rounded box=1440,3600,4320,5040\n");
     const auto r = s.run(std::string(c.select) + tool(8) + "idle 5\n" + c.choose + kSaveAndExit, {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(savedObjects(s), c.saved) << c.what;
+    EXPECT_EQ(s.pageObjects(), c.saved) << c.what;
   }
 }
 
@@ -157,7 +138,7 @@ TEST(LytObjectCommands, FillPatternTakesIkPatsBytesAndRefusesLines) {
     build(s, "  rectangle box=1440,1440,4320,2880\n");
     const auto r = s.run("click 100 170\nidle 2\n" + tool(9) + "idle 5\n" + c.keys + kSaveAndExit, {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(savedObjects(s), c.saved) << c.what;
+    EXPECT_EQ(s.pageObjects(), c.saved) << c.what;
   }
   Session s;
   build(s, "  line box=1440,5760,4320,5760\n");
@@ -179,7 +160,7 @@ TEST(LytObjectCommands, AShortPatternFileReplacesOnlyThePatternsItHolds) {
                        "key Left\nkey Enter\nidle 3\nclick 100 300\nidle 2\n" + tool(9) + "idle 5\nkey Enter\nidle 3\n" + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880 fill=1 pattern=0102030405060708\n"
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880 fill=1 pattern=0102030405060708\n"
                              "rectangle box=1440,3600,4320,5040 fill=1 pattern=55AA55AA55AA55AA\n");
 }
 
@@ -277,7 +258,7 @@ TEST(LytObjectCommands, TurnsAndMirrorsOfABitmapEqualPamflipsAndSetTheFlags) {
     const auto r = s.run("click 100 170\nidle 2\n" + lyt::menu('O', c.item) + c.keys + "key Enter\nidle 5\n" + kSaveAndExit,
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.pamflip << ": " << r.err;
-    const std::string saved = savedObjects(s);
+    const std::string saved = s.pageObjects();
     // The block may end in a byte of padding of the memory manager's.
     const std::string expected = bitmapHex(pamflip(s, source, c.pamflip));
     EXPECT_EQ(field(saved, "data").substr(0, expected.size()), expected) << c.pamflip;
@@ -300,7 +281,7 @@ TEST(LytObjectCommands, FlipAsImportedUndoesBothAndTurnsAndFlipsExcludeEachOther
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(s.text("msg.txt").find("cannot be both turned and flipped"), std::string::npos) << s.text("msg.txt");
-    EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+    EXPECT_EQ(s.pageObjects(), "bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
   }
   {
     Session s;
@@ -311,7 +292,7 @@ TEST(LytObjectCommands, FlipAsImportedUndoesBothAndTurnsAndFlipsExcludeEachOther
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(s.text("msg.txt").find("cannot be both turned and flipped"), std::string::npos) << s.text("msg.txt");
-    EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
+    EXPECT_EQ(s.pageObjects(), "bitmap box=1440,1440,4320,2880 data=" + bitmapHex(source) + "\n");
   }
 }
 
@@ -336,7 +317,7 @@ TEST(LytObjectCommands, RotateLinesAndBoxes) {
                              "key Right\nkey Enter\nidle 5\ntextdump msg.txt\n" + (refused ? "key Enter\nidle 2\n" : "") + kSaveAndExit,
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.object << ": " << r.err;
-    EXPECT_EQ(savedObjects(s), std::string(c.saved) + "\n") << c.object;
+    EXPECT_EQ(s.pageObjects(), std::string(c.saved) + "\n") << c.object;
     if (refused) {
       EXPECT_NE(s.text("msg.txt").find(c.message), std::string::npos) << s.text("msg.txt");
     }
@@ -356,7 +337,7 @@ TEST(LytObjectCommands, APictureTooLargeToTurnIsRefusedAndLeftWhole) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("msg.txt").find("Insufficient memory available."), std::string::npos) << s.text("msg.txt");
-  EXPECT_EQ(savedObjects(s), "bitmap box=1440,1440,4320,2880 data=" + data + "\n");
+  EXPECT_EQ(s.pageObjects(), "bitmap box=1440,1440,4320,2880 data=" + data + "\n");
 }
 
 // Restore: Ctrl held while the selected object is dragged a little.
@@ -382,7 +363,7 @@ TEST(LytObjectCommands, RestoreStraightensLinesAndSquaresBoxes) {
     const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
     const auto r = s.run("click " + at + "\nidle 2\n" + restoreAt(c.x, c.y) + kSaveAndExit, {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.object << ": " << r.err;
-    EXPECT_EQ(savedObjects(s), std::string(c.saved) + "\n") << c.object;
+    EXPECT_EQ(s.pageObjects(), std::string(c.saved) + "\n") << c.object;
   }
 }
 
@@ -399,7 +380,7 @@ TEST(LytObjectCommands, RestoreBringsBackATurnedScaledPicture) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("ask.txt").find("OK to restore image to Original?"), std::string::npos) << s.text("ask.txt");
   // 13 x 5 pixels at one view unit each: 234 x 90 twips from the top-left corner.
-  const std::string saved = savedObjects(s);
+  const std::string saved = s.pageObjects();
   EXPECT_EQ(field(saved, "box"), "1440,1440,1656,1512") << saved;
   EXPECT_EQ(field(saved, "flags"), "") << saved;
   EXPECT_EQ(field(saved, "data").substr(0, bitmapHex(source).size()), bitmapHex(source)) << saved;
@@ -422,7 +403,7 @@ TEST(LytObjectCommands, MatchSizeGivesTheReferencesSizeAndRefusesALineAgainstABo
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("msg.txt").find("The size cannot be matched"), std::string::npos) << s.text("msg.txt");
-  EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880\n"
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n"
                              "rectangle box=5760,1440,8640,2880\n"
                              "ellipse box=5760,3600,8640,5040\n"
                              "line box=1440,5760,2880,5760\n"
@@ -449,7 +430,7 @@ TEST(LytObjectCommands, AlignPlacesTheClickedObjectAgainstTheReference) {
     const auto r = s.run(tool(12) + "click 100 170\nidle 2\nclick 320 289\nidle 5\n" + c.keys + "key Enter\nidle 5\n" +
                          kSaveAndExit, {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(savedObjects(s), "rectangle box=1440,1440,4320,2880\n" + std::string(c.moved) + "\n") << c.what;
+    EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n" + std::string(c.moved) + "\n") << c.what;
   }
   Session s;
   build(s, "  rectangle box=1440,1440,4320,2880\n");

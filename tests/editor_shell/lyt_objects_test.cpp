@@ -18,38 +18,11 @@ using lyt::kExit;
 using lyt::menu;
 using lyt::Session;
 
-const std::string kSaveAndExit = "key F10\nidle 5\n" + kExit + "expect-exit 0\n";
+using lyt::count;
+using lyt::kSaveAndExit;
+using lyt::pageLines;
 
-std::string dump(Session& s) {
-  std::string out;
-  s.ikdoc({"dump", "DOC.IKD"}, &out);
-  return out;
-}
-
-void build(Session& s, const std::string& objects) {
-  hosttest::writeFile(s.work.path / "doc.txt", "page\n" + objects);
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// The page's object lines of a dump, in order.
-std::string pageLines(const std::string& dump) {
-  std::string out;
-  std::size_t at = dump.find("page\n");
-  if (at == std::string::npos) return out;
-  at += 5;
-  while (at < dump.size() && dump.compare(at, 2, "  ") == 0) {
-    const std::size_t end = dump.find('\n', at);
-    out += dump.substr(at + 2, end - at - 2) + "\n";
-    at = end + 1;
-  }
-  return out;
-}
+void build(Session& s, const std::string& objects) { ASSERT_EQ(s.build("page\n" + objects), 0); }
 
 // Edit menu letters: u Undo, o Cut, p Copy, l Paste, d Duplicate.
 // The toolbox cells: 1 pointer, 3 text frame, 4 rectangle, 5 rounded rectangle, 6 ellipse, 7 line.
@@ -67,7 +40,7 @@ TEST(LytObjects, EachToolDrawsItsObjectWithItsNameAndPen) {
                            tool(3) + "drag 450 260 560 300\nidle 2\n" + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string doc = dump(s);
+  const std::string doc = s.dump();
   EXPECT_EQ(pageLines(doc),
             "rectangle box=5688,4158,7128,5238\n"
             "line box=9288,5958,7848,4518\n"
@@ -86,7 +59,7 @@ TEST(LytObjects, ShiftKeepsTheToolForTheNextObjectAndReleaseEndsIt) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Three rectangles: the third release without Shift ends the tool, so the fourth drag only selects.
-  EXPECT_EQ(count(pageLines(dump(s)), "rectangle"), 3) << dump(s);
+  EXPECT_EQ(count(s.pageObjects(), "rectangle"), 3) << s.dump();
 }
 
 TEST(LytObjects, MoveAndResizeByTheHandlesThenUndoTheLastDrag) {
@@ -100,7 +73,7 @@ TEST(LytObjects, MoveAndResizeByTheHandlesThenUndoTheLastDrag) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Undo put back the box before the last drag; a second Undo leaves it there.
-  EXPECT_EQ(pageLines(dump(s)), "rectangle box=2160,1800,5400,3420\n") << dump(s);
+  EXPECT_EQ(s.pageObjects(), "rectangle box=2160,1800,5400,3420\n") << s.dump();
 }
 
 TEST(LytObjects, EveryHandleMovesItsEdges) {
@@ -119,7 +92,7 @@ TEST(LytObjects, EveryHandleMovesItsEdges) {
                              std::to_string(c.x + 20) + " " + std::to_string(c.y + 10) + "\nidle 2\n" + kSaveAndExit,
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(pageLines(dump(s)), std::string("rectangle box=") + c.box + "\n") << "handle " << c.handle;
+    EXPECT_EQ(s.pageObjects(), std::string("rectangle box=") + c.box + "\n") << "handle " << c.handle;
   }
 }
 
@@ -133,7 +106,7 @@ TEST(LytObjects, ABoxUnderTheMinimumOrOffThePageIsRefusedWithABeep) {
                  "drag 70 170 70 70\nidle 2\nbeeps 3\n" + kSaveAndExit,
                  {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,0,1728,1440\n") << dump(s);
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,0,1728,1440\n") << s.dump();
 }
 
 TEST(LytObjects, CopyPasteTwiceCutAndPasteBack) {
@@ -144,7 +117,7 @@ TEST(LytObjects, CopyPasteTwiceCutAndPasteBack) {
                            "click 384 189\nidle 2\n" + menu('E', 'o') + menu('E', 'l') + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string lines = pageLines(dump(s));
+  const std::string lines = s.pageObjects();
   ASSERT_EQ(count(lines, "\n"), 4) << lines;
   EXPECT_EQ(lines.substr(0, lines.find('\n')), "rectangle box=1440,1440,4320,2880");
   // Both pasted copies lie on one centred box of the rectangle's size.
@@ -166,7 +139,7 @@ TEST(LytObjects, BringToFrontSendToBackAndShuffle) {
                        "click 150 200\nidle 2\n" + menu('O', 'd') + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string lines = pageLines(dump(s));
+  const std::string lines = s.pageObjects();
   EXPECT_LT(lines.find("\"C\""), lines.find("\"A\"")) << lines;
   EXPECT_LT(lines.find("\"A\""), lines.find("\"B\"")) << lines;
 }
@@ -180,7 +153,7 @@ TEST(LytObjects, DeleteOneThenUndoAndDeleteSeveralByShiftClicks) {
                            kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880\n") << dump(s);
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n") << s.dump();
 }
 
 TEST(LytObjects, DuplicateOffsetsTheCopyAndNearTheEdgeGoesTheOtherWay) {
@@ -189,12 +162,12 @@ TEST(LytObjects, DuplicateOffsetsTheCopyAndNearTheEdgeGoesTheOtherWay) {
   const auto r = s.run("click 100 170\nidle 2\n" + menu('E', 'd') + "click 600 170\nidle 2\n" + menu('E', 'd') + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pageLines(dump(s)),
+  EXPECT_EQ(s.pageObjects(),
             "rectangle box=1440,1440,4320,2880\n"
             "rectangle box=9360,1440,12150,2880\n"
             "rectangle box=1584,1584,4464,3024\n"
             "rectangle box=9216,1584,12006,3024\n")
-      << dump(s);
+      << s.dump();
 }
 
 TEST(LytObjects, TheFourHundredAndFirstObjectIsRefused) {
@@ -209,7 +182,7 @@ TEST(LytObjects, TheFourHundredAndFirstObjectIsRefused) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("full.txt").find("Only 400 objects allowed per page!"), std::string::npos) << s.text("full.txt");
   EXPECT_NE(s.text("paste.txt").find("Only 400 objects allowed per page!"), std::string::npos) << s.text("paste.txt");
-  EXPECT_EQ(count(pageLines(dump(s)), "line"), 400);
+  EXPECT_EQ(count(s.pageObjects(), "line"), 400);
 }
 
 TEST(LytObjects, CommandKeys) {
@@ -224,7 +197,7 @@ TEST(LytObjects, CommandKeys) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("unknown.txt").find("A text frame must first be created to enter text!"), std::string::npos)
       << s.text("unknown.txt");
-  const std::string doc = dump(s);
+  const std::string doc = s.dump();
   EXPECT_NE(doc.find("fill=1"), std::string::npos) << doc;
   EXPECT_NE(doc.find("layers=128"), std::string::npos) << doc;  // 4080h with bit 4000h toggled off
   // At the end of the page the rectangle near its top is out of view.
@@ -235,8 +208,7 @@ TEST(LytObjects, CommandKeys) {
 // Undo is forgotten when the page changes, so it never lands on another page.
 TEST(LytObjects, UndoOfACreationAndUndoAcrossAPageStep) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt", "page\n" + kRectangle + "page\n  ellipse box=5760,1440,8640,2880\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n" + kRectangle + "page\n  ellipse box=5760,1440,8640,2880\n"), 0);
   const auto r = s.run(tool(4) + "drag 300 300 380 360\nidle 2\n" + menu('E', 'u') +              // the new one goes
                            tool(4) + "drag 300 300 380 360\nidle 2\nclick 400 420\nidle 2\n" +   // made, then deselected
                            menu('E', 'u') + "idle 2\ntextdump nothing.txt\nkey Enter\nidle 2\n" +
@@ -246,7 +218,7 @@ TEST(LytObjects, UndoOfACreationAndUndoAcrossAPageStep) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("nothing.txt").find("There is nothing to undo."), std::string::npos) << s.text("nothing.txt");
   EXPECT_NE(s.text("other.txt").find("There is nothing to undo."), std::string::npos) << s.text("other.txt");
-  const std::string doc = dump(s);
+  const std::string doc = s.dump();
   EXPECT_EQ(doc.substr(doc.find("page\n")),
             "page\n  rectangle box=5688,4158,7128,5238\npage\n  ellipse box=5760,1440,8640,2880\n")
       << doc;
@@ -277,7 +249,7 @@ TEST(LytObjects, ACropCutsTheBitmapToTheBand) {
   const auto r = s.run(crop(308, 273, 315, 280, true) + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Columns 4 to 11 of rows 4 to 11: each row's bits shifted left by 4 across its two bytes.
-  EXPECT_EQ(pageLines(dump(s)), "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n") << dump(s);
+  EXPECT_EQ(s.pageObjects(), "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n") << s.dump();
 }
 
 TEST(LytObjects, APictureFileCroppedTwiceKeepsItsCropRelativeToTheWholePicture) {
@@ -286,23 +258,23 @@ TEST(LytObjects, APictureFileCroppedTwiceKeepsItsCropRelativeToTheWholePicture) 
   const auto r = s.run(crop(308, 273, 315, 280, true) + crop(310, 275, 313, 278, true) + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Left and top 72 + 36 twips in, 54 across, of an uncropped 270 x 270; the cropped mark 40h.
-  EXPECT_NE(dump(s).find("picture mark=64 box=5868,3708,5922,3762 line-style=0 kind=6 path=\"C:\\\\A.TIF\" "
+  EXPECT_NE(s.dump().find("picture mark=64 box=5868,3708,5922,3762 line-style=0 kind=6 path=\"C:\\\\A.TIF\" "
                          "sizes=6C006C00A200A200000000000E010E01 data=040004009BDF2367"),
             std::string::npos)
-      << dump(s);
+      << s.dump();
 }
 
 TEST(LytObjects, CancelLeavesThePictureAndOnlyPicturesCanBeCropped) {
   Session s;
   build(s, croppable("bitmap") + kRectangle);
-  const std::string before = pageLines(dump(s));
+  const std::string before = s.pageObjects();
   const auto r = s.run(crop(308, 273, 315, 280, false) + menu('O', 'p') + "click 100 170\nidle 2\ntextdump refused.txt\n" +
                            "key Enter\nidle 2\n" + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("refused.txt").find("Only bitmap, TIFF and text-art pictures can be cropped."), std::string::npos)
       << s.text("refused.txt");
-  EXPECT_EQ(pageLines(dump(s)), before);
+  EXPECT_EQ(s.pageObjects(), before);
 }
 
 // Duplicate Many: the arrangement (Left and Right from Across), then its numbers, typed into the fields.
@@ -329,7 +301,7 @@ TEST(LytObjects, DuplicateManyInARowAGridAndSteps) {
     build(s, kRectangle);
     const auto r = s.run("click 100 170\nidle 2\n" + menu('E', 'm') + c.keys + kSaveAndExit, {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880\n" + std::string(c.copies)) << c.what;
+    EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n" + std::string(c.copies)) << c.what;
   }
 }
 
@@ -347,7 +319,7 @@ TEST(LytObjects, DuplicateManyRefusesNoCopiesAndMoreThanThePageHolds) {
       << s.text("none.txt");
   EXPECT_NE(s.text("full.txt").find("There is not room on this page for that many copies"), std::string::npos)
       << s.text("full.txt");
-  EXPECT_EQ(count(pageLines(dump(s)), "\n"), 399);
+  EXPECT_EQ(count(s.pageObjects(), "\n"), 399);
 }
 
 // Show Clipboard: an empty clipboard says so; a copy is drawn at the preview's top left corner (dialog at
@@ -371,21 +343,19 @@ TEST(LytObjects, ShowClipboardDrawsTheCopyAndChangesNothing) {
   const lyt::Screen before = lyt::readScreen(s.work.path / "before.png"), after = lyt::readScreen(s.work.path / "after.png");
   for (int y = 70; y < 440; ++y)
     for (int x = 17; x < 104; ++x) ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
-  EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880\n");
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n");
 }
 
 // Duplicate of a frame that shows the second half of a story: the copy gets a story of its own holding
 // just that half, with its lines counted from 0.
 TEST(LytObjects, DuplicateOfAFrameCopiesTheTextItShows) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,4320,2160\n  frame 2 box=1440,3600,4320,7200\nstory 1 frames=1,2\n"
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4320,2160\n  frame 2 box=1440,3600,4320,7200\nstory 1 frames=1,2\n"
                       "  paragraph \"One two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-                      "fifteen sixteen seventeen eighteen nineteen twenty.\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+                      "fifteen sixteen seventeen eighteen nineteen twenty.\"\n"), 0);
   const auto r = s.run("idle 3\nclick 100 300\nidle 2\n" + menu('E', 'd') + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string doc = dump(s);
+  const std::string doc = s.dump();
   EXPECT_NE(doc.find("  frame 3 box=1584,3744,4464,7344\n"), std::string::npos) << doc;
   EXPECT_NE(doc.find("story 2 frames=3\n  paragraph \"eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen "
                      "nineteen twenty.\"\n"),
@@ -398,11 +368,9 @@ TEST(LytObjects, DuplicateOfAFrameCopiesTheTextItShows) {
 // then has nothing to put back. The second frame of a chain goes without a question.
 TEST(LytObjects, DeletingTheOnlyFrameOfAStoryWarnsAndTakesTheStory) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,4320,2880\n  frame 2 box=5760,1440,8640,2880\n"
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4320,2880\n  frame 2 box=5760,1440,8640,2880\n"
                       "  frame 3 box=1440,3600,4320,5040\nstory 1 frames=1\n  paragraph \"Alone.\"\n"
-                      "story 2 frames=2,3\n  paragraph \"Chained.\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+                      "story 2 frames=2,3\n  paragraph \"Chained.\"\n"), 0);
   const auto r = s.run("idle 3\nclick 100 170\nidle 2\nkey Del\nidle 2\ntextdump warn.txt\nkey Esc\nidle 2\n"
                        "click 100 170\nidle 2\nkey Del\nidle 2\nkey Shift+Tab\nkey Enter\nidle 2\n" + menu('E', 'u') + "idle 2\ntextdump undo.txt\nkey Enter\nidle 2\n" +
                            "click 100 330\nidle 2\nkey Del\nidle 2\n" + kSaveAndExit,
@@ -410,7 +378,7 @@ TEST(LytObjects, DeletingTheOnlyFrameOfAStoryWarnsAndTakesTheStory) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("warn.txt").find("This is the story's only frame"), std::string::npos) << s.text("warn.txt");
   EXPECT_NE(s.text("undo.txt").find("There is nothing to undo."), std::string::npos) << s.text("undo.txt");
-  const std::string doc = dump(s);
+  const std::string doc = s.dump();
   EXPECT_EQ(pageLines(doc), "frame 2 box=5760,1440,8640,2880\n") << doc;
   EXPECT_EQ(doc.find("Alone."), std::string::npos) << doc;
   EXPECT_NE(doc.find("story 2 frames=2\n"), std::string::npos) << doc;
@@ -422,26 +390,24 @@ TEST(LytObjects, DuplicateOfAFrameRefusesAtTheStoryLimit) {
   std::string description = "page\n";
   for (int i = 1; i <= 64; ++i) description += "  frame " + std::to_string(i) + " box=1440,1440,4320,2880\n";
   for (int i = 1; i <= 64; ++i) description += "story " + std::to_string(i) + " frames=" + std::to_string(i) + "\n  paragraph \"x\"\n";
-  hosttest::writeFile(s.work.path / "doc.txt", description);
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build(description), 0);
   const auto r = s.run("idle 3\nclick 100 170\nidle 2\n" + menu('E', 'd') + "idle 2\ntextdump limit.txt\nkey Enter\nidle 2\n" +
                            kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("limit.txt").find("Only 64 stories are allowed"), std::string::npos) << s.text("limit.txt");
-  EXPECT_EQ(count(pageLines(dump(s)), "\n"), 64);
+  EXPECT_EQ(count(s.pageObjects(), "\n"), 64);
 }
 
 // With snap on and a grid of 360 twips (20 pixels), both corners of a new object fall on grid lines of the
 // page, and a moved object's corner does too, keeping its size.
 TEST(LytObjects, SnapPutsNewAndMovedObjectsOnTheGrid) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt", "document grid-size=360 grid-flags=32768\npage\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("document grid-size=360 grid-flags=32768\npage\n"), 0);
   const auto r = s.run(tool(4) + "drag 100 100 150 150\nidle 2\ndrag 120 120 133 133\nidle 2\n" + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   // Drawn from page (116, 31) to (166, 81): (120, 40) to (160, 80); moved by 13: left 133 -> 140, top 53 -> 60.
-  EXPECT_EQ(pageLines(dump(s)), "rectangle box=2520,1080,3240,1800\n") << dump(s);
+  EXPECT_EQ(s.pageObjects(), "rectangle box=2520,1080,3240,1800\n") << s.dump();
 }
 
 // Flag 80h hides an object from clicks while the layer word has 80h (the default 4080h): the click selects
@@ -452,21 +418,19 @@ TEST(LytObjects, FlaggedObjectsAreNotHitOrNotDragged) {
            "  rectangle box=5760,1440,8640,2880 flags=64\n");
   const auto r = s.run("click 100 170\nidle 2\nkey Del\nidle 2\ndrag 384 189 424 209\nidle 2\n" + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(pageLines(dump(s)), "rectangle box=1440,1440,4320,2880 flags=128\nrectangle box=5760,1440,8640,2880 flags=64\n")
-      << dump(s);
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880 flags=128\nrectangle box=5760,1440,8640,2880 flags=64\n")
+      << s.dump();
 }
 
 // A frame of a chain made taller takes more of the story: the next frame starts later, composed anew.
 TEST(LytObjects, ResizingAChainedFrameFlowsTheStoryOn) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,4320,2160\n  frame 2 box=1440,3600,4320,7200\nstory 1 frames=1,2\n"
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4320,2160\n  frame 2 box=1440,3600,4320,7200\nstory 1 frames=1,2\n"
                       "  paragraph \"One two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-                      "fifteen sixteen seventeen eighteen nineteen twenty.\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+                      "fifteen sixteen seventeen eighteen nineteen twenty.\"\n"), 0);
   const auto r = s.run("idle 3\nclick 100 170\nidle 2\ndrag 144 189 144 229\nidle 2\n" + kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string doc = dump(s);
+  const std::string doc = s.dump();
   EXPECT_NE(doc.find("  frame 1 box=1440,1440,4320,2880\n"), std::string::npos) << doc;
   EXPECT_NE(doc.find("  frame 2 flags=1 first=116 "), std::string::npos) << doc;
 }

@@ -11,6 +11,7 @@
 
 namespace {
 
+using lyt::count;
 using lyt::kExit;
 using lyt::menu;
 using lyt::Session;
@@ -21,33 +22,13 @@ void buildThreePages(Session& s, const std::string& extra = "") {
   std::string description = extra;
   for (int p = 1; p <= 3; ++p) description += "page\n  frame " + std::to_string(p) + " box=1440,1440,10799,14399\n";
   description += "story 1 frames=1,2,3\n  paragraph \"Text.\"\n";
-  hosttest::writeFile(s.work.path / "doc.txt", description);
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build(description), 0);
 }
 
-std::string dump(Session& s) {
-  std::string out;
-  s.ikdoc({"dump", "DOC.IKD"}, &out);
-  return out;
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-int inkIn(const lyt::Screen& shot, int x1, int y1, int x2, int y2) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += shot.pixel(x, y) == kInk;
-  return n;
-}
+int inkIn(const lyt::Screen& shot, int x1, int y1, int x2, int y2) { return shot.countIn(kInk, x1, y1, x2, y2); }
 
 // Insert Header or Footer with both boxes checked: Shift+Tab to Footers, Up checks it.
 const std::string kInsertBoth = menu('P', 'e') + "key Shift+Tab\nkey Up\nkey Enter\nidle 3\n";
-
-std::string run(hosttest::Run r) { return r().out; }
 
 TEST(LytPageCommands, HeadersAndFootersWithPageFieldsAreSavedDrawnAndPrinted) {
   Session s;
@@ -60,9 +41,9 @@ TEST(LytPageCommands, HeadersAndFootersWithPageFieldsAreSavedDrawnAndPrinted) {
     script += kInsertBoth + "shot page" + std::to_string(p) + ".png\n";
     if (p < 3) script += "key F4\nidle 3\n";
   }
-  const auto r = s.run(script + "key F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
+  const auto r = s.run(script + lyt::kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string d = dump(s);
+  const std::string d = s.dump();
   EXPECT_NE(d.find("header-field left font=2500 size=12 text=\"Report #\""), std::string::npos) << d;
   EXPECT_NE(d.find("footer-field centre font=2500 size=12 text=\"Page # of &N\""), std::string::npos) << d;
   EXPECT_EQ(count(d, "  header box="), 3) << d;
@@ -78,21 +59,8 @@ TEST(LytPageCommands, HeadersAndFootersWithPageFieldsAreSavedDrawnAndPrinted) {
   EXPECT_GT(differing, 5) << "pages 1 and 2 show the same header";
 
   // Printed through IK.PRT to PostScript: every page carries its own number and the page count.
-  hosttest::Run job;
-  job.program = hosttest::programDir() + "/ikjob";
-  job.arguments = {"build", "--out", "JOB.T$$", "--driver", "POSTSCRP.PRD", "--port", "4", "--file", "OUT.PS", "DOC.IKD"};
-  job.folder = s.work.path;
-  ASSERT_EQ(job().code, 0);
-  hosttest::Run print;
-  print.program = hosttest::programDir() + "/IK.PRT";
-  print.arguments = {"JOB.T$$"};
-  print.folder = s.work.path;
-  ASSERT_EQ(print().code, 0);
-  hosttest::Run gs;
-  gs.program = "/usr/bin/gs";
-  gs.arguments = {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-", "OUT.PS"};
-  gs.folder = s.work.path;
-  const std::string text = run(gs);
+  ASSERT_EQ(s.print("POSTSCRP.PRD", "OUT.PS"), 0);
+  const std::string text = s.ghostscriptText("OUT.PS").out;
   for (const char* expected : {"Report 1", "Report 2", "Report 3", "Page 1 of 3", "Page 2 of 3", "Page 3 of 3"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
@@ -105,14 +73,13 @@ TEST(LytPageCommands, InsertingOnAFullPageStopsAtTheFourHundredthObject) {
       "  frame 1 box=1440,1440,10799,14399\n";
   for (int n = 0; n < 398; ++n) description += "  line box=1440,720,2880,720\n";
   description += "story 1 frames=1\n  paragraph \"Text.\"\n";
-  hosttest::writeFile(s.work.path / "doc.txt", description);
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build(description), 0);
   const auto r = s.run("idle 3\n" + menu('P', 'e') + "key Shift+Tab\nkey Up\nkey Enter\nidle 3\ntextdump full.txt\n" +
                            "idle 1\nkey Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("full.txt").find("The page is full"), std::string::npos) << s.text("full.txt");
-  const std::string d = dump(s);
+  const std::string d = s.dump();
   EXPECT_EQ(count(d, "  header box="), 1) << d;
   EXPECT_EQ(count(d, "  footer box="), 0);
   EXPECT_EQ(count(d, "  line box="), 398);
@@ -123,11 +90,11 @@ TEST(LytPageCommands, AFirstPageNumberOfAThousandIsProposedAsOneAndStylesChangeT
   buildThreePages(s, "document first-page-number=1000\n");
   // A click on the second style button chooses upper-case roman; the number field proposes 1.
   const auto r = s.run("idle 3\n" + menu('P', 'h') + "type \"#\"\nclick 340 312\nidle 2\ntextdump hf.txt\nkey Enter\nidle 3\n" +
-                           "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                           lyt::kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("hf.txt").find("First page number: [  1]"), std::string::npos) << s.text("hf.txt");
-  const std::string d = dump(s);
+  const std::string d = s.dump();
   EXPECT_EQ(d.find("first-page-number"), std::string::npos) << "1 is the default: " << d;
   EXPECT_NE(d.find("number-style=2"), std::string::npos) << d;
 }
@@ -215,12 +182,12 @@ TEST(LytPageCommands, DeletePageTwoLeavesTwoPagesAndAChainWithoutItsFrame) {
   // Delete Page: the field proposes 1; Del and 2, Enter, OK in the question; F10.
   const auto r = s.run("idle 3\n" + menu('P', 'd') + "key Shift+Tab\nkey Del\ntype \"2\"\nkey Enter\nidle 3\n" +
                            "textdump ask.txt\nidle 1\nkey Shift+Tab\nkey Enter\nidle 3\ntextdump after.txt\n" +
-                           "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                           lyt::kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("ask.txt").find("Delete page 2 and everything on it?"), std::string::npos) << s.text("ask.txt");
   EXPECT_NE(s.text("after.txt").find("Page  1"), std::string::npos);
-  const std::string d = dump(s);
+  const std::string d = s.dump();
   EXPECT_EQ(count(d, "\npage\n"), 2) << d;
   EXPECT_NE(d.find("story 1 frames=1,3\n"), std::string::npos) << d;
   EXPECT_EQ(d.find("frame 2"), std::string::npos) << d;
@@ -249,7 +216,7 @@ TEST(LytPageCommands, TheDeleteQuestionFillsOnlyItsNumber) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("ask.txt").find("Delete %s%s page 2 (%x)?"), std::string::npos) << s.text("ask.txt");
-  EXPECT_NE(dump(s).find("frame 2"), std::string::npos) << "Cancel deletes nothing";
+  EXPECT_NE(s.dump().find("frame 2"), std::string::npos) << "Cancel deletes nothing";
 }
 
 TEST(LytPageCommands, DeletePageRefusalsAndGoToPageByDisplayedNumber) {
@@ -274,18 +241,17 @@ TEST(LytPageCommands, DeletePageRefusalsAndGoToPageByDisplayedNumber) {
   for (const Case& c : cases) {
     Session s;
     if (std::string(c.description) == "page\n") {
-      hosttest::writeFile(s.work.path / "doc.txt", "page\n");
-      ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+      ASSERT_EQ(s.build("page\n"), 0);
     } else {
       buildThreePages(s, c.description);
     }
-    const auto r = s.run("idle 3\n" + c.script + "key F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
+    const auto r = s.run("idle 3\n" + c.script + lyt::kSaveAndExit, {"DOC.IKD"});
     EXPECT_EQ(r.code, 0) << c.name << ": " << r.err;
     EXPECT_NE(s.text("out.txt").find(c.expected), std::string::npos) << c.name << ":\n" << s.text("out.txt");
     const bool deleted = std::string(c.expected) == "Delete page 101";
-    EXPECT_EQ(count(dump(s), "\npage\n"), std::string(c.description) == "page\n" ? 1 : deleted ? 2 : 3) << c.name;
+    EXPECT_EQ(count(s.dump(), "\npage\n"), std::string(c.description) == "page\n" ? 1 : deleted ? 2 : 3) << c.name;
     if (deleted) {
-      EXPECT_NE(dump(s).find("story 1 frames=1,3\n"), std::string::npos) << dump(s);
+      EXPECT_NE(s.dump().find("story 1 frames=1,3\n"), std::string::npos) << s.dump();
     }
   }
 }
@@ -307,7 +273,7 @@ TEST(LytPreferences, EachUnitRedrawsTheRulersAndTheGridIsTypedInIt) {
   const auto r = s.run("idle 3\nshot inches.png\n" + menu('n', 'u') + "key Down\nkey Enter\nidle 3\nshot picas.png\n" +
                            menu('n', 'u') + "key Down\nkey Enter\nidle 3\nshot cm.png\n" + menu('n', 'i') +
                            "textdump grid.txt\n" + typeNumber("1") + "key Tab\nkey Up\nkey Enter\nidle 3\nshot dots.png\n" +
-                           "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                           lyt::kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   const lyt::Screen inches = lyt::readScreen(s.work.path / "inches.png");
@@ -322,7 +288,7 @@ TEST(LytPreferences, EachUnitRedrawsTheRulersAndTheGridIsTypedInIt) {
   EXPECT_GT(rulerDiffers(inches, picas), 50);
   EXPECT_GT(rulerDiffers(picas, cm), 50);
   EXPECT_NE(s.text("grid.txt").find("Grid size: [1.2700] cm"), std::string::npos) << "half an inch in cm: " << s.text("grid.txt");
-  const std::string d = dump(s);
+  const std::string d = s.dump();
   EXPECT_NE(d.find("grid-flags=1"), std::string::npos) << d;
   EXPECT_NE(d.find("grid-size=566"), std::string::npos) << d;
   // The dots every 566 twips (31 pixels) in the view.
@@ -339,12 +305,12 @@ TEST(LytPreferences, GridSizesBelowATenthOfAnInchOrAsLargeAsThePageAreRefused) {
     Session s;
     buildThreePages(s);
     const auto r = s.run("idle 3\n" + menu('n', 'i') + typeNumber(c.typed) + "key Enter\nidle 3\ntextdump out.txt\n" +
-                             (c.size ? "" : "key Enter\nidle 3\n") + "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                             (c.size ? "" : "key Enter\nidle 3\n") + lyt::kSaveAndExit,
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.typed << ": " << r.err;
     const bool refused = s.text("out.txt").find("at least 0.1 inch") != std::string::npos;
     EXPECT_EQ(refused, c.size == nullptr) << c.typed << ":\n" << s.text("out.txt");
-    const std::string d = dump(s);
+    const std::string d = s.dump();
     if (c.size != nullptr) {
       EXPECT_NE(d.find(c.size), std::string::npos) << c.typed << ": " << d;
     } else {
@@ -388,7 +354,7 @@ TEST(LytPreferences, DisplaySettingsSwitchTheFrameTextToCellsAtOnce) {
   std::string keys;
   for (int n = 0; n < 6; ++n) keys += "key Shift+Tab\n";
   const auto r = s.run("idle 3\nshot real.png\n" + menu('n', 's') + keys + "key Down\nkey Enter\nidle 3\nshot cells.png\n" +
-                           "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                           lyt::kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   const lyt::Screen real = lyt::readScreen(s.work.path / "real.png");
@@ -398,7 +364,7 @@ TEST(LytPreferences, DisplaySettingsSwitchTheFrameTextToCellsAtOnce) {
     for (int x = 66; x <= 120; ++x) differing += real.pixel(x, y) != cells.pixel(x, y);
   EXPECT_GT(differing, 10) << "the frame's text is drawn as before";
   EXPECT_GT(inkIn(cells, 66, 145, 120, 170), 10) << "the frame's text is not drawn";
-  EXPECT_NE(dump(s).find("text-display=0"), std::string::npos) << dump(s);
+  EXPECT_NE(s.dump().find("text-display=0"), std::string::npos) << s.dump();
 }
 
 TEST(LytHelp, F1ShowsTheTopicListATopicOpensPagesAndEscReturns) {

@@ -26,17 +26,7 @@ void buildDocument(Session& s, const std::string& name, int pages) {
   ASSERT_EQ(s.ikdoc({"build", "doc.txt", name}), 0);
 }
 
-std::string dump(Session& s, const std::string& name) {
-  std::string out;
-  s.ikdoc({"dump", name}, &out);
-  return out;
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using lyt::count;
 
 TEST(LytProgram, StartScreenShowsTheFrameAndAltFxEndsWithNoWorkingFile) {
   Session s;
@@ -69,12 +59,7 @@ TEST(LytProgram, StartScreenShowsTheFrameAndAltFxEndsWithNoWorkingFile) {
   };
   for (const Probe& p : probes) EXPECT_EQ(shot.pixel(p.x, p.y), p.colour) << p.what;
   // Ticks on both rulers, and the start frame's dotted left edge inside the 1080-twip margin.
-  const auto inkIn = [&](int x1, int y1, int x2, int y2) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += shot.pixel(x, y) == kInk;
-    return n;
-  };
+  const auto inkIn = [&](int x1, int y1, int x2, int y2) { return shot.countIn(kInk, x1, y1, x2, y2); };
   EXPECT_GT(inkIn(20, 54, 600, 68), 100) << "horizontal ruler";
   EXPECT_GT(inkIn(0, 70, 14, 440), 50) << "vertical ruler";
   EXPECT_GT(inkIn(74, 140, 80, 440), 100) << "the start frame's edge";
@@ -172,7 +157,7 @@ TEST(LytProgram, FileNewThreePagesLayoutTwoSavesTheChainedColumns) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("sample.txt").find("The layout sample: press a key or click to go on."), std::string::npos);
   EXPECT_NE(s.text("saved.txt").find("NEWS.IKD"), std::string::npos);
-  const std::string doc = dump(s, "NEWS.IKD");
+  const std::string doc = s.dump("NEWS.IKD");
   EXPECT_EQ(count(doc, "page\n"), 3) << doc;
   // Page 1: the head band across the top above two columns; pages 2 and 3: two columns.
   EXPECT_NE(doc.find("frame 1 box=1080,1080,11160,2880"), std::string::npos) << doc;
@@ -193,7 +178,7 @@ TEST(LytProgram, CloseOfAChangedDocumentAsksAndEscKeepsIt) {
   EXPECT_NE(s.text("ask.txt").find("Save the changes?"), std::string::npos) << s.text("ask.txt");
   EXPECT_NE(s.text("kept.txt").find("DOC.IKD"), std::string::npos);
   EXPECT_NE(s.text("closed.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("closed.txt");
-  EXPECT_EQ(count(dump(s, "DOC.IKD"), "page\n"), 3);
+  EXPECT_EQ(count(s.dump("DOC.IKD"), "page\n"), 3);
 }
 
 TEST(LytProgram, SaveAndOpenRoundTripThroughNewPage) {
@@ -203,7 +188,7 @@ TEST(LytProgram, SaveAndOpenRoundTripThroughNewPage) {
   // with File Open (the selector highlights the only document) and steps to page 4.
   auto r = s.run(menu('P', 'n') + "key Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(count(dump(s, "DOC.IKD"), "page\n"), 4) << dump(s, "DOC.IKD");
+  EXPECT_EQ(count(s.dump("DOC.IKD"), "page\n"), 4) << s.dump("DOC.IKD");
   r = s.run(menu('F', 'o') + "key Enter\nidle 5\nkey F4\nkey F4\nkey F4\nidle 3\ntextdump last.txt\n" + kExit +
             "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
@@ -266,7 +251,7 @@ TEST(LytProgram, PageAndOptionsItemsTakeEffect) {
   EXPECT_EQ(lyt::readScreen(s.work.path / "norulers.png").pixel(300, 60), kPaper) << "the ruler is still shown";
   EXPECT_EQ(lyt::readScreen(s.work.path / "notoolbox.png").pixel(31, 30), kPaper) << "the toolbox is still shown";
   EXPECT_NE(s.text("ask.txt").find("Save the changes?"), std::string::npos) << s.text("ask.txt");
-  const std::string doc = dump(s, "DOC.IKD");
+  const std::string doc = s.dump("DOC.IKD");
   EXPECT_EQ(count(doc, "page\n"), 4) << doc;
   EXPECT_NE(doc.find("page\n  frame 4 box=1080,1080"), std::string::npos) << "the new page is not first:\n" << doc;
 }
@@ -338,7 +323,7 @@ TEST(LytProgram, FileNewLandscapeAndTheCustomPageChecks) {
                            "textdump refused.txt\nkey Enter\nidle 5\ntextdump again.txt\nkey Esc\nidle 5\n" + kExit +
                            "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(dump(s, "WIDE.IKD").find("page-width=15840 page-height=12240"), std::string::npos) << dump(s, "WIDE.IKD");
+  EXPECT_NE(s.dump("WIDE.IKD").find("page-width=15840 page-height=12240"), std::string::npos) << s.dump("WIDE.IKD");
   EXPECT_NE(s.text("custom.txt").find("Custom Page"), std::string::npos) << s.text("custom.txt");
   EXPECT_NE(s.text("refused.txt").find("A number is out of range"), std::string::npos) << s.text("refused.txt");
   EXPECT_NE(s.text("again.txt").find("Custom Page"), std::string::npos) << s.text("again.txt");
@@ -349,16 +334,15 @@ TEST(LytProgram, FileNewLandscapeAndTheCustomPageChecks) {
 TEST(LytProgram, ADocumentsDriverMustBeABareNameThatLoads) {
   for (const char* driver : {"..\\\\EVIL.PRD", "MISSING.PRD"}) {
     Session s;
-    hosttest::writeFile(s.work.path / "doc.txt", std::string("document driver=\"") + driver +
+    ASSERT_EQ(s.build(std::string("document driver=\"") + driver +
                                                     "\"\npage\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n"
-                                                    "  paragraph \"Text.\"\n");
-    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+                                                    "  paragraph \"Text.\"\n"), 0);
     const auto r = s.run("idle 3\ntextdump warn.txt\nkey Shift+Tab\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit +
                              "expect-exit 0\n",
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << driver << ": " << r.err;
     EXPECT_NE(s.text("warn.txt").find("is missing. Use the IK.INI printer?"), std::string::npos) << s.text("warn.txt");
-    EXPECT_NE(dump(s, "DOC.IKD").find("driver=\"POSTSCRP.PRD\""), std::string::npos) << driver << ": " << dump(s, "DOC.IKD");
+    EXPECT_NE(s.dump("DOC.IKD").find("driver=\"POSTSCRP.PRD\""), std::string::npos) << driver << ": " << s.dump("DOC.IKD");
   }
 }
 
@@ -366,13 +350,11 @@ TEST(LytProgram, ADocumentsDriverMustBeABareNameThatLoads) {
 // one, its text frames turned into plain boxes.
 TEST(LytProgram, NewPageCopiesThePageWithPlainBoxes) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,10799,14399\n  rectangle box=2016,2016,3006,3006\n"
-                      "story 1 frames=1\n  paragraph \"Text.\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,14399\n  rectangle box=2016,2016,3006,3006\n"
+                      "story 1 frames=1\n  paragraph \"Text.\"\n"), 0);
   const auto r = s.run(menu('P', 'n') + "key Left\nkey Enter\nidle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string doc = dump(s, "DOC.IKD");
+  const std::string doc = s.dump("DOC.IKD");
   EXPECT_EQ(count(doc, "page\n"), 2) << doc;
   const std::string second = doc.substr(doc.find("page\n", doc.find("page\n") + 1));
   EXPECT_EQ(second.find("frame "), second.find("frame 1 flags")) << "a frame was copied:\n" << doc;
@@ -387,16 +369,15 @@ namespace {
 // As, and the template file stays as it was.
 TEST(LytProgram, OpenTemplateGivesAnUntitledDocumentWithTheUsersPrinter) {
   Session s;
-  hosttest::writeFile(s.work.path / "tpl.txt", "document driver=\"HPLASER.PRD\"\npage\n  frame 1 box=1440,1440,10799,14399\n"
-                                               "story 1 frames=1\n  paragraph \"Dear reader,\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "tpl.txt", "LETTER.IKT"}), 0);
+  ASSERT_EQ(s.build("document driver=\"HPLASER.PRD\"\npage\n  frame 1 box=1440,1440,10799,14399\n"
+                                               "story 1 frames=1\n  paragraph \"Dear reader,\"\n", "LETTER.IKT", "tpl.txt"), 0);
   const std::string before = hosttest::readFile(s.work.path / "LETTER.IKT");
   const auto r = s.run(menu('F', 'e') + "key Enter\nidle 5\ntextdump opened.txt\nkey F10\nidle 5\n" +
                        "textdump saveas.txt\n" + clearedName("MINE") + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("opened.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("opened.txt");
   EXPECT_NE(s.text("saveas.txt").find("Save a Document"), std::string::npos) << s.text("saveas.txt");
-  const std::string mine = dump(s, "MINE.IKD");
+  const std::string mine = s.dump("MINE.IKD");
   EXPECT_NE(mine.find("driver=\"POSTSCRP.PRD\""), std::string::npos) << mine;
   EXPECT_NE(mine.find("Dear reader,"), std::string::npos) << mine;
   EXPECT_EQ(hosttest::readFile(s.work.path / "LETTER.IKT"), before);
@@ -477,7 +458,7 @@ TEST(LytProgram, FileNewPageSizes) {
     const auto r = s.run(menu('F', 'n') + "click 150 " + std::to_string(y) + "\nidle 2\nkey Enter\nidle 5\n" + menu('F', 'a') +
                          clearedName("SIZED") + kExit + "expect-exit 0\n");
     ASSERT_EQ(r.code, 0) << c.button << ": " << r.err;
-    const std::string doc = dump(s, "SIZED.IKD");
+    const std::string doc = s.dump("SIZED.IKD");
     const std::string head = doc.substr(0, doc.find('\n'));
     if (c.header == nullptr) {
       EXPECT_EQ(head.find("page-"), std::string::npos) << head;

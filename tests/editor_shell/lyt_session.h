@@ -22,6 +22,30 @@ inline std::string menu(char title, char item) {
 
 inline const std::string kExit = "alt\nkey F\nidle 5\nkey x\n";
 
+// F10 saves, Alt F x ends, and the script expects a clean exit.
+inline const std::string kSaveAndExit = "key F10\nidle 5\n" + kExit + "expect-exit 0\n";
+
+// How often `what` stands in `text`, overlapping runs counted.
+inline int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The first page's object lines of an `ikdoc dump`, in order, without their indent.
+inline std::string pageLines(const std::string& dump) {
+  std::string out;
+  std::size_t at = dump.find("page\n");
+  if (at == std::string::npos) return out;
+  at += 5;
+  while (at < dump.size() && dump.compare(at, 2, "  ") == 0) {
+    const std::size_t end = dump.find('\n', at);
+    out += dump.substr(at + 2, end - at - 2) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 struct Session {
   hosttest::TempFolder work;
   fs::path program = hosttest::programDir();  // the program folder the host runs from
@@ -74,6 +98,50 @@ struct Session {
     if (out != nullptr) *out = r.out;
     return r.code;
   }
+
+  // A document built by `ikdoc build` from `description`, written to `source` first; ikdoc's exit code.
+  int build(const std::string& description, const std::string& name = "DOC.IKD",
+            const std::string& source = "doc.txt") {
+    hosttest::writeFile(work.path / source, description);
+    return ikdoc({"build", source, name});
+  }
+
+  // `ikdoc dump` of a document of the folder.
+  std::string dump(const std::string& name = "DOC.IKD") {
+    std::string out;
+    ikdoc({"dump", name}, &out);
+    return out;
+  }
+
+  // The first page's object lines of a document's dump, in order.
+  std::string pageObjects(const std::string& name = "DOC.IKD") { return pageLines(dump(name)); }
+
+  // A document printed through IK.PRT: a job built by ikjob for `driver` on the file port into `output`,
+  // then run by the print manager. The first failing step's exit code, or 0.
+  int print(const std::string& driver, const std::string& output, const std::string& document = "DOC.IKD") {
+    hosttest::Run job;
+    job.program = hosttest::programDir() + "/ikjob";
+    job.arguments = {"build", "--out", "JOB.T$$", "--driver", driver, "--port", "4", "--file", output, document};
+    job.folder = work.path;
+    if (const int code = job().code; code != 0) return code;
+    hosttest::Run manager;
+    manager.program = hosttest::programDir() + "/IK.PRT";
+    manager.arguments = {"JOB.T$$"};
+    manager.folder = work.path;
+    return manager().code;
+  }
+
+  // The text Ghostscript reads from a PostScript file of the folder, with `options` for txtwrite.
+  hosttest::Result ghostscriptText(const std::string& file, std::vector<std::string> options = {}) {
+    hosttest::Run gs;
+    gs.program = "/usr/bin/gs";
+    gs.arguments = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite"};
+    gs.arguments.insert(gs.arguments.end(), options.begin(), options.end());
+    gs.arguments.push_back("-sOutputFile=-");
+    gs.arguments.push_back(file);
+    gs.folder = work.path;
+    return gs();
+  }
 };
 
 // An RGB screenshot.
@@ -83,6 +151,13 @@ struct Screen {
   unsigned pixel(int x, int y) const {
     const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
     return p[0] << 16 | p[1] << 8 | p[2];
+  }
+  // The pixels of `colour` in the box from (x1, y1) to (x2, y2), both corners included.
+  int countIn(unsigned colour, int x1, int y1, int x2, int y2) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += pixel(x, y) == colour;
+    return n;
   }
 };
 

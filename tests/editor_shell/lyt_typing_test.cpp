@@ -18,12 +18,6 @@ std::string textToolClick(int x, int y) {
 
 std::string saveAs(const std::string& name) { return "key F10\nidle 5\ntype \"" + name + "\"\nkey Enter\nidle 5\n"; }
 
-std::string dump(Session& s, const std::string& name) {
-  std::string out;
-  s.ikdoc({"dump", name}, &out);
-  return out;
-}
-
 std::string storyOf(const std::string& dumped) {
   const auto at = dumped.find("story 1");
   return at == std::string::npos ? "" : dumped.substr(at, dumped.find("  run", at) - at);
@@ -34,7 +28,7 @@ TEST(LytTyping, TextToolClickTypeAndSaveStoresTheStory) {
   const auto r = s.run(textToolClick(300, 300) + "type \"ab\"\nkey Shift+F10\ntype \"a\"\nkey Enter\nkey Enter\nkey Tab\n" +
                        "type \"x\"\nidle 40\n" + saveAs("DOC.IKD") + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(storyOf(dump(s, "DOC.IKD")),
+  EXPECT_EQ(storyOf(s.dump("DOC.IKD")),
             "story 1 frames=1\n  paragraph \"ab\\xE1\"\n  paragraph \"\"\n  paragraph \"\\tx\"\n  paragraph \"\"\n");
 }
 
@@ -42,9 +36,7 @@ TEST(LytTyping, TextToolClickTypeAndSaveStoresTheStory) {
 // goes on in the second, on its page, and the saved story runs through both.
 TEST(LytTyping, FramesLinkedAcrossPagesTakeTheTextTypedPastTheFirst) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  rectangle box=1440,1440,4319,2159\npage\n  rectangle box=1440,1440,10799,7199\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n  rectangle box=1440,1440,4319,2159\npage\n  rectangle box=1440,1440,10799,7199\n"), 0);
   std::string words;
   for (int n = 0; n < 16; ++n) words += "word" + std::to_string(n) + " ";
   const auto r = s.run("click 353 35\nidle 2\nclick 150 165\nidle 3\nkey F4\nidle 3\nclick 150 165\nidle 3\nkey F3\nidle 3\n" +
@@ -53,7 +45,7 @@ TEST(LytTyping, FramesLinkedAcrossPagesTakeTheTextTypedPastTheFirst) {
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("typed.txt").find("Page  2"), std::string::npos) << s.text("typed.txt");
-  const std::string dumped = dump(s, "DOC.IKD");
+  const std::string dumped = s.dump("DOC.IKD");
   EXPECT_NE(storyOf(dumped).find("story 1 frames=1,2\n  paragraph \"" + words + "\""), std::string::npos) << dumped;
 }
 
@@ -65,21 +57,19 @@ TEST(LytTyping, SelectCutAndPasteMoveTheSelectedCharacters) {
                        "key F8\nidle 3\n" + lyt::menu('E', 'o') + "key Ctrl+PgDn\nidle 2\n" + lyt::menu('E', 'l') + "idle 3\n" +
                        saveAs("DOC.IKD") + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(storyOf(dump(s, "DOC.IKD")), "story 1 frames=1\n  paragraph \"afgh\"\n  paragraph \"bcde\"\n");
+  EXPECT_EQ(storyOf(s.dump("DOC.IKD")), "story 1 frames=1\n  paragraph \"afgh\"\n  paragraph \"bcde\"\n");
 }
 
 // Past the last frame of a chain: the message, and the story keeps every character typed.
 TEST(LytTyping, TypingPastTheLastFrameIsRefusedWithTheStoryKept) {
   Session s;
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,4319,2039\nstory 1 frames=1\n  paragraph \"\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4319,2039\nstory 1 frames=1\n  paragraph \"\"\n"), 0);
   const auto r = s.run(textToolClick(150, 155) + "type \"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp\"\nidle 5\ntextdump full.txt\n" +
                            "key Enter\nidle 3\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("full.txt").find("The frame is full and no frame follows it"), std::string::npos) << s.text("full.txt");
-  EXPECT_NE(storyOf(dump(s, "DOC.IKD")).find("aaaa bbbb cccc"), std::string::npos);
+  EXPECT_NE(storyOf(s.dump("DOC.IKD")).find("aaaa bbbb cccc"), std::string::npos);
 }
 
 }  // namespace

@@ -17,6 +17,16 @@ struct Request {
   std::uint16_t flags;
 };
 
+// The default font stays typeface 2500 at 12 points with no style.
+void expectDefaultFontIs2500At12Plain() {
+  int id = 0, size = 0;
+  std::uint16_t flags = 1;
+  getDefaultFont(id, size, flags);
+  EXPECT_EQ(id, 2500);
+  EXPECT_EQ(size, 12);
+  EXPECT_EQ(flags, 0);
+}
+
 std::vector<std::uint16_t> widthsOf(const Request& r) {
   FontMetrics metrics;
   fontSelect(r.id, r.size, r.flags, &metrics);
@@ -78,12 +88,7 @@ TEST_F(FontSession, TextArtBuildFillsEverySelectionAfresh) {
   EXPECT_NE(widthCacheSlots()[0].loadTick, fills);
   EXPECT_EQ(fontCharWidth('M'), width);
   EXPECT_EQ(m.lineHeight, 240);
-  int id = 0, size = 0;
-  std::uint16_t flags = 1;
-  getDefaultFont(id, size, flags);
-  EXPECT_EQ(id, 2500);
-  EXPECT_EQ(size, 12);
-  EXPECT_EQ(flags, 0);
+  expectDefaultFontIs2500At12Plain();
   fontSetTextArtBuild(false);
 }
 
@@ -136,12 +141,7 @@ TEST_F(FontSession, SubstitutionsCarryTheSubstitutedFlag) {
   fontSelect(5, 4, 0, &m);
   EXPECT_EQ(fontCurrentId(), 2244);
   EXPECT_EQ(fontCurrentSize(), 6);
-  int id = 0, size = 0;
-  std::uint16_t flags = 1;
-  getDefaultFont(id, size, flags);
-  EXPECT_EQ(id, 2500);
-  EXPECT_EQ(size, 12);
-  EXPECT_EQ(flags, 0);
+  expectDefaultFontIs2500At12Plain();
 }
 
 TEST_F(FontSession, ClearForgetsAndReselectBringsBack) {

@@ -43,6 +43,20 @@ TEST_F(RegionsTest, HitsAreOneBasedFirstMatchWithInclusiveEdges) {
   EXPECT_EQ(hitRegion(list, packPoint(28, 38)), 1);
 }
 
+// A press held over several polls acts once; a press outside every region gives 0, not "no press".
+TEST_F(RegionsTest, APressedRegionCountsOncePerPress) {
+  addRegion(list, 10, 20, 30, 40);
+  bool held = false;
+  const MouseState over{2, 25, 15}, outside{2, 100, 100}, up{0, 25, 15};
+  EXPECT_EQ(pressedRegion(list, up, held), -1);
+  EXPECT_EQ(pressedRegion(list, over, held), 1);
+  EXPECT_EQ(pressedRegion(list, over, held), -1) << "still held";
+  EXPECT_EQ(pressedRegion(list, up, held), -1);
+  EXPECT_EQ(pressedRegion(list, outside, held), 0);
+  EXPECT_EQ(pressedRegion(list, up, held), -1);
+  EXPECT_EQ(pressedRegion(list, over, held), 1);
+}
+
 TEST_F(RegionsTest, AFullListRefusesMoreAndACountOfZeroEmptiesIt) {
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(addRegion(list, n, n, n, n), n);
   EXPECT_EQ(addRegion(list, 9, 9, 9, 9), -1);

@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/memory/memory_manager.h"
-#include "platform/dos/paths.h"
-#include "platform/host/machine.h"
 #include "textart/iki/iki_file.h"
 #include "textart/model/effect_object.h"
 #include "textart/model/object_list.h"
+#include "tests/qvp/qvp_machine.h"
 
 namespace {
 
@@ -48,19 +46,9 @@ struct Readback {
 class QvpEditing : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ik-qvp-edit-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    std::string error;
-    ASSERT_GE(host::createMachine({}, error), 0) << error;
-    static const bool started = [] {
-      const char* argv[] = {"P:\\IK.QVP"};
-      globalParseSwitches(1, argv);
-      globalInit();
-      return true;
-    }();
-    ASSERT_TRUE(started);
-    dos::initDrives();
-    ASSERT_TRUE(dos::mapDrive(2, folder_));
+    folder_ = qvptest::scratchFolder("/tmp/ik-qvp-edit-XXXXXX");
+    qvptest::startMachine(folder_);
+    if (HasFatalFailure()) return;
     lfInitImageState();
   }
   void TearDown() override {
@@ -71,17 +59,8 @@ class QvpEditing : public ::testing::Test {
 
   // Runs the script (then Exit, saving as EDITED.IKI) and gives the host's output with its exit code.
   std::string run(const std::string& script) {
-    std::ofstream(folder_ + "/script.txt")
-        << "idle 5\n" << script << menu('f', 'x') << "key Enter\nidle 2\ntype \"EDITED      \"\nkey Enter\nexpect-exit 0\n";
-    const std::string command = "cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
-                                "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-      pclose(pipe);
-    }
-    return out;
+    return qvptest::runProgram(folder_, "idle 5\n" + script + menu('f', 'x') +
+                                            "key Enter\nidle 2\ntype \"EDITED      \"\nkey Enter\nexpect-exit 0\n");
   }
 
   std::vector<Readback> saved() {

@@ -34,18 +34,11 @@
 #include "textart/render/effect_renderer.h"
 #include "textart/render/export_renderer.h"
 #include "textart/program/qvp_program.h"
+#include "tests/qvp/qvp_machine.h"
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string run(const std::string& command) { return qvptest::shellOutput(command); }
 
 // A 1-bit picture, 1 = ink (as netpbm stores it).
 struct Ink {
@@ -91,20 +84,10 @@ int unmatched(const Ink& a, const Ink& b) {
 class QvpExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ik-qvp-export-XXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = qvptest::scratchFolder("/tmp/ik-qvp-export-XXXXXX");
     setenv("TMP", folder_.c_str(), 1);
-    std::string error;
-    ASSERT_GE(host::createMachine({}, error), 0) << error;
-    static const bool started = [] {
-      const char* argv[] = {"P:\\IK.QVP"};
-      globalParseSwitches(1, argv);
-      globalInit();
-      return true;
-    }();
-    ASSERT_TRUE(started);
-    dos::initDrives();
-    ASSERT_TRUE(dos::mapDrive(2, folder_));
+    qvptest::startMachine(folder_);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(dos::mapDrive(15, IK_PROGRAM_DIR));
     ASSERT_TRUE(dos::setCurrentDrive(2));
     videoInit();
@@ -348,10 +331,7 @@ TEST_F(QvpExport, ProgramDrawsEachShapeTypeWhereTheEnginePlacedItAndSavesIt) {
       "alt\nidle 1\nkey f\nkey v\nidle 2\n"
       "type \"OUT         \"\nkey Enter\nidle 2\n"
       "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n";
-  std::ofstream(host("script.txt")) << script;
-  const std::string command = "cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
-                              "/inkstead --headless --script script.txt --program IK.QVP -- C:\\\\DOC.IKI 2>&1";
-  const std::string output = run(command + "; echo exit=$?");
+  const std::string output = qvptest::runProgram(folder_, script, "C:\\\\DOC.IKI");
   ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
 
   const Ink screen = screenInk(host("screen.png"));
@@ -443,10 +423,7 @@ TEST_F(QvpExport, FirstObjectFollowsTheCommandLine) {
         "alt\nidle 1\nkey f\nkey x\nidle 2\n"
         "key Enter\nidle 2\n"
         "type \"FIRST       \"\nkey Enter\n";
-    std::ofstream(host("script.txt")) << script;
-    const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
-                                   "/inkstead --headless --script script.txt --program IK.QVP -- " + c.arguments +
-                                   " 2>&1; echo exit=$?");
+    const std::string output = qvptest::runProgram(folder_, script, c.arguments);
     ASSERT_NE(output.find("exit=0"), std::string::npos) << c.name << output;
     freeAllObjects();
     ASSERT_EQ(ikiRead("C:\\FIRST.IKI", readObjs), 0) << c.name;
@@ -491,12 +468,9 @@ TEST_F(QvpExport, AttributeDialogsSessionSetsTheArcAndSavesIt) {
       "shot screen.png\ntextdump screen.txt\n"
       "alt\nidle 1\nkey f\nkey v\nidle 2\ntype \"ARC         \"\nkey Enter\nidle 3\n"
       "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nexpect-exit 0\n";
-  std::ofstream(host("script.txt")) << script;
-  const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
-                                 "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+  const std::string output = qvptest::runProgram(folder_, script);
   ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
-  std::ifstream dump(host("screen.txt"));
-  const std::string screenText((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+  const std::string screenText = qvptest::readText(host("screen.txt"));
   EXPECT_NE(screenText.find("Press ALT to choose commands."), std::string::npos)
       << "the align tool ended without Shift";
 
@@ -647,9 +621,7 @@ TEST_F(QvpExport, DialogKeysOverATableGiveTheStoredValueAndTheBeeps) {
                                "\nalt\nidle 1\nkey f\nkey v\nidle 2\ntype \"T           \"\nkey Enter\nidle 3\n"
                                "alt\nidle 1\nkey f\nkey x\n" + (c.changes ? "idle 2\nkey Enter\n" : "") +
                                "expect-exit 0\n";
-    std::ofstream(host("script.txt")) << script;
-    const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
-                                   "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+    const std::string output = qvptest::runProgram(folder_, script);
     ASSERT_NE(output.find("exit=0"), std::string::npos) << c.name << "\n" << output;
     freeAllObjects();
     ASSERT_EQ(ikiRead("C:\\T.IKI", readObjs), 0) << c.name;
@@ -746,14 +718,9 @@ TEST_F(QvpExport, AlignRefusesTheObjectItselfAndAPlaceOffThePage) {
       "key Enter\nidle 3\ntextdump page.txt\nkey Enter\nidle 2\n"
       "alt\nidle 1\nkey f\nkey v\nidle 2\ntype \"REFUSED     \"\nkey Enter\nidle 3\n"
       "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nexpect-exit 0\n";
-  std::ofstream(host("script.txt")) << script;
-  const std::string output = run("cd " + folder_ + " && IK_DRIVE_C=" + folder_ + " " + IK_PROGRAM_DIR +
-                                 "/inkstead --headless --script script.txt --program IK.QVP 2>&1; echo exit=$?");
+  const std::string output = qvptest::runProgram(folder_, script);
   ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
-  const auto dump = [&](const char* name) {
-    std::ifstream in(host(name));
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
+  const auto dump = [&](const char* name) { return qvptest::readText(host(name)); };
   EXPECT_NE(dump("itself.txt").find("An object cannot be aligned with itself."), std::string::npos) << dump("itself.txt");
   EXPECT_NE(dump("page.txt").find("Aligning would move the object off the page."), std::string::npos) << dump("page.txt");
   ASSERT_EQ(ikiRead("C:\\REFUSED.IKI", readObjs), 0);

@@ -20,12 +20,6 @@ std::string saveAs(const std::string& name) {
   return keys + "type \"" + name + "\"\nkey Enter\nidle 5\n";
 }
 
-std::string dump(Session& s, const std::string& name) {
-  std::string out;
-  s.ikdoc({"dump", name}, &out);
-  return out;
-}
-
 // The start document's frame is open for typing; each case runs one spacing dialog on it and answers
 // the scope question with OK (this frame).
 TEST(SpacingDialogs, KeysToStoredValueAndBeeps) {
@@ -52,7 +46,7 @@ TEST(SpacingDialogs, KeysToStoredValueAndBeeps) {
                                "beeps " + std::to_string(c.beeps) + "\n" + saveAs("SP") + kExit + "expect-exit 0\n";
     const auto r = s.run(script);
     ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
-    const std::string doc = dump(s, "SP.IKD");
+    const std::string doc = s.dump("SP.IKD");
     for (const char* field : {"line-spacing=", "para-spacing=", "char-spacing="}) {
       const std::string want = c.field;
       if (want.rfind(field, 0) == 0) {
@@ -71,7 +65,7 @@ TEST(SpacingDialogs, EscAndNoTextFrameChangeNothing) {
                  "key Shift+Tab\nkey Shift+Tab\nkey Enter\nkey Tab\nkey Tab\nkey Enter\nidle 3\nkey Esc\nidle 3\n" +
                  saveAs("SP") + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(dump(s, "SP.IKD").find("line-spacing="), std::string::npos) << dump(s, "SP.IKD");
+  EXPECT_EQ(s.dump("SP.IKD").find("line-spacing="), std::string::npos) << s.dump("SP.IKD");
   // A document opened from the command line has no frame open and nothing selected.
   r = s.run("idle 3\n" + menu('T', 'l') + "textdump none.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n", {"SP.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -87,7 +81,7 @@ TEST(SpacingDialogs, ThisStoryReachesEveryFrameOfTheChain) {
   const auto r = s.run(fileNew + menu('T', 'h') + "key Shift+Tab\nkey Shift+Tab\nkey Enter\nkey Tab\nkey Tab\nkey Enter\nidle 3\n" +
                        "key Down\nkey Enter\nidle 3\n" + saveAs("CH") + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string doc = dump(s, "CH.IKD");
+  const std::string doc = s.dump("CH.IKD");
   const std::size_t story2 = doc.find("story 2 frames=2,3,4,5,6,7\n");
   ASSERT_NE(story2, std::string::npos) << doc;
   int spaced = 0;
@@ -126,7 +120,7 @@ TEST(ParagraphDialogs, MarginChecksInOrder) {
     Session s;
     const auto r = s.run(keys + "beeps " + std::to_string(c.beeps) + "\n" + saveAs("MG") + kExit + "expect-exit 0\n");
     ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
-    const std::string doc = dump(s, "MG.IKD");
+    const std::string doc = s.dump("MG.IKD");
     if (*c.stored != 0) {
       EXPECT_NE(doc.find(std::string(c.stored) + " "), std::string::npos) << c.what << "\n" << doc;
       EXPECT_NE(doc.find("indent=-720"), std::string::npos) << c.what << "\n" << doc;
@@ -146,7 +140,7 @@ TEST(ParagraphDialogs, JustifyByIconsAndTheDoubleClick) {
                  "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("scope.txt").find("Apply To"), std::string::npos) << s.text("scope.txt");
-  const std::string doc = dump(s, "JU.IKD");
+  const std::string doc = s.dump("JU.IKD");
   EXPECT_NE(doc.find("valign='B'"), std::string::npos) << doc;
   EXPECT_NE(doc.find(" align='C'"), std::string::npos) << doc;
 }
@@ -161,7 +155,7 @@ TEST(ParagraphDialogs, KerningAndHyphenation) {
                  menu('T', 'k') + "key Enter\nidle 3\nkey Esc\nidle 3\n" + kExit + "textdump ask.txt\nkey Tab\nkey Enter\nexpect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("ask.txt").find("Save the changes?"), std::string::npos) << s.text("ask.txt");
-  const std::string doc = dump(s, "KE.IKD");
+  const std::string doc = s.dump("KE.IKD");
   EXPECT_NE(doc.find("kern-above=14"), std::string::npos) << doc;
   EXPECT_EQ(doc.find("kerning=1"), std::string::npos) << doc;
 }
@@ -173,10 +167,8 @@ TEST(TabRuler, ClickDragRemoveAndTheSortedStops) {
   Session s;
   std::string unused;
   for (int n = 0; n < 14; ++n) unused += ",2881";
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n  frame 1 tabs=720,1440" +
-                          unused + "\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n  frame 1 tabs=720,1440" +
+                          unused + "\n"), 0);
   const auto r = s.run("idle 3\nclick 83 35\nidle 2\nclick 150 150\nidle 3\n" + menu('T', 't') +
                            "click 268 247\nidle 2\nclick 340 196\nidle 2\ndrag 280 196 350 196\nidle 2\n"
                            "drag 320 196 320 300\nidle 2\nshot tabs.png\nkey Enter\nidle 3\nkey Enter\nidle 3\nkey F10\nidle 5\n" +
@@ -185,30 +177,27 @@ TEST(TabRuler, ClickDragRemoveAndTheSortedStops) {
   ASSERT_EQ(r.code, 0) << r.err;
   std::string want = "tabs=1800D,1872";
   for (int n = 0; n < 14; ++n) want += ",2881";
-  EXPECT_NE(dump(s, "DOC.IKD").find(want + "\n"), std::string::npos) << dump(s, "DOC.IKD");
+  EXPECT_NE(s.dump("DOC.IKD").find(want + "\n"), std::string::npos) << s.dump("DOC.IKD");
 }
 
 TEST(TabRuler, CancelKeepsTheStopsAndASeventeenthBeeps) {
   Session s;
   std::string full;
   for (int n = 1; n <= 16; ++n) full += (n > 1 ? "," : "") + std::to_string(144 * n);
-  hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n"
-                                               "  frame 1 tabs=" + full + "\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n"
+                                               "  frame 1 tabs=" + full + "\n"), 0);
   const auto r = s.run("idle 3\nclick 83 35\nidle 2\nclick 150 150\nidle 3\n" + menu('T', 't') +
                            "click 390 196\nidle 2\nbeeps 1\ndrag 248 196 248 300\nidle 2\nkey Esc\nidle 3\nkey F10\nidle 5\n" + kExit +
                            "expect-exit 0\n",
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(dump(s, "DOC.IKD").find("tabs=" + full + "\n"), std::string::npos) << dump(s, "DOC.IKD");
+  EXPECT_NE(s.dump("DOC.IKD").find("tabs=" + full + "\n"), std::string::npos) << s.dump("DOC.IKD");
 }
 
 // A story over two chained frames; the text tool opens the first frame with the cursor near its start.
 void buildChainedStory(Session& s) {
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,4319,2159\n  frame 2 box=1440,2880,4319,5759\nstory 1 frames=1,2\n"
-                      "  paragraph \"A cat and cats. Wildcat, cat! The CAT sat on a cat mat by the catalogue cat\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4319,2159\n  frame 2 box=1440,2880,4319,5759\nstory 1 frames=1,2\n"
+                      "  paragraph \"A cat and cats. Wildcat, cat! The CAT sat on a cat mat by the catalogue cat\"\n"), 0);
 }
 
 const std::string kOpenFirstFrame = "idle 3\nclick 83 35\nidle 2\nclick 70 150\nidle 3\n";
@@ -250,7 +239,7 @@ TEST(SearchReplace, ReplaceAllThroughTheChainedStory) {
                              kExit + "expect-exit 0\n",
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
-    const std::string doc = dump(s, "DOC.IKD");
+    const std::string doc = s.dump("DOC.IKD");
     EXPECT_NE(doc.find(std::string("paragraph \"") + c.text + "\"\n"), std::string::npos) << c.what << "\n" << doc;
   }
 }
@@ -268,18 +257,16 @@ TEST(SearchReplace, NotFoundConfirmingAndTheRememberedTexts) {
   EXPECT_NE(s.text("none.txt").find("Search/Replace text not found!"), std::string::npos) << s.text("none.txt");
   EXPECT_NE(s.text("again.txt").find("[dog         ]"), std::string::npos) << s.text("again.txt");
   EXPECT_NE(s.text("match.txt").find("A cat and cats. Wildcat, cat!"), std::string::npos) << s.text("match.txt");
-  EXPECT_NE(dump(s, "DOC.IKD").find("paragraph \"A cow and cats. Wildcat, cat! The CAT"), std::string::npos)
-      << dump(s, "DOC.IKD");
+  EXPECT_NE(s.dump("DOC.IKD").find("paragraph \"A cow and cats. Wildcat, cat! The CAT"), std::string::npos)
+      << s.dump("DOC.IKD");
 }
 
 
 // Three paragraphs in one frame; the text tool opens it with the cursor in the first. The default style
 // table holds Body Text, Heading, Subheading and Caption.
 void buildParagraphs(Session& s) {
-  hosttest::writeFile(s.work.path / "doc.txt",
-                      "page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"One line.\"\n"
-                      "  paragraph \"Two line.\"\n  paragraph \"Three.\"\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"One line.\"\n"
+                      "  paragraph \"Two line.\"\n  paragraph \"Three.\"\n"), 0);
 }
 
 std::string hexOf(const std::string& text) {
@@ -299,7 +286,7 @@ TEST(StyleSheetCommands, ChooseStyleMarksTheParagraphAndNoStyleRemovesIt) {
                      "expect-exit 0\n",
                  {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  std::string doc = dump(s, "DOC.IKD");
+  std::string doc = s.dump("DOC.IKD");
   EXPECT_NE(doc.find("  style-start at=0 style=1\n  style-end at=9 style=1\n"), std::string::npos) << doc;
   // No Style twice: the first removes the markers, the second finds none to remove.
   r = s.run(kOpenFirstFrame + "key Shift+F9\nidle 3\nkey Enter\nidle 3\nkey Shift+F9\nidle 3\nkey Enter\nidle 3\n" +
@@ -307,7 +294,7 @@ TEST(StyleSheetCommands, ChooseStyleMarksTheParagraphAndNoStyleRemovesIt) {
             {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("none.txt").find("No style is applied to these paragraphs."), std::string::npos) << s.text("none.txt");
-  doc = dump(s, "DOC.IKD");
+  doc = s.dump("DOC.IKD");
   EXPECT_EQ(doc.find("style-start"), std::string::npos) << doc;
   // Without a frame open for typing there is nothing to style.
   r = s.run("idle 3\nkey Shift+F9\nidle 3\ntextdump refused.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n", {"DOC.IKD"});
@@ -330,7 +317,7 @@ TEST(StyleSheetCommands, CreateAskBeforeReplacingAndDelete) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("ask.txt").find("Style 'caption' already in use, replace?"), std::string::npos) << s.text("ask.txt");
   EXPECT_NE(s.text("delete.txt").find("OK to delete style 'Heading'?"), std::string::npos) << s.text("delete.txt");
-  const std::string doc = dump(s, "DOC.IKD");
+  const std::string doc = s.dump("DOC.IKD");
   const std::size_t table = doc.find("style-table hex=");
   ASSERT_NE(table, std::string::npos) << doc;
   const std::string hex = doc.substr(table, doc.find('\n', table) - table);
@@ -355,26 +342,13 @@ TEST(ChooseFont, AppliedToTheWholeStoryTheLinesFollowTheSize) {
   const std::string screen = s.text("font.txt");
   for (const char* label : {"Choose Font", "Normal", "Superscript", "Sans", "Serif"})
     EXPECT_NE(screen.find(label), std::string::npos) << label << "\n" << screen;
-  const std::string doc = dump(s, "DOC.IKD");
+  const std::string doc = s.dump("DOC.IKD");
   EXPECT_NE(doc.find("  run at=0 font=24 size=14\n"), std::string::npos) << doc;
   EXPECT_NE(doc.find("top=352 height=280"), std::string::npos) << doc;
 
   // Printed through IK.PRT to PostScript, Ghostscript sets every character in the chosen face and size.
-  hosttest::Run job;
-  job.program = hosttest::programDir() + "/ikjob";
-  job.arguments = {"build", "--out", "JOB.T$$", "--driver", "POSTSCRP.PRD", "--port", "4", "--file", "OUT.PS", "DOC.IKD"};
-  job.folder = s.work.path;
-  ASSERT_EQ(job().code, 0);
-  hosttest::Run print;
-  print.program = hosttest::programDir() + "/IK.PRT";
-  print.arguments = {"JOB.T$$"};
-  print.folder = s.work.path;
-  ASSERT_EQ(print().code, 0);
-  hosttest::Run gs;
-  gs.program = "/usr/bin/gs";
-  gs.arguments = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-dTextFormat=0", "-sOutputFile=-", "OUT.PS"};
-  gs.folder = s.work.path;
-  const hosttest::Result text = gs();
+  ASSERT_EQ(s.print("POSTSCRP.PRD", "OUT.PS"), 0);
+  const hosttest::Result text = s.ghostscriptText("OUT.PS", {"-dTextFormat=0"});
   ASSERT_EQ(text.code, 0) << text.err;
   int spans = 0, chosen = 0;
   for (std::size_t at = text.out.find("<span "); at != std::string::npos; at = text.out.find("<span ", at + 1)) {
@@ -387,9 +361,7 @@ TEST(ChooseFont, AppliedToTheWholeStoryTheLinesFollowTheSize) {
 
   // Through the laser driver to PCL, read back by the project's decoder: three lines of resident-font
   // text, 14 points (58 dots at 300 per inch) apart.
-  job.arguments = {"build", "--out", "JOB.T$$", "--driver", "HPLASPCL.PRD", "--port", "4", "--file", "OUT.PRN", "DOC.IKD"};
-  ASSERT_EQ(job().code, 0);
-  ASSERT_EQ(print().code, 0);
+  ASSERT_EQ(s.print("HPLASPCL.PRD", "OUT.PRN"), 0);
   const pcltest::DecodeResult pcl = pcltest::decodePcl(hosttest::readFile(s.work.path / "OUT.PRN"));
   ASSERT_FALSE(pcl.text.empty());
   std::vector<int> baselines;
@@ -412,7 +384,7 @@ TEST(ChooseFont, TabSkipsTheGreyedBoxAndTheStyleIsApplied) {
                            kExit + "expect-exit 0\n",
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string doc = dump(s, "DOC.IKD");
+  const std::string doc = s.dump("DOC.IKD");
   EXPECT_NE(doc.find("  run at=0 flags=16 font=8\n"), std::string::npos) << doc;
 }
 
@@ -472,9 +444,8 @@ TEST(TabRuler, AWideRulerScrollsTheStopIntoView) {
   Session s;
   std::string unused;
   for (int n = 0; n < 15; ++n) unused += ",9361";
-  hosttest::writeFile(s.work.path / "doc.txt", "page\n  frame 1 box=1440,1440,10799,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n"
-                                               "  frame 1 tabs=9000" + unused + "\n");
-  ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n"
+                                               "  frame 1 tabs=9000" + unused + "\n"), 0);
   std::string arrows;
   for (int n = 0; n < 4; ++n) arrows += "click 528 166\nidle 2\n";
   const auto r = s.run("idle 3\nclick 83 35\nidle 2\nclick 150 150\nidle 3\n" + menu('T', 't') + arrows +
@@ -482,7 +453,7 @@ TEST(TabRuler, AWideRulerScrollsTheStopIntoView) {
                            "expect-exit 0\n",
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(dump(s, "DOC.IKD").find("tabs=9361" + unused + "\n"), std::string::npos) << dump(s, "DOC.IKD");
+  EXPECT_NE(s.dump("DOC.IKD").find("tabs=9361" + unused + "\n"), std::string::npos) << s.dump("DOC.IKD");
 }
 
 }  // namespace

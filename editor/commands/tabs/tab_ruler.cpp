@@ -312,13 +312,8 @@ int tabRulerDialog(TabStops& stops) {
           }
           continue;
         }
-        if (m.code != 2) {
-          held = false;
-          continue;
-        }
-        if (held) continue;
-        held = true;
-        const int region = hitRegion(regions, packPoint(m.y, m.x));
+        const int region = pressedRegion(regions, m, held);
+        if (region < 0) continue;
         if (region == 1 || region == 2) {
           if (region != focus) {
             invertRegion(regions, focus);
