@@ -404,7 +404,7 @@ TEST(ChooseFont, TheSelectedHeaderOrPageNumberTakesTheFont) {
                              "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string doc = dump(s, "DOC.IKD");
+    const std::string doc = s.dump("DOC.IKD");
     EXPECT_NE(doc.find("header-field left font=8 size=14 text=\"Report\""), std::string::npos) << doc;
   }
   struct Case {
@@ -428,7 +428,7 @@ TEST(ChooseFont, TheSelectedHeaderOrPageNumberTakesTheFont) {
     ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
     const std::string screen = s.text("after.txt");
     EXPECT_EQ(screen.find("wider than the page") != std::string::npos, *c.message != 0) << c.what << "\n" << screen;
-    const std::string doc = dump(s, "DOC.IKD");
+    const std::string doc = s.dump("DOC.IKD");
     if (*c.size) {
       EXPECT_NE(doc.find(c.size), std::string::npos) << c.what << "\n" << doc;
     } else {
