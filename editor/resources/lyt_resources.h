@@ -150,6 +150,10 @@ inline constexpr ResourceUse kObjectResources[] = {
 inline constexpr ResourceUse kScaleDialog = dialogResource(402, 3);
 inline constexpr ResourceUse kScaleRefused = stringResource(458);
 inline constexpr ResourceUse kCannotScaleLine = stringResource(459);
+// Object Specifications (focus on the left edge, item 20): numbers out of range; a sloped line.
+inline constexpr ResourceUse kObjectSpecsDialog = dialogResource(401, 20);
+inline constexpr ResourceUse kObjectSpecsRefused = stringResource(460);
+inline constexpr ResourceUse kSlopedLineSpecs = stringResource(468);
 inline constexpr ResourceUse kLineStyleDialog = dialogResource(1101, 14);
 inline constexpr ResourceUse kFillPatternDialog = dialogResource(1102, 6);
 inline constexpr ResourceUse kFillPatternPrompt = stringResource(1159);
@@ -172,6 +176,7 @@ inline constexpr ResourceUse kObjectCommandResources[] = {
     kScaleDialog,       kScaleRefused, kCannotScaleLine, kLineStyleDialog, kFillPatternDialog, kFillPatternPrompt,
     kLineCannotBeFilled, kFlipDialog,  kRotateDialog,    kOnlyPicturesFlip, kNothingToTurn,    kTooWideToTurn,
     kTurnedOrFlipped,   kCannotMatchSize, kObjectFixed, kAlignDialog, kAlignWithItself, kAlignedOffPage,
+    kObjectSpecsDialog, kObjectSpecsRefused, kSlopedLineSpecs,
 };
 
 // The Text menu's type, spacing, paragraph, style, tab and search commands.

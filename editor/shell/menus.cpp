@@ -9,6 +9,7 @@
 #include "document/model/page_objects.h"
 #include "editor/clipboard/clipboard.h"
 #include "editor/commands/objects/flip_rotate.h"
+#include "editor/commands/objects/object_specs.h"
 #include "editor/commands/objects/scale_object.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
@@ -69,8 +70,6 @@ int withDataDisk() {
   return result;
 }
 
-bool objectSelected() { return editorState().selectedObject != kNoHandle; }
-
 // File menu.
 int newCommand() {
   if (askSaveIfModified() == 27) return 0;
@@ -93,19 +92,15 @@ int saveCommand() { return withDataDisk<saveCurrentDocument>(); }
 int saveAsCommand() { return withDataDisk<runSaveAsDialog>(); }
 int closeCommand() { return withDataDisk<closeCurrentDocument>(); }
 
-// Text and Objects menus: the commands that check their selection before their dialog.
-int needsSelection() {
-  if (!objectSelected()) {
-    reportNoSelection();
-    return 0;
-  }
-  return notBuiltCommand();
-}
-
 int splitFrameCommand() { return runSplitFrameDialog(adjustDialogRow(4)); }
 
 int scaleObject() {
   scaleObjectCommand();
+  return 0;
+}
+
+int objectSpecs() {
+  objectSpecsCommand();
   return 0;
 }
 
@@ -200,7 +195,7 @@ constexpr const char* kObjectsHelp[] = {"Bring selection to the front.", "Send s
                                         "Control object size, alignment."};
 constexpr MenuHandler kObjectsHandlers[] = {bringToFront,       sendToBack,      shuffleUp,       shuffleDown,
                                             reverseColorsCommand, editBitImageCommand, cropImageCommand, splitFrameCommand,
-                                            rotateObjectCommand, flipObjectCommand, scaleObject,  needsSelection};
+                                            rotateObjectCommand, flipObjectCommand, scaleObject,  objectSpecs};
 
 constexpr std::uint16_t kOptionsRows[] = {0, 1, 2, 4, 5, 6, 7};
 constexpr const char* kOptionsTexts[] = {"Rulers", "Toolbox", "Snap to Grids", "Set Grids...", "Units...",

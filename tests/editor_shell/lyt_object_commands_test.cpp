@@ -1,5 +1,5 @@
 // The Objects menu's commands on the selected object, as a user runs them in IK.LYT under the machine
-// host: Scale Object, Flip and Rotate Object, Restore (Ctrl held in a drag), Align, Match Size, and the toolbox's Line Style and Fill Pattern. Turned and
+// host: Scale Object, Object Specs, Flip and Rotate Object, Restore (Ctrl held in a drag), Align, Match Size, and the toolbox's Line Style and Fill Pattern. Turned and
 // mirrored bitmaps are checked against netpbm's pamflip. Each case ends with F10 and Alt F x; `ikdoc dump` of the saved file shows the boxes.
 //
 // The document is a Letter page at the normal view: 18 twips a pixel, page point (0, 0) at screen
@@ -441,3 +441,64 @@ TEST(LytObjectCommands, AlignPlacesTheClickedObjectAgainstTheReference) {
 }
 
 }  // namespace
+
+// Object Specs on the rectangle at (100, 170), with `typed` keys in the dialog; its screen is kept in
+// specs.txt and the error box, when one is expected, closed.
+std::string specsScript(const std::string& before, const std::string& typed, bool refused) {
+  return before + "click 100 170\nidle 2\n" + lyt::menu('O', 'o') + "textdump specs.txt\n" + typed +
+         "key Enter\nidle 5\ntextdump msg.txt\n" + (refused ? "key Enter\nidle 2\n" : "") + kSaveAndExit;
+}
+
+// A cleared number field of six places, then `value` and Tab to the next field.
+std::string specsNumber(const std::string& value) {
+  return "key Del\nkey Del\nkey Del\nkey Del\nkey Del\nkey Del\ntype \"" + value + "\"\nkey Tab\n";
+}
+
+TEST(LytObjectCommands, ObjectSpecsShowsAndTakesTheBoxInTheMeasurementUnit) {
+  const std::string units = lyt::menu('n', 'u');
+  struct Case {
+    const char* before;  // keys before the object is selected: the unit chosen
+    const char* typed;
+    const char* shown;   // in the dialog
+    const char* saved;   // the object line after the command
+    const char* message;
+  } cases[] = {
+      // 80 view units an inch: the box 80..240 by 80..160 is 1 inch in, 2.0125 wide and 1.0125 high.
+      {"", "", "Left:   [1.0000]", "rectangle box=1440,1440,4320,2880", ""},
+      {"", "", "Width:  [2.0125]", "rectangle box=1440,1440,4320,2880", ""},
+      // Moved to 2 inches by 1 and sized 1 by 0.5.
+      {"", "2|1|1|0.5", "Height: [1.0125]", "rectangle box=2880,1440,4302,2142", ""},
+      // The same box in centimetres; 5.08 cm by 2.54 moves it as 2 inches by 1 did.
+      {"cm", "", "Left:   [2.5400]", "rectangle box=1440,1440,4320,2880", ""},
+      {"cm", "5.08|2.54|2.54|1.27", "cm", "rectangle box=2880,1440,4302,2142", ""},
+      // A twentieth of an inch is too narrow, and a box past the page's right edge is refused.
+      {"", "1|1|0.05|1", "inches", "rectangle box=1440,1440,4320,2880", "too small or off the page"},
+      {"", "8|1|1|1", "inches", "rectangle box=1440,1440,4320,2880", "too small or off the page"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n");
+    std::string typed;
+    for (std::string rest = c.typed; !rest.empty();) {
+      const std::size_t bar = rest.find('|');
+      typed += specsNumber(rest.substr(0, bar));
+      rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+    }
+    const std::string before = *c.before != 0 ? units + "key Down\nkey Down\nkey Enter\nidle 3\n" : "";
+    const auto r = s.run(specsScript(before, typed, *c.message != 0), {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.typed << ": " << r.err;
+    EXPECT_NE(s.text("specs.txt").find(c.shown), std::string::npos) << c.shown << ": " << s.text("specs.txt");
+    EXPECT_EQ(s.pageObjects(), std::string(c.saved) + "\n") << c.before << " " << c.typed;
+    const std::string shown = s.text("msg.txt");
+    if (*c.message != 0) EXPECT_NE(shown.find(c.message), std::string::npos) << c.typed << ": " << shown;
+    else EXPECT_EQ(shown.find("too small or off the page"), std::string::npos) << c.typed << ": " << shown;
+  }
+  // A sloped line has no specifications.
+  Session s;
+  build(s, "  line box=1440,1440,4320,2880\n");
+  const auto r = s.run("click 144 189\nidle 2\n" + lyt::menu('O', 'o') + "textdump msg.txt\nkey Enter\nidle 2\n" +
+                       kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Only a level or upright line"), std::string::npos) << s.text("msg.txt");
+  EXPECT_EQ(s.pageObjects(), "line box=1440,1440,4320,2880\n");
+}
