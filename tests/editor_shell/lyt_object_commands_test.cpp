@@ -493,6 +493,14 @@ TEST(LytObjectCommands, ObjectSpecsShowsAndTakesTheBoxInTheMeasurementUnit) {
     if (*c.message != 0) EXPECT_NE(shown.find(c.message), std::string::npos) << c.typed << ": " << shown;
     else EXPECT_EQ(shown.find("too small or off the page"), std::string::npos) << c.typed << ": " << shown;
   }
+  // Tab past the four numbers and the name to switch A; Down unchecks it, which sets bit 15 of the flags.
+  {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n");
+    const auto r = s.run(specsScript("", "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Down\n", false), {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880 flags=32768\n");
+  }
   // A sloped line has no specifications.
   Session s;
   build(s, "  line box=1440,1440,4320,2880\n");
