@@ -497,7 +497,7 @@ TEST(LytObjectCommands, ObjectSpecsShowsAndTakesTheBoxInTheMeasurementUnit) {
   {
     Session s;
     build(s, "  rectangle box=1440,1440,4320,2880\n");
-    const auto r = s.run(specsScript("", "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Down\n", false), {"DOC.IKD"});
+    const auto r = s.run(specsScript("", "key Tab\nidle 1\nkey Tab\nidle 1\nkey Tab\nidle 1\nkey Tab\nidle 1\nkey Tab\nidle 2\nkey Down\nidle 2\n", false), {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880 flags=32768\n");
   }
