@@ -9,7 +9,7 @@
 #include "document/model/page_objects.h"
 #include "editor/clipboard/clipboard.h"
 #include "editor/commands/objects/flip_rotate.h"
-#include "editor/commands/objects/object_specs.h"
+#include "editor/commands/objects/object_details.h"
 #include "editor/commands/objects/scale_object.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"

@@ -14,6 +14,7 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/stories/text_attrs.h"
+#include "editor/text/run_font.h"
 #include "editor/view/page_view.h"
 #include "foundation/input/devices.h"
 #include "foundation/input/events.h"
@@ -27,24 +28,6 @@ using doc::u32At;
 namespace {
 
 RenderState& render() { return editorState().render; }
-
-// The font of the run in force, with its 256 widths.
-struct RunFont {
-  std::uint8_t attrs[kWorkingAttrsSize] = {};
-  FontMetrics metrics{};
-  std::uint16_t widths[256] = {};
-  std::uint32_t nextRun = 0;
-  std::uint32_t runStart = 0;
-
-  int attr(std::size_t at) const { return i16At(attrs, at); }
-
-  void load(const std::uint8_t* story, const std::uint8_t* frame, std::uint32_t offset) {
-    nextRun = getAttrsAtOffset(story, frame, attrs, static_cast<std::int32_t>(offset));
-    runStart = offset;
-    fontSelect(attr(kAttrFont), attr(kAttrSize), u16At(attrs, kAttrFlags), &metrics);
-    fontGetWidths(widths);
-  }
-};
 
 // One character drawn at screen (x, y): a glyph of the real font (spaces skipped) or a cell.
 void drawCharAt(int x, int y, std::uint8_t c, bool realFonts) {

@@ -7,30 +7,10 @@
 #include "document/stories/story_records.h"
 #include "document/stories/text_attrs.h"
 #include "editor/text/frame_render.h"
+#include "editor/text/run_font.h"
 
 using doc::i16At;
-using doc::u16At;
 using doc::u32At;
-
-namespace {
-
-struct WalkFont {
-  std::uint8_t attrs[kWorkingAttrsSize] = {};
-  FontMetrics metrics{};
-  std::uint16_t widths[256] = {};
-  std::uint32_t nextRun = 0;
-  std::uint32_t runStart = 0;
-
-  int attr(std::size_t at) const { return i16At(attrs, at); }
-  void load(const std::uint8_t* story, const std::uint8_t* frame, std::uint32_t offset) {
-    nextRun = getAttrsAtOffset(story, frame, attrs, static_cast<std::int32_t>(offset));
-    runStart = offset;
-    fontSelect(attr(kAttrFont), attr(kAttrSize), u16At(attrs, kAttrFlags), &metrics);
-    fontGetWidths(widths);
-  }
-};
-
-}  // namespace
 
 WalkedLine walkLine(const std::uint8_t* story, const std::uint8_t* frame, const std::uint8_t* text, int n) {
   WalkedLine out;
@@ -42,7 +22,7 @@ WalkedLine walkLine(const std::uint8_t* story, const std::uint8_t* frame, const 
   std::uint32_t pos = u32At(l, kLineStart);
   const int count = l[kLineCount];
   forgetFontSelection();
-  WalkFont font;
+  RunFont font;
   font.load(story, frame, pos);
   out.align = static_cast<char>(font.attrs[kAttrAlignment]);
   const int share = lineSpaceShare(text, length, l, font.attrs, frameWidth);

@@ -1,4 +1,4 @@
-#include "editor/commands/objects/object_specs.h"
+#include "editor/commands/objects/object_details.h"
 
 #include <cmath>
 #include <cstdio>
