@@ -287,11 +287,15 @@ void parseCommandLine(int argc, const char* const* argv) {
     // Memory switches start with "/" or "-"; a host path ("/home/.../NEWS.IKD") has a second "/".
     const bool hostPath = std::strchr(argument, '/') != nullptr && std::strchr(argument + 1, '/') != nullptr;
     if ((argument[0] == '/' || argument[0] == '-') && !hostPath) continue;
-    // A host path is taken to its drive; a name that does not fit a DOS name is no start document.
-    std::string path = argument;
-    // A host path is taken to its drive; one that has no DOS name stays as it is and fails to open
+    // A host path is taken to its drive, or its folder mapped to a drive of its own, through the routine
+    // every program's command line uses; a name that does not fit DOS stays as it is and fails to open
     // (message 200), never cut into another file's name.
-    if (hostPath && !dos::dosPathOf(argument).empty()) path = dos::dosPathOf(argument);
+    std::string path = argument;
+    if (hostPath) {
+      const dos::ArgumentPath host = dos::fileArgument(argument);
+      if (host.problem.empty()) path = host.dosPath;
+      else debugPrintf("parseCommandLine: %s", host.problem.c_str());
+    }
     for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!copyBounded(gShell.startDocument, sizeof gShell.startDocument, path))
       debugPrintf("parseCommandLine: the name %s is too long", argument);

@@ -262,8 +262,8 @@ namespace {
 
 // The start document of the command line: a name completed from the document folder (C:\ in the shipped
 // IK.INI), ".IKD" tried after a name without one, "+" the newest document, a host path taken to its
-// drive; a name that cannot be opened (or a host name with no DOS name) gives message 200 and an
-// untitled start.
+// drive (a folder outside every drive, its name with a space, mapped to a drive of its own); a name that
+// cannot be opened (or a host name with no DOS name) gives message 200 and an untitled start.
 TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
   struct Case {
     const char* argument;
@@ -273,6 +273,7 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
       {"DOC", "C:\\DOC.IKD", false},
       {"+", "NEWER.IKD", false},
       {"HOST", "C:\\DOC.IKD", false},  // the session folder's own path to DOC.IKD
+      {"OUTSIDE", "D:\\DOC.IKD", false},  // a folder no drive holds, with a space in its name
       {"REPORT.TXT", "UNTITLED.IKD", true},
       {"LONG", "UNTITLED.IKD", true},  // a host name that is no DOS name is not cut into another
   };
@@ -283,10 +284,14 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
     std::filesystem::last_write_time(s.work.path / "DOC.IKD",
                                      std::filesystem::last_write_time(s.work.path / "NEWER.IKD") - std::chrono::hours(1));
     std::filesystem::copy_file(s.work.path / "DOC.IKD", s.work.path / "Long Document Name.IKD");
+    const std::filesystem::path outside = s.work.path.parent_path() / (s.work.path.filename().string() + " outside");
+    std::filesystem::create_directory(outside);
+    std::filesystem::copy_file(s.work.path / "DOC.IKD", outside / "DOC.IKD", std::filesystem::copy_options::overwrite_existing);
     const std::string name = c.argument;
-    const std::string argument = name == "HOST"   ? (s.work.path / "DOC.IKD").string()
-                                 : name == "LONG" ? (s.work.path / "Long Document Name.IKD").string()
-                                                  : name;
+    const std::string argument = name == "HOST"      ? (s.work.path / "DOC.IKD").string()
+                                 : name == "LONG"    ? (s.work.path / "Long Document Name.IKD").string()
+                                 : name == "OUTSIDE" ? (outside / "DOC.IKD").string()
+                                                     : name;
     const auto r = s.run(std::string("idle 3\ntextdump start.txt\n") + (c.refused ? "key Enter\nidle 3\n" : "") +
                              "textdump title.txt\n" + kExit + "expect-exit 0\n",
                          {argument});
@@ -294,6 +299,7 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
     const std::string title = s.text("title.txt");
     EXPECT_NE(title.substr(0, title.find('\n')).find(c.title), std::string::npos) << c.argument << ":\n" << title;
     EXPECT_EQ(s.text("start.txt").find("The document cannot be opened") != std::string::npos, c.refused) << c.argument;
+    std::filesystem::remove_all(outside);
   }
   // Beside "@" (a resume record's path) a document name is not taken: the two paths stay apart.
   Session s;
