@@ -119,6 +119,14 @@ TEST_F(QvpProgram, StartupImageIsFoundWithItsExtensionAndAMissingOneStartsNew) {
   hosttest::Result r = run("idle 5\ntextdump opened.txt\n" + quit, {"--program", "IK.QVP", "--", "logo"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(text("opened.txt").find("LOGO.IKI"), std::string::npos) << text("opened.txt");
+  // A host path into a folder no drive holds, with a space in its name, gets a drive of its own.
+  const fs::path outside = folder_.path.parent_path() / (folder_.path.filename().string() + " art");
+  fs::create_directories(outside);
+  fs::copy_file(folder_.path / "LOGO.IKI", outside / "LOGO.IKI", fs::copy_options::overwrite_existing);
+  r = run("idle 5\ntextdump outside.txt\n" + quit, {"--program", "IK.QVP", "--", (outside / "LOGO.IKI").string()});
+  fs::remove_all(outside);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(text("outside.txt").find("LOGO.IKI"), std::string::npos) << text("outside.txt");
   fs::copy_file(folder_.path / "LOGO.IKI", folder_.path / "MY.PIC.IKI");
   hosttest::Run missing = hosttest::host(folder_.path, {"--headless", "--script", "script.txt", "--program", "IK.QVP", "--", "MY.PIC"});
   hosttest::writeFile((folder_.path / "script.txt").string(), "idle 5\ntextdump new.txt\n" + quit);

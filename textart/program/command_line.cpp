@@ -38,7 +38,9 @@ QvpSettings parseCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
     if (arg.empty()) continue;
-    if (arg[0] != '/' && arg[0] != '-') {
+    // Switches start with "/" or "-"; an absolute host path ("/home/.../LOGO.IKI") has a second "/".
+    const bool hostPath = arg.find('/', 1) != std::string_view::npos;
+    if ((arg[0] != '/' && arg[0] != '-') || hostPath) {
       s.image = s.imageAsTyped = std::string(arg);
       for (char& c : s.image) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       continue;

@@ -432,10 +432,11 @@ int qvpMain(int argc, char** argv) {
   globalSetFatalHandler(mmFatal);
   installServices();
   QvpSettings settings = parseCommandLine(argc, argv);
-  // A host path typed in a shell ("art/logo.iki") is taken to its drive before it is upper-cased.
+  // A host path typed in a shell ("art/logo.iki") is taken to its drive, or its folder mapped to a drive
+  // of its own, through the routine every program's command line uses, before it is upper-cased.
   if (settings.imageAsTyped.find('/') != std::string::npos) {
-    const std::string dos = dos::dosPathOf(settings.imageAsTyped);
-    if (!dos.empty()) settings.image = dos;
+    const dos::ArgumentPath host = dos::fileArgument(settings.imageAsTyped);
+    if (host.problem.empty()) settings.image = host.dosPath;
   }
   viewState().resolutionX = settings.xres;
   viewState().resolutionY = settings.yres;
