@@ -10,6 +10,7 @@
 #include "editor/clipboard/clipboard.h"
 #include "editor/commands/objects/flip_rotate.h"
 #include "editor/commands/objects/object_details.h"
+#include "editor/commands/objects/pixel_editor.h"
 #include "editor/commands/objects/scale_object.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"

@@ -267,19 +267,3 @@ int cropImageCommand() {
   enterToolMode(kToolCrop, lytres::kCropPrompt);
   return 0;
 }
-
-int editBitImageCommand() {
-  const Handle selected = editorState().selectedObject;
-  const auto* record = selected != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(selected)) : nullptr;
-  const int type = record != nullptr ? record[0] : -1;
-  if (record != nullptr) globalUnlock(selected);
-  if (type == 11) {
-    showErrorMessage(lytres::kPictureFileNotEditable);
-    return 0;
-  }
-  if (type != 9) {
-    showErrorMessage(lytres::kNotABitImage);
-    return 0;
-  }
-  return notBuiltCommand();  // the pixel editor
-}

@@ -57,7 +57,6 @@ int matchSizeTool();
 int runaroundTool();
 int textArtTool();
 int cropImageCommand();
-int editBitImageCommand();
 
 // Leaves the tool mode for the pointer: mode 0, the arrow, the menu prompt.
 void restorePointerTool();

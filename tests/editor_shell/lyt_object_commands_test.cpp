@@ -340,6 +340,159 @@ TEST(LytObjectCommands, APictureTooLargeToTurnIsRefusedAndLeftWhole) {
   EXPECT_EQ(s.pageObjects(), "bitmap box=1440,1440,4320,2880 data=" + data + "\n");
 }
 
+// Edit Bit Image (Objects menu letter e). On the 640 x 480 screen the editor's window is 64 columns by 52
+// rows of 8 x 8 cells from (80, 21); the 1:1 preview starts at (8, 21), OK covers (8, 233)-(71, 248) and
+// Cancel (8, 265)-(71, 280); the vertical scroll track is x 626..639, y 33..432, the horizontal one x
+// 17..606, y 450..464.
+const std::string kEditBitImage = lyt::menu('O', 'e');
+
+std::string dotCell(int column, int row) { return std::to_string(83 + 8 * column) + " " + std::to_string(24 + 8 * row); }
+
+Picture whitePicture(int w, int h) { return Picture(static_cast<std::size_t>(h), std::vector<int>(static_cast<std::size_t>(w))); }
+
+// A bitmap placed at its own size (not marked as resized), at screen (64, 149).
+std::string placedBitmap(const Picture& p) {
+  const int w = static_cast<int>(p[0].size()), h = static_cast<int>(p.size());
+  return "  bitmap box=1440,1440," + std::to_string(1440 + 18 * w - 1) + "," + std::to_string(1440 + 18 * h - 1) +
+         " line-style=0 data=" + bitmapHex(p) + "\n";
+}
+
+// The picture of a saved bitmap block (the data field of a dump).
+Picture pictureOfHex(const std::string& hex) {
+  auto byte = [&](std::size_t i) { return i * 2 + 2 <= hex.size() ? std::stoi(hex.substr(i * 2, 2), nullptr, 16) : 0xFF; };
+  const int w = byte(0) | byte(1) << 8, h = byte(2) | byte(3) << 8;
+  if (w <= 0 || h <= 0) return {};
+  Picture p = whitePicture(w, h);
+  const int rowBytes = (w + 7) / 8;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      p[y][x] = (byte(4 + static_cast<std::size_t>(y * rowBytes + x / 8)) & (0x80 >> (x % 8))) == 0;
+  return p;
+}
+
+// A picture as rows of '#' (ink) and '.', for readable failures.
+std::string rowsOf(const Picture& p) {
+  std::string out;
+  for (const auto& row : p) {
+    for (int v : row) out += v ? '#' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
+// The black pixels of a screen area, `step` pixels apart (8 reads the grid's cells by their top-left pixel).
+Picture pictureOnScreen(const lyt::Screen& screen, int x, int y, int w, int h, int step = 1) {
+  Picture p = whitePicture(w, h);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) p[r][c] = screen.pixel(x + c * step, y + r * step) == 0;
+  return p;
+}
+
+// A press on a white dot and a drag across black and white dots paints every dot it passes black, and a
+// second click turns one back. OK (Enter, the OK button, a click on the preview) keeps the dots and marks
+// the document changed; Esc, Cancel, and Enter with the focus moved to Cancel read the page back.
+TEST(LytObjectCommands, PixelEditorPaintsDotsAndOkKeepsThemWhileCancelReadsThePageBack) {
+  Picture source = whitePicture(40, 30);
+  source[8][6] = source[8][9] = source[20][30] = 1;
+  Picture edited = source;
+  for (int x = 4; x <= 11; ++x) edited[8][x] = x != 7;
+  struct Case {
+    const char* what;
+    const char* end;
+    bool kept;
+  } cases[] = {
+      {"Enter", "key Enter\n", true},
+      {"the OK button", "click 40 240\n", true},
+      {"the preview", "click 40 40\n", true},
+      {"Esc", "key Esc\n", false},
+      {"the Cancel button", "click 40 272\n", false},
+      {"Tab to Cancel and Enter", "key Tab\nkey Enter\n", false},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, placedBitmap(source));
+    // After the editor a click on the empty page clears the selection, so that no handle covers the picture.
+    const auto r = s.run("click 70 155\nidle 2\n" + kEditBitImage + "drag " + dotCell(4, 8) + " " + dotCell(11, 8) +
+                             "\nidle 2\nclick " + dotCell(7, 8) + "\nidle 2\nshot editing.png\n" + c.end +
+                             "idle 5\nclick 400 400\nidle 2\nshot after.png\n" + kExit +
+                             (c.kept ? "idle 5\ntextdump ask.txt\nkey Enter\n" : "") + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    // A change kept asks the save question at Exit; a cancelled one leaves the document unchanged, so
+    // that Exit ends at once.
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    const lyt::Screen editing = lyt::readScreen(s.work.path / "editing.png");
+    EXPECT_EQ(rowsOf(pictureOnScreen(editing, 8, 21, 40, 30)), rowsOf(edited)) << c.what << ": the preview";
+    EXPECT_EQ(rowsOf(pictureOnScreen(editing, 80, 21, 40, 30, 8)), rowsOf(edited)) << c.what << ": the grid";
+    const Picture& expected = c.kept ? edited : source;
+    EXPECT_EQ(rowsOf(pictureOnScreen(lyt::readScreen(s.work.path / "after.png"), 64, 149, 40, 30)), rowsOf(expected)) << c.what;
+    EXPECT_EQ(rowsOf(pictureOfHex(field(s.pageObjects(), "data"))), rowsOf(expected)) << c.what;
+    if (c.kept) {
+      EXPECT_NE(s.text("ask.txt").find("Save the changes?"), std::string::npos) << c.what;
+    }
+  }
+}
+
+// The window moves by PgDn and Ctrl+Right (a whole window), Home, the arrows, PgUp and Ctrl+Left, and the
+// thumbs dragged to the end of their tracks (the last 52 rows, the last 64 columns), each followed by a
+// click on a cell. A picture of the window's own size moves in none of them, nor by presses on the tracks
+// beside the thumbs (nothing divides by the difference of the sizes, 0 here), so each click lands on the
+// dot of its own cell.
+TEST(LytObjectCommands, PixelEditorScrollsOnlyOverAPictureLargerThanTheWindow) {
+  struct Step {
+    const char* keys;
+    int column, row;  // the cell clicked after the keys
+    int x, y;         // the dot it lands on in a 150 x 120 picture
+  } steps[] = {
+      {"key PgDn\n", 0, 0, 0, 52},
+      {"key Ctrl+Right\n", 1, 1, 65, 53},
+      {"key Home\n", 2, 0, 2, 0},
+      {"key Down\nkey Right\n", 0, 0, 1, 1},
+      {"key PgUp\nkey Ctrl+Left\n", 4, 4, 4, 4},
+      {"key Home\ndrag 632 41 632 432\n", 0, 0, 0, 68},
+      {"drag 25 457 606 457\n", 1, 0, 87, 68},
+      {"key Up\nkey Left\n", 0, 0, 85, 67},
+  };
+  for (const bool large : {true, false}) {
+    const int w = large ? 150 : 64, h = large ? 120 : 52;
+    Session s;
+    build(s, placedBitmap(whitePicture(w, h)));
+    // Held beside its thumb a press pages on, so only the picture that fits takes these.
+    std::string script = "click 70 155\nidle 2\n" + kEditBitImage + (large ? "" : "click 632 400\nidle 2\nclick 300 457\nidle 2\n");
+    Picture expected = whitePicture(w, h);
+    for (const Step& step : steps) {
+      script += std::string(step.keys) + "idle 2\nclick " + dotCell(step.column, step.row) + "\nidle 2\n";
+      const int x = large ? step.x : step.column, y = large ? step.y : step.row;
+      expected[y][x] = !expected[y][x];
+    }
+    const auto r = s.run(script + "key Enter\nidle 5\n" + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << w << ": " << r.err;
+    EXPECT_EQ(rowsOf(pictureOfHex(field(s.pageObjects(), "data"))), rowsOf(expected)) << w << " x " << h;
+  }
+}
+
+// A picture shown at another size than its bitmap's is edited as shown: a 13 x 5 bitmap in a box of 161 x
+// 81 view units is edited, and stored, as the 161 x 81 picture the page showed. Edit Bit Image on anything
+// but a bitmap is refused.
+TEST(LytObjectCommands, PixelEditorEditsAResizedPictureAsShownAndRefusesOtherObjects) {
+  {
+    Session s;
+    build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(testPicture()) + "\n");
+    const auto r = s.run("idle 2\nshot before.png\nclick 100 170\nidle 2\n" + kEditBitImage + "click " + dotCell(0, 0) +
+                             "\nidle 2\nkey Enter\nidle 5\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    Picture shown = pictureOnScreen(lyt::readScreen(s.work.path / "before.png"), 64, 149, 161, 81);
+    shown[0][0] = !shown[0][0];
+    EXPECT_EQ(rowsOf(pictureOfHex(field(s.pageObjects(), "data"))), rowsOf(shown));
+  }
+  Session s;
+  build(s, "  rectangle box=1440,1440,4320,2880\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + kEditBitImage + "textdump msg.txt\nkey Enter\nidle 2\n" + kExit +
+                       "expect-exit 0\n", {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("msg.txt").find("Select a bit image first."), std::string::npos) << s.text("msg.txt");
+}
+
 // Restore: Ctrl held while the selected object is dragged a little.
 std::string restoreAt(int x, int y) {
   return "hold Ctrl\ndrag " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 4) + " " +
