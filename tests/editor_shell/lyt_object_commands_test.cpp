@@ -485,12 +485,25 @@ TEST(LytObjectCommands, PixelEditorEditsAResizedPictureAsShownAndRefusesOtherObj
     shown[0][0] = !shown[0][0];
     EXPECT_EQ(rowsOf(pictureOfHex(field(s.pageObjects(), "data"))), rowsOf(shown));
   }
-  Session s;
-  build(s, "  rectangle box=1440,1440,4320,2880\n");
-  const auto r = s.run("click 100 170\nidle 2\n" + kEditBitImage + "textdump msg.txt\nkey Enter\nidle 2\n" + kExit +
-                       "expect-exit 0\n", {"DOC.IKD"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(s.text("msg.txt").find("Select a bit image first."), std::string::npos) << s.text("msg.txt");
+  struct Refusal {
+    std::string objects;
+    const char* select;
+    const char* message;
+  } refusals[] = {
+      {"  rectangle box=1440,1440,4320,2880\n", "click 100 170\n", "Select a bit image first."},
+      {"  picture box=1440,1440,2015,2015 kind=6 path=\"C:\\LOGO.TIF\" data=" + bitmapHex(testPicture()) + "\n",
+       "click 70 155\n", "Only bit images can be edited, not picture files."},
+      {"  rectangle box=1440,1440,4320,2880\n  rectangle box=5760,1440,6480,1800\n",
+       "click 100 170\nidle 2\nhold Shift\nclick 320 159\nrelease Shift\n", "Select only one object for this command."},
+  };
+  for (const Refusal& c : refusals) {
+    Session s;
+    build(s, c.objects);
+    const auto r = s.run(std::string(c.select) + "idle 2\n" + kEditBitImage + "textdump msg.txt\nkey Enter\nidle 2\n" + kExit +
+                         "expect-exit 0\n", {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.message << ": " << r.err;
+    EXPECT_NE(s.text("msg.txt").find(c.message), std::string::npos) << s.text("msg.txt");
+  }
 }
 
 // Restore: Ctrl held while the selected object is dragged a little.
