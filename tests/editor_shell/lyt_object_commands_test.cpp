@@ -454,19 +454,30 @@ TEST(LytObjectCommands, PixelEditorScrollsOnlyOverAPictureLargerThanTheWindow) {
   };
   for (const bool large : {true, false}) {
     const int w = large ? 150 : 64, h = large ? 120 : 52;
+    Picture expected = whitePicture(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) expected[y][x] = (x * 7 + y * 3) % 11 == 0;
     Session s;
-    build(s, placedBitmap(whitePicture(w, h)));
+    build(s, placedBitmap(expected));
     // Held beside its thumb a press pages on, so only the picture that fits takes these.
     std::string script = "click 70 155\nidle 2\n" + kEditBitImage + (large ? "" : "click 632 400\nidle 2\nclick 300 457\nidle 2\n");
-    Picture expected = whitePicture(w, h);
     for (const Step& step : steps) {
       script += std::string(step.keys) + "idle 2\nclick " + dotCell(step.column, step.row) + "\nidle 2\n";
       const int x = large ? step.x : step.column, y = large ? step.y : step.row;
       expected[y][x] = !expected[y][x];
     }
-    const auto r = s.run(script + "key Enter\nidle 5\n" + kSaveAndExit, {"DOC.IKD"});
+    const auto r = s.run(script + "shot window.png\nkey Enter\nidle 5\n" + kSaveAndExit, {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << w << ": " << r.err;
     EXPECT_EQ(rowsOf(pictureOfHex(field(s.pageObjects(), "data"))), rowsOf(expected)) << w << " x " << h;
+    // The last steps scrolled the grid by a dot up and left: it shows the window from (85, 67) as a
+    // whole redraw would.
+    const int left = large ? 85 : 0, top = large ? 67 : 0;
+    Picture window = whitePicture(64, 52);
+    for (int y = 0; y < 52; ++y)
+      for (int x = 0; x < 64; ++x) window[y][x] = expected[top + y][left + x];
+    const lyt::Screen shown = lyt::readScreen(s.work.path / "window.png");
+    EXPECT_EQ(rowsOf(pictureOnScreen(shown, 80, 21, 64, 52, 8)), rowsOf(window)) << w << " x " << h << ": the grid";
+    EXPECT_EQ(rowsOf(pictureOnScreen(shown, 8, 21, 64, 52)), rowsOf(window)) << w << " x " << h << ": the preview";
   }
 }
 

@@ -95,7 +95,8 @@ void layoutDotEditor(DotEditor& e) {
 void drawEditorFrames(const DotEditor& e) {
   videoSetColor(kBlack);
   videoSetLineStyle(kLineStyleSolid);
-  for (const PixelBox* b : {&e.grid, &e.preview, &e.buttons}) videoDrawBox(kShapeOutline, b->x1 - 2, b->y1 - 2, b->x2 + 2, b->y2 + 2);
+  for (const PixelBox* b : {&e.grid, &e.preview, &e.buttons})
+    videoDrawBox(kShapeOutline, b->x1 - 2, b->y1 - 2, b->x2 + 2, b->y2 + 2);
 }
 
 void invertFocus(const DotEditor& e) {
@@ -209,30 +210,22 @@ void scrollDotEditor(DotEditor& e, int direction) {
       break;
     default: return;
   }
+  const bool across = direction == kScrollViewRight || direction == kScrollViewLeft;
+  const int screenDirection = direction == kScrollViewRight ? kScrollLeft
+                              : direction == kScrollViewLeft ? kScrollRight
+                              : direction == kScrollViewUp   ? kScrollDown
+                                                             : kScrollUp;
   const PixelBox& g = e.grid;
   hideMouse();
+  videoScrollRect(g.x1, g.y1, g.x2, g.y2, across ? kCellWidth : e.cellHeight, screenDirection, 255);
+  drawDotPreview(e);
   const int n = e.columns - 1, m = e.rows - 1;
-  switch (direction) {
-    case kScrollViewRight:
-      videoScrollRect(g.x1, g.y1, g.x2, g.y2, kCellWidth, kScrollLeft, 255);
-      drawDotPreview(e);
-      drawBlackDots(e, n, 0, n, m);
-      break;
-    case kScrollViewLeft:
-      videoScrollRect(g.x1, g.y1, g.x2, g.y2, kCellWidth, kScrollRight, 255);
-      drawDotPreview(e);
-      drawBlackDots(e, 0, 0, 0, m);
-      break;
-    case kScrollViewUp:
-      videoScrollRect(g.x1, g.y1, g.x2, g.y2, e.cellHeight, kScrollDown, 255);
-      drawDotPreview(e);
-      drawBlackDots(e, 0, 0, n, 0);
-      break;
-    default:
-      videoScrollRect(g.x1, g.y1, g.x2, g.y2, e.cellHeight, kScrollUp, 255);
-      drawDotPreview(e);
-      drawBlackDots(e, 0, m, n, m);
-      break;
+  if (across) {
+    const int column = direction == kScrollViewRight ? n : 0;
+    drawBlackDots(e, column, 0, column, m);
+  } else {
+    const int row = direction == kScrollViewDown ? m : 0;
+    drawBlackDots(e, 0, row, n, row);
   }
   updateEditorThumbs(e);
   showMouse();
@@ -267,18 +260,17 @@ int firstForThumb(int p, int extent, int shown) {
   return p * (extent - shown) / 100;
 }
 
-void scrollToThumbY(DotEditor& e, int p, int shownAt) {
-  e.verticalThumb = shownAt;  // the track drew the thumb there
-  if (e.fitsDown()) return;
+// A thumb the track left at p (the picture is larger than the window that way).
+void scrollToThumbY(DotEditor& e, int p) {
+  e.verticalThumb = p;
   const int first = firstForThumb(p, e.height, e.rows);
   if (first == e.firstRow) return updateEditorThumbs(e);
   e.firstRow = first;
   drawDotGrid(e);
 }
 
-void scrollToThumbX(DotEditor& e, int p, int shownAt) {
-  e.horizontalThumb = shownAt;
-  if (e.fitsAcross()) return;
+void scrollToThumbX(DotEditor& e, int p) {
+  e.horizontalThumb = p;
   const int first = firstForThumb(p, e.width, e.columns);
   if (first == e.firstColumn) return updateEditorThumbs(e);
   e.firstColumn = first;
@@ -296,14 +288,15 @@ int pressEditorButton(DotEditor& e, bool cancel) {
 int pressEvent(DotEditor& e, EventRecord& event) {
   const int x = event.x, y = event.y;
   const int region = hitRegion(e.scrollRegions, packPoint(y, x));
-  if (region == kRegionDownArrow || region == kRegionUpArrow || region == kRegionLeftArrow || region == kRegionRightArrow) {
+  if (region == kRegionDownArrow || region == kRegionUpArrow || region == kRegionLeftArrow ||
+      region == kRegionRightArrow) {
     scrollDotEditor(e, region);
     return 0;
   }
   if (region == kRegionVerticalTrack) {
     if (e.fitsDown()) return 0;
     const int p = trackScrollThumb(e.scrollRegions, &event, e.verticalThumb, kRegionVerticalTrack);
-    if (p >= 1) scrollToThumbY(e, p, p);
+    if (p >= 1) scrollToThumbY(e, p);
     return 0;
   }
   if (region == kRegionHorizontalTrack) {
@@ -311,7 +304,7 @@ int pressEvent(DotEditor& e, EventRecord& event) {
     const int p = trackScrollThumb(e.scrollRegions, &event, e.horizontalThumb, kRegionHorizontalTrack);
     if (p == kThumbPageRight) pageDotsRight(e);
     else if (p == kThumbPageLeft) pageDotsLeft(e);
-    else if (p >= 1) scrollToThumbX(e, p, p);
+    else if (p >= 1) scrollToThumbX(e, p);
     return 0;
   }
   if (inside(e.grid, x, y)) {

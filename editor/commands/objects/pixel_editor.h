@@ -1,10 +1,11 @@
-// Objects > Edit Bit Image: the menu handler and the pixel editor of a 1-bit picture. It takes over the page view (toolbox and
-// rulers hidden): on the left a 1:1 preview of a window onto the picture with OK and Cancel under it, to
-// its right the same window enlarged as a grid of dot cells, and the page view's scroll bars moving the
-// window. A press on a cell turns its dot from black to white or back; a drag paints every dot it passes
-// with the value the first cell took. Dots change in the picture's bitmap itself, through the bitmap pixel
-// primitives with the bitmap selected as source and destination; a Cancel is undone by the menu handler,
-// which writes the page before the editor runs and reads it back afterwards.
+// Objects > Edit Bit Image: the menu handler and the pixel editor of a 1-bit picture. The editor takes over
+// the page view (toolbox and rulers hidden): on the left a 1:1 preview of a window onto the picture with
+// OK and Cancel under it, to its right the same window enlarged as a grid of dot cells, and the page
+// view's scroll bars moving the window. A press on a cell turns its dot from black to white or back; a
+// drag paints every dot it passes with the value the first cell took. Dots change in the picture's bitmap
+// itself, through the bitmap pixel primitives with the bitmap selected as source and destination; a
+// Cancel is undone by the menu handler, which writes the page before the editor runs and reads it back
+// afterwards.
 //
 // What the editor keeps true:
 //  1. Only dots inside the picture are read or written; cells past its right or bottom edge stay white.
