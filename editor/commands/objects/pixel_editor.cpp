@@ -1,6 +1,7 @@
 #include "editor/commands/objects/pixel_editor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 
 #include "document/file/working_copy.h"
@@ -363,21 +364,22 @@ int runEvents(DotEditor& e) {
 }
 
 // A picture shown at another size than its bitmap's gets the bitmap it is shown with: its bitmap scaled to
-// the box as the page view scales pictures (the page view's screen copy is made the same way). False when
-// that cannot be built.
+// the box as the page view scales pictures (the page view's screen copy is made the same way). The page
+// view draws a bitmap unscaled when it has the box's size, or is within a dot of it and not marked as
+// resized; so does the editor, whatever the view scale. False when the scaled bitmap cannot be built.
 bool takeShownBitmap(Handle object, bool& changed) {
   auto* r = static_cast<std::uint8_t*>(globalLock(object));
   if (r == nullptr) return false;
   const Handle data = doc::u16At(r, kObjData);
   const int boxWidth = doc::i16At(r, kObjBox + 4) - doc::i16At(r, kObjBox) + 1;
   const int boxHeight = doc::i16At(r, kObjBox + 6) - doc::i16At(r, kObjBox + 2) + 1;
-  const bool scaled = r[kPictureScaled] != 0;
+  const bool marked = r[kPictureScaled] != 0;
   globalUnlock(object);
-  if (!scaled || data == 0 || boxWidth <= 0 || boxHeight <= 0) return true;
+  if (data == 0 || boxWidth <= 0 || boxHeight <= 0) return true;
   if (const auto* bits = static_cast<const std::uint8_t*>(globalLock(data))) {
-    const bool sameSize = bitmapWidth(bits) == boxWidth && bitmapHeight(bits) == boxHeight;
+    const int dw = std::abs(bitmapWidth(bits) - boxWidth), dh = std::abs(bitmapHeight(bits) - boxHeight);
     globalUnlock(data);
-    if (sameSize) return true;
+    if ((dw == 0 && dh == 0) || (!marked && dw <= 1 && dh <= 1)) return true;
   }
   const std::uint16_t options =
       static_cast<std::uint16_t>((editorState().pictureScaleOptions | kScaleWholeTarget) & ~kScaleReplaceMode);
