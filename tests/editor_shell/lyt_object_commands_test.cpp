@@ -388,14 +388,15 @@ Picture pictureOnScreen(const lyt::Screen& screen, int x, int y, int w, int h, i
   return p;
 }
 
-// A press on a white dot and a drag across black and white dots paints every dot it passes black, and a
+// A press on a white dot and a drag across black and white dots paints every dot it passes black, also
+// those between two reports of the pointer (the drag moves 21 pixels, over two cells, at a time), and a
 // second click turns one back. OK (Enter, the OK button, a click on the preview) keeps the dots and marks
 // the document changed; Esc, Cancel, and Enter with the focus moved to Cancel read the page back.
 TEST(LytObjectCommands, PixelEditorPaintsDotsAndOkKeepsThemWhileCancelReadsThePageBack) {
   Picture source = whitePicture(40, 30);
-  source[8][6] = source[8][9] = source[20][30] = 1;
+  source[8][6] = source[8][9] = source[8][21] = source[20][30] = 1;
   Picture edited = source;
-  for (int x = 4; x <= 11; ++x) edited[8][x] = x != 7;
+  for (int x = 4; x <= 30; ++x) edited[8][x] = x != 7;
   struct Case {
     const char* what;
     const char* end;
@@ -412,7 +413,7 @@ TEST(LytObjectCommands, PixelEditorPaintsDotsAndOkKeepsThemWhileCancelReadsThePa
     Session s;
     build(s, placedBitmap(source));
     // After the editor a click on the empty page clears the selection, so that no handle covers the picture.
-    const auto r = s.run("click 70 155\nidle 2\n" + kEditBitImage + "drag " + dotCell(4, 8) + " " + dotCell(11, 8) +
+    const auto r = s.run("click 70 155\nidle 2\n" + kEditBitImage + "drag " + dotCell(4, 8) + " " + dotCell(30, 8) +
                              "\nidle 2\nclick " + dotCell(7, 8) + "\nidle 2\nshot editing.png\n" + c.end +
                              "idle 5\nclick 400 400\nidle 2\nshot after.png\n" + kExit +
                              (c.kept ? "idle 5\ntextdump ask.txt\nkey Enter\n" : "") + "expect-exit 0\n",

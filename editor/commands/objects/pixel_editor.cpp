@@ -1,6 +1,7 @@
 #include "editor/commands/objects/pixel_editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 
@@ -53,7 +54,7 @@ struct DotEditor {
   int cellHeight = 1;
   PixelBox preview, grid, buttons, ok, cancel;
   bool focusOnCancel = false;
-  int lastCell = kNoCell;        // the cell the drag changed last
+  int lastCell = kNoCell;        // the cell the press was in last
   int dragValue = kNoValue;      // the value the drag paints: 0 black, 1 white
   bool changed = false;
   int verticalThumb = 1, horizontalThumb = 1;  // the positions on screen
@@ -171,11 +172,9 @@ void drawDotPreview(const DotEditor& e) {
   videoResetClip();
 }
 
-void toggleDot(DotEditor& e, int x, int y) {
-  const int column = (x - e.grid.x1) / kCellWidth, row = (y - e.grid.y1) / e.cellHeight;
-  const int cell = row * e.columns + column;
-  if (cell == e.lastCell) return;
-  e.lastCell = cell;
+// Window cell (column, row) under a press: the first cell of a press turns its dot over, and the cells a
+// drag reaches after it take the value that dot took.
+void paintCell(DotEditor& e, int column, int row) {
   const int dx = e.firstColumn + column, dy = e.firstRow + row;
   if (!insidePicture(e, dx, dy)) return;
   const int value = getSourcePixel(dx, dy) != 0 ? 1 : 0;
@@ -187,6 +186,24 @@ void toggleDot(DotEditor& e, int x, int y) {
   showMouse();
   e.changed = true;
   e.dragValue = now;
+}
+
+// A press in the grid at (x, y). Nothing happens while the pointer stays in the cell it was in last; a
+// drag faster than a cell between two reports of the pointer paints the cells on its way too.
+void toggleDot(DotEditor& e, int x, int y) {
+  const int column = (x - e.grid.x1) / kCellWidth, row = (y - e.grid.y1) / e.cellHeight;
+  const int cell = row * e.columns + column;
+  if (cell == e.lastCell) return;
+  if (e.lastCell != kNoCell) {
+    const int fromColumn = e.lastCell % e.columns, fromRow = e.lastCell / e.columns;
+    const int steps = std::max(std::abs(column - fromColumn), std::abs(row - fromRow));
+    for (int i = 1; i < steps; ++i) {
+      paintCell(e, fromColumn + static_cast<int>(std::lround(static_cast<double>(column - fromColumn) * i / steps)),
+                fromRow + static_cast<int>(std::lround(static_cast<double>(row - fromRow) * i / steps)));
+    }
+  }
+  e.lastCell = cell;
+  paintCell(e, column, row);
 }
 
 // One dot in a direction of the scroll-bar arrows: the grid image moves the other way by one cell, and
