@@ -484,8 +484,8 @@ TEST(LytObjectCommands, PixelEditorScrollsOnlyOverAPictureLargerThanTheWindow) {
 
 // A picture shown at another size than its bitmap's is edited as shown: a 13 x 5 bitmap in a box of 161 x
 // 81 view units is edited, and stored, as the 161 x 81 picture the page showed. Edit Bit Image on anything
-// but a bitmap is refused.
-TEST(LytObjectCommands, PixelEditorEditsAResizedPictureAsShownAndRefusesOtherObjects) {
+// but one bitmap, or on a damaged one, is refused.
+TEST(LytObjectCommands, PixelEditorEditsAResizedPictureAsShownAndRefusesWhatItCannotEdit) {
   {
     Session s;
     build(s, "  bitmap box=1440,1440,4320,2880 data=" + bitmapHex(testPicture()) + "\n");
@@ -516,6 +516,14 @@ TEST(LytObjectCommands, PixelEditorEditsAResizedPictureAsShownAndRefusesOtherObj
     ASSERT_EQ(r.code, 0) << c.message << ": " << r.err;
     EXPECT_NE(s.text("msg.txt").find(c.message), std::string::npos) << s.text("msg.txt");
   }
+  // A damaged bitmap (40 x 30 dots claimed, two bytes of rows) in a box of another size is neither scaled
+  // nor edited: a beep, and the page as it was.
+  Session s;
+  build(s, "  bitmap box=1440,1440,4320,2880 data=28001E00FFFF\n");
+  const auto r = s.run("click 100 170\nidle 2\n" + kEditBitImage + "textdump msg.txt\nbeeps 1\n" + kExit +
+                       "expect-exit 0\n", {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(s.text("msg.txt").find("Change dots"), std::string::npos) << s.text("msg.txt");
 }
 
 // Restore: Ctrl held while the selected object is dragged a little.

@@ -392,12 +392,12 @@ bool takeShownBitmap(Handle object, bool& changed) {
   const int boxHeight = doc::i16At(r, kObjBox + 6) - doc::i16At(r, kObjBox + 2) + 1;
   const bool marked = r[kPictureScaled] != 0;
   globalUnlock(object);
-  if (data == 0 || boxWidth <= 0 || boxHeight <= 0) return true;
-  if (const auto* bits = static_cast<const std::uint8_t*>(globalLock(data))) {
-    const int dw = std::abs(bitmapWidth(bits) - boxWidth), dh = std::abs(bitmapHeight(bits) - boxHeight);
-    globalUnlock(data);
-    if ((dw == 0 && dh == 0) || (!marked && dw <= 1 && dh <= 1)) return true;
-  }
+  if (boxWidth <= 0 || boxHeight <= 0) return true;
+  const auto* bits = static_cast<const std::uint8_t*>(globalLock(data));
+  if (bits == nullptr) return false;
+  const int dw = std::abs(bitmapWidth(bits) - boxWidth), dh = std::abs(bitmapHeight(bits) - boxHeight);
+  globalUnlock(data);
+  if ((dw == 0 && dh == 0) || (!marked && dw <= 1 && dh <= 1)) return true;
   const std::uint16_t options =
       static_cast<std::uint16_t>((editorState().pictureScaleOptions | kScaleWholeTarget) & ~kScaleReplaceMode);
   globalSetFatalHandler(noFatalHandler);
@@ -405,8 +405,8 @@ bool takeShownBitmap(Handle object, bool& changed) {
   globalSetFatalHandler(mmFatal);
   if (shown == 0) return false;
   std::uint32_t size = 0;
-  if (const auto* bits = static_cast<const std::uint8_t*>(globalLock(shown))) {
-    size = bitmapBlockSize(bitmapWidth(bits), bitmapHeight(bits));
+  if (const auto* scaledBits = static_cast<const std::uint8_t*>(globalLock(shown))) {
+    size = bitmapBlockSize(bitmapWidth(scaledBits), bitmapHeight(scaledBits));
     globalUnlock(shown);
   }
   r = static_cast<std::uint8_t*>(globalLock(object));
@@ -450,22 +450,27 @@ Handle bitmapOf(Handle object) {
   return data;
 }
 
+// A bitmap from a document is read only after its rows are known to lie inside its block.
+bool usableBitmap(Handle bitmap) {
+  const auto* bits = bitmap != 0 ? static_cast<const std::uint8_t*>(globalLock(bitmap)) : nullptr;
+  if (bits == nullptr) return false;
+  const bool valid = bitmapBlockValid({bits, globalSize(bitmap)});
+  globalUnlock(bitmap);
+  return valid;
+}
+
 }  // namespace
 
 int runBitImageEditor(Handle object) {
   DotEditor e;
+  if (!usableBitmap(bitmapOf(object))) {
+    beep();
+    return kBitEditorCancelled;
+  }
   if (!takeShownBitmap(object, e.changed)) return kBitEditorNoMemory;
   const Handle bitmap = bitmapOf(object);
-  e.bits = bitmap != 0 ? static_cast<std::uint8_t*>(globalLock(bitmap)) : nullptr;
-  if (e.bits == nullptr) {
-    beep();
-    return kBitEditorCancelled;
-  }
-  if (!bitmapBlockValid({e.bits, globalSize(bitmap)})) {
-    globalUnlock(bitmap);
-    beep();
-    return kBitEditorCancelled;
-  }
+  e.bits = static_cast<std::uint8_t*>(globalLock(bitmap));
+  if (e.bits == nullptr) return kBitEditorNoMemory;
   e.width = bitmapWidth(e.bits);
   e.height = bitmapHeight(e.bits);
 
