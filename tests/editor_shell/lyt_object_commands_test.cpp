@@ -507,6 +507,9 @@ TEST(LytObjectCommands, PixelEditorEditsAResizedPictureAsShownAndRefusesWhatItCa
        "click 70 155\n", "Only bit images can be edited, not picture files."},
       {"  rectangle box=1440,1440,4320,2880\n  rectangle box=5760,1440,6480,1800\n",
        "click 100 170\nidle 2\nhold Shift\nclick 320 159\nrelease Shift\n", "Select only one object for this command."},
+      // Shown over the whole page, the picture would need a bitmap of 74,800 bytes to be edited as shown.
+      {"  bitmap box=0,0,12239,15839 data=" + bitmapHex(testPicture()) + "\n", "click 100 170\n",
+       "Insufficient memory available."},
   };
   for (const Refusal& c : refusals) {
     Session s;
