@@ -21,7 +21,6 @@
 #include "foundation/memory/memory_manager.h"
 #include "foundation/menus/menu_engine.h"
 #include "foundation/video/video_binding.h"
-#include "platform/dos/files.h"
 
 namespace {
 
@@ -110,6 +109,7 @@ AreaBox dragAreaBox() {
   videoResetClip();
   setToolMode(oldMode);
   setToolCursor(oldMode);
+  showMenuPrompt();
   return box;
 }
 
@@ -125,11 +125,6 @@ std::string withPcxExtension(const std::string& path) {
     setPathExtension(name, "PCX");
   }
   return path.substr(0, start) + name;
-}
-
-bool fileExists(const std::string& path) {
-  std::uint8_t attributes = 0;
-  return dos::getAttributes(path, attributes) == dos::kNoError;
 }
 
 }  // namespace
@@ -167,21 +162,17 @@ int writeScreenAreaPcx(const char* path, int x1, int y1, int x2, int y2) {
 
 int saveAreaAsPicture() {
   const AreaBox box = dragAreaBox();
-  if (!box.exists) {
-    showMenuPrompt();
-    return 0;
-  }
+  if (!box.exists) return 0;
   const std::string folder = getFileFolder(kFolderPictures);
   for (;;) {
     char chosen[kSelectorPathSize] = {};
     if (selectFileToSave(folder.c_str(), kDefaultName, "Save Picture", chosen, kSaveAnyFile) != 13) break;
     const std::string path = withPcxExtension(chosen);
     const std::string name = path.substr(path.find_last_of("\\:") + 1);
-    if (fileExists(path) && showWarningMessage(lytres::kFileExists, name.c_str()) == 27) continue;
+    if (fileExists(path.c_str()) && showWarningMessage(lytres::kFileExists, name.c_str()) == 27) continue;
     if (writeScreenAreaPcx(path.c_str(), box.x1, box.y1, box.x2, box.y2) != 0) showErrorText("Unable to save picture!");
     break;
   }
-  showMenuPrompt();
   return 0;
 }
 
