@@ -41,9 +41,10 @@ struct Wrapper {
 
 Wrapper w;
 
-void fail(const char* format, int rc) {
+// A scaler call of ifSet failed: `call` and its result on the debug output, then the fatal exit.
+void fail(const char* call, int rc) {
   debugBeep();
-  debugPrintf(format, rc);
+  debugPrintf("ifSet: %s returned %d", call, rc);
   ifFatalExit();
 }
 
@@ -151,11 +152,11 @@ int ifSet(int id, int size, std::uint16_t flags, int setSize, FontResolution res
     config.count = 4;
     config.programFolder = dos::hostPathOf(programFolder());
     config.libraryFolder = dos::hostPathOf(data);
-    if (int rc = scaler::CGIFinit()) fail("ifSet: CGIFinit returned %d", rc);
-    if (int rc = scaler::CGIFconfig(config)) fail("ifSet: CGIFconfig returned %d", rc);
-    if (int rc = scaler::CGIFfund(1, w.pools.work, w.pools.workSize)) fail("ifSet: CGIFfund returned %d", rc);
-    if (int rc = scaler::CGIFfund(0, w.pools.cache, w.pools.cacheSize)) fail("ifSet: CGIFfund returned %d", rc);
-    if (int rc = scaler::CGIFenter()) fail("ifSet: CGIFenter returned %d", rc);
+    if (int rc = scaler::CGIFinit()) fail("CGIFinit", rc);
+    if (int rc = scaler::CGIFconfig(config)) fail("CGIFconfig", rc);
+    if (int rc = scaler::CGIFfund(1, w.pools.work, w.pools.workSize)) fail("CGIFfund", rc);
+    if (int rc = scaler::CGIFfund(0, w.pools.cache, w.pools.cacheSize)) fail("CGIFfund", rc);
+    if (int rc = scaler::CGIFenter()) fail("CGIFenter", rc);
     ifLoadFontList();
     return 0;
   }
@@ -183,7 +184,7 @@ int ifSet(int id, int size, std::uint16_t flags, int setSize, FontResolution res
   fc.xbold = fc.ybold = (flags & kStyleBoldFace) ? kBoldWeight : 0;
   if (int rc = scaler::CGIFfont(fc)) {
     if (w.debug) _ifDumpFC(1);
-    fail("ifSet: CGIFfont returned %d", rc);
+    fail("CGIFfont", rc);
   }
   w.selectedSize = size;
   return 0;

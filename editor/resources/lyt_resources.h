@@ -49,6 +49,7 @@ inline constexpr ResourceUse kIniDriverMissing = stringResource(663, "s");
 inline constexpr ResourceUse kSaving = stringResource(664);
 inline constexpr ResourceUse kNewDocumentFailed = stringResource(665);
 inline constexpr ResourceUse kNoMoreStories = stringResource(667);
+inline constexpr ResourceUse kNoRoomForPicture = stringResource(668);
 inline constexpr ResourceUse kNoWorkingFile = stringResource(669);
 inline constexpr ResourceUse kNewWorkingCopyFailed = stringResource(670);
 inline constexpr ResourceUse kFileAccessDenied = stringResource(672);
@@ -87,7 +88,7 @@ inline constexpr ResourceUse kShellResources[] = {
     kNoMemoryToRead, kSaveLockFailed, kSaveWriteFailed, kFileExists,
     kDocumentTooOld, kNotADocument, kDocumentUnreadable, kWorkingCopyFailed,
     kPageUnreadable, kDocumentDriverMissing, kIniDriverMissing, kSaving,
-    kNewDocumentFailed, kNoMoreStories, kNoWorkingFile, kNewWorkingCopyFailed, kFileAccessDenied,
+    kNewDocumentFailed, kNoMoreStories, kNoRoomForPicture, kNoWorkingFile, kNewWorkingCopyFailed, kFileAccessDenied,
     kDiskFull, kPageWriteFailed, kNotAnObstacle, kRunAroundObstaclePrompt, kNoTextFrame, kOvertypeMode, kInsertMode,
     kLinkFirstPrompt, kLinkNextPrompt, kLinkNotAFrame, kUnlinkPrompt,
     kCropPrompt, kNotABitImage, kAlignPrompt, kRunAroundPrompt,

@@ -14,6 +14,7 @@
 #include "editor/commands/objects/scale_object.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
+#include "editor/commands/document/save_picture.h"
 #include "editor/commands/duplicate/duplicate_many.h"
 #include "editor/commands/duplicate/show_clipboard.h"
 #include "editor/interaction/object_commands.h"
@@ -130,7 +131,7 @@ constexpr const char* kFileHelp[] = {
     "Exits Inkstead and returns to DOS."};
 constexpr MenuHandler kFileHandlers[] = {newCommand,      openCommand,     openTemplateCommand, withDataDisk<runImportTextDialog>,
                                          withDataDisk<importPictureCommand>, closeCommand,    saveCommand,         saveAsCommand,
-                                         notBuiltCommand, withProgramDisk<choosePrinterCommand>,
+                                         withDataDisk<saveAsPictureCommand>, withProgramDisk<choosePrinterCommand>,
                                          withProgramDisk<printCommand>, exitCommand};
 
 constexpr std::uint16_t kEditRows[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};

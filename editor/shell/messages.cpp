@@ -10,66 +10,35 @@
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/dialogs/message_boxes.h"
 #include "foundation/menus/menu_engine.h"
+#include "foundation/resources/format_text.h"
 #include "foundation/resources/resource_file.h"
 #include "platform/dos/service.h"
 
 namespace {
 
-// The resource text with its one conversion (%s, %d, optionally with flags and a width) replaced by
-// `argument`; "%%" is a percent sign; any further conversion is shown as it stands, so a replaced
-// resource file can never make the text read what is not there. `expected` ('s' or 'd'), when not 0,
-// is the only conversion filled: a text whose conversion is of another kind shows it as it stands.
-std::string fillFormat(const char* format, const char* argument, char expected) {
-  std::string out;
-  bool filled = false;
-  for (const char* p = format; *p != 0; ++p) {
-    if (*p != '%') {
-      out += *p;
-      continue;
-    }
-    if (p[1] == '%') {
-      out += '%';
-      ++p;
-      continue;
-    }
-    const char* q = p + 1;
-    while (*q == '-' || (*q >= '0' && *q <= '9')) ++q;
-    if (!filled && (expected != 0 ? *q == expected : *q == 's' || *q == 'd')) {
-      out += argument != nullptr ? argument : "";
-      filled = true;
-      p = q;
-      continue;
-    }
-    out += *p;
-  }
-  return out;
-}
-
-std::string resourceText(int id, const char* argument, char expected = 0) {
+// The resource text with its conversion filled by `argument`: `expected` is "s" or "d", "" none, "*" one
+// of either (the ids of the shared code, whose tables are their own).
+std::string resourceText(int id, const char* argument, const char* expected) {
   Handle handle = kNoHandle;
   const char* text = getResourceString(static_cast<std::uint16_t>(id), &handle);
-  std::string filled = fillFormat(text != nullptr ? text : "", argument, expected);
+  std::string filled = fillFormat(text != nullptr ? text : "", expected, {argument != nullptr ? argument : ""});
   if (handle != kNoHandle) globalUnlockFree(handle);
   return filled;
 }
 
+const char* expectedConversion(const ResourceUse& message) { return message.format != nullptr ? message.format : "*"; }
+
 }  // namespace
 
-void showStatusMessage(const ResourceUse& message) { showStatusLine(resourceText(message.id, nullptr).c_str()); }
+void showStatusMessage(const ResourceUse& message) {
+  showStatusLine(resourceText(message.id, nullptr, expectedConversion(message)).c_str());
+}
 
 int showErrorMessageId(int id, const char* argument) {
-  const std::string text = resourceText(id, argument);
+  const std::string text = resourceText(id, argument, "*");
   beep();
   return showErrorBox(text.c_str());
 }
-
-namespace {
-
-char expectedConversion(const ResourceUse& message) {
-  return message.format != nullptr && message.format[0] != 0 ? message.format[0] : 0;
-}
-
-}  // namespace
 
 int showErrorMessage(const ResourceUse& message, const char* argument) {
   const std::string text = resourceText(message.id, argument, expectedConversion(message));

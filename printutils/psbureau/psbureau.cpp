@@ -1,6 +1,7 @@
 #include "printutils/psbureau/psbureau.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -46,15 +47,18 @@ struct Run {
     if (!tempPath.empty()) dos::deleteFile(tempPath);
   }
 
-  int fail(int code, const char* format, const std::string& path) {
-    std::printf(format, path.c_str());
+  [[gnu::format(printf, 2, 3)]] static int fail(int code, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
     return code;
   }
 
   int write(std::span<const std::uint8_t> bytes) {
     std::size_t written = 0;
     if (dos::writeFile(output, bytes, written) != dos::kNoError || written != bytes.size())
-      return fail(kBureauWriteFailed, "psbureau: unable to write to file \"%s\"\n", outputArg);
+      return fail(kBureauWriteFailed, "psbureau: unable to write to file \"%s\"\n", outputArg.c_str());
     return kBureauConverted;
   }
 
@@ -63,7 +67,7 @@ struct Run {
     for (;;) {
       std::size_t count = 0;
       if (dos::readFile(from, buffer, count) != dos::kNoError)
-        return fail(kBureauReadFailed, "psbureau: unable to read from file \"%s\"\n", fromName);
+        return fail(kBureauReadFailed, "psbureau: unable to read from file \"%s\"\n", fromName.c_str());
       if (count == 0) return kBureauConverted;
       if (int code = write(std::span(buffer).first(count))) return code;
     }
@@ -75,9 +79,9 @@ struct Run {
     for (;;) {
       std::size_t count = 0;
       if (dos::readFile(input, buffer, count) != dos::kNoError)
-        return fail(kBureauReadFailed, "psbureau: unable to read from file \"%s\"\n", inputArg);
+        return fail(kBureauReadFailed, "psbureau: unable to read from file \"%s\"\n", inputArg.c_str());
       if (count == 0)
-        return fail(kBureauNotPrintFile, "psbureau: \"%s\" is not an IK PostScript output file\n", inputArg);
+        return fail(kBureauNotPrintFile, "psbureau: \"%s\" is not an IK PostScript output file\n", inputArg.c_str());
       for (std::size_t i = 0; i < count; ++i) {
         if (buffer[i] != kJobByte || ++jobBytes < 2) continue;
         if (int code = write(std::span(buffer).subspan(i + 1, count - i - 1))) return code;
@@ -110,26 +114,26 @@ struct Run {
 
   int convert() {
     const dos::ArgumentPath in = dos::fileArgument(inputArg);
-    if (!in.problem.empty()) return fail(kBureauInputNotOpened, "psbureau: %s\n", in.problem);
+    if (!in.problem.empty()) return fail(kBureauInputNotOpened, "psbureau: %s\n", in.problem.c_str());
     if (dos::openFile(in.dosPath, dos::OpenMode::Read, input) != dos::kNoError) {
       input = -1;
-      return fail(kBureauInputNotOpened, "psbureau: unable to open file \"%s\"\n", inputArg);
+      return fail(kBureauInputNotOpened, "psbureau: unable to open file \"%s\"\n", inputArg.c_str());
     }
     if (!startsAsPostScript())
       return fail(kBureauNotPrintFile, "psbureau: \"%s\" is not a PostScript file (it does not start with %%!)\n",
-                  inputArg);
+                  inputArg.c_str());
     const dos::ArgumentPath out = dos::fileArgument(outputArg);
-    if (!out.problem.empty()) return fail(kBureauOutputNotCreated, "psbureau: %s\n", out.problem);
+    if (!out.problem.empty()) return fail(kBureauOutputNotCreated, "psbureau: %s\n", out.problem.c_str());
     outputPath = out.dosPath;
     if (!outputPlaceWritable() || dos::checkUserFile(outputPath) == dos::kAccessDenied ||
         dos::createUniqueFile(folderOf(outputPath), "$$$", output, tempPath) != dos::kNoError) {
       output = -1;
       tempPath.clear();
-      return fail(kBureauOutputNotCreated, "psbureau: unable to open file \"%s\"\n", outputArg);
+      return fail(kBureauOutputNotCreated, "psbureau: unable to open file \"%s\"\n", outputArg.c_str());
     }
     if (dos::openFile(iniPath, dos::OpenMode::Read, ini) != dos::kNoError) {
       ini = -1;
-      return fail(kBureauIniNotOpened, "psbureau: unable to open file \"%s\"\n", iniPath);
+      return fail(kBureauIniNotOpened, "psbureau: unable to open file \"%s\"\n", iniPath.c_str());
     }
     std::printf("psbureau: PASS 0 - Copying INI file\n");
     if (int code = copyRest(ini, iniPath)) return code;
@@ -139,7 +143,7 @@ struct Run {
     dos::closeFile(output);
     output = -1;
     if (dos::installUserFile(tempPath, outputPath) != dos::kNoError)
-      return fail(kBureauOutputNotCreated, "psbureau: unable to open file \"%s\"\n", outputArg);
+      return fail(kBureauOutputNotCreated, "psbureau: unable to open file \"%s\"\n", outputArg.c_str());
     tempPath.clear();
     return kBureauConverted;
   }

@@ -575,6 +575,54 @@ TEST(LytObjectCommands, RestoreBringsBackATurnedScaledPicture) {
   EXPECT_EQ(field(saved, "data").substr(0, bitmapHex(source).size()), bitmapHex(source)) << saved;
 }
 
+// A text frame of one long paragraph with a 160 x 80 black picture over its left side (screen 64..223 by
+// 189..268), its colours marked reversed so that Restore has something to change.
+std::string wrapDocument() {
+  std::string words;
+  for (int n = 0; n < 120; ++n) words += (n > 0 ? " word" : "word") + std::to_string(100 + n);
+  return "  frame 1 box=1440,1440,10799,5759\n  bitmap box=1440,2160,4319,3599 flags=4 data=A0005000" +
+         std::string(2 * 20 * 80, '0') + "\nstory 1 frames=1\n  paragraph \"" + words + "\"\n";
+}
+
+// The composed lines of the frames in a dump.
+std::string frameLines(const std::string& dump) {
+  std::string out;
+  for (std::size_t at = dump.find("\n    line "); at != std::string::npos; at = dump.find("\n    line ", at + 1))
+    out += dump.substr(at + 1, dump.find('\n', at + 1) - at);
+  return out;
+}
+
+// Object Specs' run-around switch, newly checked, wraps the frame's lines around the picture; Restore
+// of the picture (after its question) clears the indents under it, and the lines are as before.
+TEST(LytObjectCommands, RunAroundSetByObjectSpecsIsClearedByRestore) {
+  Session s;
+  build(s, wrapDocument());
+  ASSERT_EQ(s.run("idle 5\n" + kSaveAndExit, {"DOC.IKD"}).code, 0);
+  const std::string plain = frameLines(s.dump());
+  ASSERT_NE(plain, "");
+  EXPECT_EQ(lyt::count(plain, " left="), 0) << plain;
+
+  // The switch "Text runs around" at row 17, column 45 of the dialog.
+  auto r = s.run("click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 356 264\nidle 3\ntextdump specs.txt\nkey Enter\nidle 5\n" +
+                     kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("specs.txt").find("[X] Text runs around"), std::string::npos) << s.text("specs.txt");
+  const std::string wrapped = frameLines(s.dump());
+  // The lines beside the picture (its 1440 twips from the frame's top, less the frame margin) start
+  // past its right edge.
+  EXPECT_EQ(lyt::count(wrapped, " left=2880 "), 7) << wrapped;
+  EXPECT_NE(wrapped, plain);
+
+  r = s.run("click 150 230\nidle 3\n" + restoreAt(150, 230) + "textdump ask.txt\nkey Tab\nkey Enter\nidle 5\n" + kSaveAndExit,
+            {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("ask.txt").find("OK to restore image to Original?"), std::string::npos) << s.text("ask.txt");
+  const std::string restored = s.dump();
+  EXPECT_EQ(frameLines(restored), plain);
+  const std::string picture = lyt::pageLines(restored);
+  EXPECT_NE(picture.find("data=A0005000FFFFFFFF"), std::string::npos) << "the colours reversed back: " << picture.substr(0, 120);
+}
+
 // Match Size (toolbox cell 13): the reference first, then the objects to match; Shift at a click keeps
 // the tool for the next one. A line only matches a line.
 TEST(LytObjectCommands, MatchSizeGivesTheReferencesSizeAndRefusesALineAgainstABox) {

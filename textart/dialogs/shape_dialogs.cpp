@@ -32,7 +32,7 @@ struct NumberDialog {
   ResourceUse resource;
   int height;
   int low, high, step;
-  const char* format;
+  int width;  // the places of the bracketed number in the field
   void (*preview)(int value, int shapeType);
 };
 
@@ -109,7 +109,7 @@ int runNumberDialog(const NumberDialog& form, int& value, int shapeType) {
       shown = current;
       drawn = true;
     }
-    std::snprintf(field->buffer, fieldSize, form.format, current);
+    std::snprintf(field->buffer, fieldSize, "[%*d]", form.width, current);
     field->caret = field->first;
     const DialogState& d = dialogState();
     drawCellText(d.originRow + field->row, d.originColumn + field->column, field->buffer);
@@ -215,12 +215,12 @@ PackedPoint sweepPreviewAngles(int sweep, int shapeType) {
 }
 
 int polygonSidesDialog(int& sides) {
-  static constexpr NumberDialog form{kSidesDialog, 12, kMinPolygonSides, kMaxPolygonSides, 1, "[%2d]", previewPolygon};
+  static constexpr NumberDialog form{kSidesDialog, 12, kMinPolygonSides, kMaxPolygonSides, 1, 2, previewPolygon};
   return runNumberDialog(form, sides, 3);
 }
 
 int arcSweepDialog(int& sweep, int shapeType) {
-  static constexpr NumberDialog form{kSweepDialog, 9, 15, 360, 5, "[%3d]", previewSweep};
+  static constexpr NumberDialog form{kSweepDialog, 9, 15, 360, 5, 3, previewSweep};
   return runNumberDialog(form, sweep, shapeType);
 }
 

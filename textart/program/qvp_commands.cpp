@@ -10,6 +10,7 @@
 #include "foundation/fileselect/file_selector.h"
 #include "foundation/help/help_viewer.h"
 #include "foundation/menus/menu_engine.h"
+#include "foundation/resources/format_text.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
@@ -84,11 +85,10 @@ bool fileExists(const std::string& path) {
 int confirmReplaceFile(const std::string& name) {
   Handle h = kNoHandle;
   const char* format = getResourceString(qvpres::kReplaceQuestion.id, &h);
-  char text[160];
-  std::snprintf(text, sizeof text, format ? format : "%s", name.c_str());
+  const std::string text = fillFormat(format != nullptr ? format : "%s", qvpres::kReplaceQuestion.format, {name});
   if (h) globalUnlockFree(h);
   bios::beep();
-  return showQuestionBox(text, "Warning");
+  return showQuestionBox(text.c_str(), "Warning");
 }
 
 void clearDocumentView() {

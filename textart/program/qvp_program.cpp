@@ -19,6 +19,7 @@
 #include "foundation/input/devices.h"
 #include "foundation/input/events.h"
 #include "foundation/menus/menu_engine.h"
+#include "foundation/resources/format_text.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/scrollbars/scroll_bar.h"
@@ -374,12 +375,11 @@ void buttonReleased(const EventRecord& event) {
 void lfShowErrorMessage(int id, const char* argument) {
   Handle h = kNoHandle;
   const char* text = getResourceString(static_cast<std::uint16_t>(id), &h);
-  char line[200];
-  std::snprintf(line, sizeof line, text ? text : "%s", argument ? argument : "");
+  const std::string line = fillFormat(text != nullptr ? text : "%s", "*", {argument != nullptr ? argument : ""});
   if (h) globalUnlockFree(h);
   bios::beep();
-  if (videoMode() != 0) showErrorBox(line);
-  else std::fprintf(stderr, "%s\n", line);
+  if (videoMode() != 0) showErrorBox(line.c_str());
+  else std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void createInitialObject(const QvpSettings& settings) {

@@ -88,11 +88,6 @@ std::string fileNamePart(const char* path) {
   return slash != nullptr ? slash + 1 : path;
 }
 
-bool fileExists(const char* path) {
-  std::uint8_t attributes = 0;
-  return dos::getAttributes(path, attributes) == dos::kNoError;
-}
-
 // The selected object's 1-based place in the page's list, 0 none.
 int selectedIndex() {
   const Handle selected = editorState().selectedObject;
@@ -114,6 +109,11 @@ int commitUnderTitle() {
 }
 
 }  // namespace
+
+bool fileExists(const char* path) {
+  std::uint8_t attributes = 0;
+  return path[0] != 0 && dos::getAttributes(path, attributes) == dos::kNoError;
+}
 
 int openedFileKind() { return gOpenedFileKind; }
 

@@ -36,5 +36,7 @@ int saveCurrentDocument();
 // The folder of a kind made current and read back (at most 79 characters); "" for an unknown kind.
 const char* getFileFolder(int kind);
 void rememberFileFolder(int kind, const char* path);
+// True when the DOS path names an existing file or folder (an empty path none).
+bool fileExists(const char* path);
 // The placeholder frames of a template just opened ask for their texts (Import Text).
 void fillTemplateFrames();

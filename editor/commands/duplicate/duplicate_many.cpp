@@ -27,6 +27,7 @@
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/input/devices.h"
 #include "foundation/listbox/list_box.h"
+#include "foundation/resources/format_text.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/services/program_services.h"
 #include "foundation/video/video_binding.h"
@@ -179,9 +180,7 @@ void reportFewerCopies(int fit) {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(lytres::kFewerCopiesDialog.id, &listHandle);
   if (list == nullptr) return;
-  std::string text = item(list, 3)->text != nullptr ? item(list, 3)->text : "";
-  const std::size_t at = text.find("%d");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(fit));
+  const std::string text = fillFormat(item(list, 3)->text != nullptr ? item(list, 3)->text : "", "d", {std::to_string(fit)});
   item(list, 3)->text = text.c_str();
   if (openDialog(adjustDialogRow(6), 20, 50, 6, list) == 0) {
     runDialog(list, lytres::kFewerCopiesDialog.focus);

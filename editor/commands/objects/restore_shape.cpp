@@ -13,6 +13,7 @@
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/state/editor_state.h"
+#include "editor/stories/frame_attributes.h"
 #include "editor/view/page_view.h"
 #include "foundation/dialogs/message_boxes.h"
 
@@ -68,7 +69,7 @@ bool ownSize(Handle object, int& w, int& h) {
   return w > 0 && h > 0;
 }
 
-int restorePicture(Handle object) {
+int restorePicture(Handle object, const ObjectBox& oldBox) {
   auto* r = static_cast<std::uint8_t*>(globalLock(object));
   if (r == nullptr) return 0;
   const bool resized = r[kPictureResized] != 0;
@@ -115,7 +116,12 @@ int restorePicture(Handle object) {
     flags = withObjectRotation(flags, 0);
     result |= 2;
   }
-  if ((flags & kRunAroundFlag) != 0) result |= 4;
+  if ((flags & kRunAroundFlag) != 0) {
+    // The text that gave way to the old shape flows back: the indents under the old box are cleared.
+    const int around[4] = {oldBox.left, oldBox.top, oldBox.right, oldBox.bottom};
+    clearRunaroundInRect(around);
+    result |= 4;
+  }
   setFlags(object, flags);
   markPageModified();
   markModified();
@@ -137,7 +143,7 @@ int restoreObjectShape() {
   if (type == static_cast<int>(ObjectType::PageNumber)) return 0;
   if (type == static_cast<int>(ObjectType::Bitmap) || type == static_cast<int>(ObjectType::PictureFile)) {
     clearUndo();  // a restored picture cannot be undone
-    return restorePicture(object);
+    return restorePicture(object, b);
   }
   if (type == static_cast<int>(ObjectType::Line)) {
     const int dx = std::abs(b.right - b.left), dy = std::abs(b.bottom - b.top);

@@ -31,10 +31,11 @@ constexpr int kNumberItem = 4;
 
 DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
 
-void putNumber(DialogItem* field, const char* format, int n) {
+// The page number at the field's start, left-aligned in three places.
+void putNumber(DialogItem* field, int n) {
   if (field == nullptr || field->buffer == nullptr) return;
   char text[16];
-  std::snprintf(text, sizeof text, format, n);
+  std::snprintf(text, sizeof text, "%-3d", n);
   const std::size_t room = static_cast<std::size_t>(field->last - field->first + 1);
   std::memcpy(field->buffer + field->first, text, std::min(room, std::strlen(text)));
 }
@@ -45,12 +46,12 @@ struct PageAnswer {
   int answer = 27;
   int page = 0;
 };
-PageAnswer askForPage(const ResourceUse& dialog, const char* format, int proposed, int focus) {
+PageAnswer askForPage(const ResourceUse& dialog, int proposed, int focus) {
   PageAnswer result;
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(dialog.id, &listHandle);
   if (list == nullptr) return result;
-  putNumber(item(list, kNumberItem), format, displayedPageNumber(proposed));
+  putNumber(item(list, kNumberItem), displayedPageNumber(proposed));
   if (openDialog(7, 10, 22, 7, list) != 0) {
     reportInsufficientMemory();
   } else {
@@ -124,7 +125,7 @@ int runGoToPageDialog() {
   int proposed = state.currentPage + 1;
   if (state.currentPage >= state.pageCount) proposed = state.currentPage - 1;
   if (state.pageCount <= 1) proposed = state.currentPage;
-  const PageAnswer typed = askForPage(lytres::kGoToPageDialog, "%-3d", proposed, kNumberItem);
+  const PageAnswer typed = askForPage(lytres::kGoToPageDialog, proposed, kNumberItem);
   if (typed.answer != 13) return 0;
   if (typed.page < 1 || typed.page > state.pageCount) {
     beep();
@@ -151,7 +152,7 @@ int runDeletePageDialog() {
   }
   if (getToolMode() == kToolText) restorePointerTool();
   // Three places, as in Go to Page: a first page number up to 999 gives page numbers of three digits.
-  const PageAnswer typed = askForPage(lytres::kDeletePageDialog, "%-3d", state.currentPage, 6);
+  const PageAnswer typed = askForPage(lytres::kDeletePageDialog, state.currentPage, 6);
   if (typed.answer == 27) return 0;
   if (typed.page < 1 || typed.page > state.pageCount) {
     beep();

@@ -65,11 +65,6 @@ int bringWorkingCopyUpToDate() {
   return 0;
 }
 
-bool fileExists(const char* path) {
-  std::uint8_t attributes = 0;
-  return path[0] != 0 && dos::getAttributes(path, attributes) == dos::kNoError;
-}
-
 bool fitsSlot(const char* text) { return std::strlen(text) < job::kPathSize; }
 
 std::string gResumePath;

@@ -13,8 +13,6 @@ void clearLauncherTexts();
 bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 // The current page (when changed), the stories and the header written into the working copy: 0 or 1.
 int bringWorkingCopyUpToDate();
-// True when a file (or folder) of that DOS path exists.
-bool fileExists(const char* path);
 // True when the text fits an 80-byte slot with its terminating zero.
 bool fitsSlot(const char* text);
 // Deletes the resume record writeResumeRecord last made.

@@ -9,6 +9,7 @@
 #include "document/model/record_bytes.h"
 #include "document/pictures/tiff_reader.h"
 #include "document/printer/printer_driver.h"
+#include "editor/commands/document/document_commands.h"
 #include "editor/commands/print/handoff.h"
 #include "editor/commands/print/handoff_internal.h"
 #include "editor/commands/print/handoff_records.h"
