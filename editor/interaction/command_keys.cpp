@@ -133,7 +133,6 @@ bool handleCommandKey(int code) {
       return true;
     case 0x5900: markFrameShiftF6(); return true;
     case 0x5A00: snapToGridCommand(); return true;
-    case 0x5D00: notBuiltCommand(); return true;  // Shift+F10 Create Style comes with the style sheet
     case 0x5F00: toggleLayerBit(); return true;
     case 0x7500: goToPage(documentState().pageCount); return true;
     case 0x7700: goToPage(1); return true;

@@ -81,5 +81,3 @@ int previousPageCommand();
 int nextPageCommand();
 int newPageCommand();
 
-// The unbuilt command's stand-in: a beep, nothing changed.
-int notBuiltCommand();

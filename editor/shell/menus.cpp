@@ -253,6 +253,7 @@ constexpr Shortcut kShortcuts[] = {
     {0x4100, kEditMenu, 8},    // F7 Search/Replace
     {0x5B00, kTextMenu, 1},    // Shift+F8 Choose Font
     {0x5C00, kTextMenu, 2},    // Shift+F9 Choose Style
+    {0x5D00, kTextMenu, 3},    // Shift+F10 Create Style
     {0x3D00, kPageMenu, 7},    // F3 Previous Page
     {0x3E00, kPageMenu, 8},    // F4 Next Page
     {0x3F00, kPageMenu, 9},    // F5 Go to Page
@@ -303,11 +304,6 @@ bool runMenuShortcut(int code) {
 }
 
 int exitCommand() { return -1; }
-
-int notBuiltCommand() {
-  beep();
-  return 0;
-}
 
 void stepPage(int step) {
   endTextEditing();

@@ -66,10 +66,13 @@ TEST(SpacingDialogs, EscAndNoTextFrameChangeNothing) {
                  saveAs("SP") + kExit + "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(s.dump("SP.IKD").find("line-spacing="), std::string::npos) << s.dump("SP.IKD");
-  // A document opened from the command line has no frame open and nothing selected.
-  r = s.run("idle 3\n" + menu('T', 'l') + "textdump none.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n", {"SP.IKD"});
+  // A document opened from the command line has no frame open and nothing selected; Create Style's key
+  // (Shift+F10) refuses as the menu does.
+  r = s.run("idle 3\n" + menu('T', 'l') + "textdump none.txt\nkey Enter\nidle 3\nkey Shift+F10\nidle 3\n" +
+                "textdump create.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n", {"SP.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(s.text("none.txt").find("Select a text frame first."), std::string::npos) << s.text("none.txt");
+  for (const char* shown : {"none.txt", "create.txt"})
+    EXPECT_NE(s.text(shown).find("Select a text frame first."), std::string::npos) << shown << "\n" << s.text(shown);
 }
 
 // File New with three pages of two chained columns: the first column is open for typing; "This story"
