@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 
 namespace dos {
@@ -19,6 +20,11 @@ std::string upperAscii(std::string text) {
 }
 
 }  // namespace
+
+std::uint8_t dosAttributesOf(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return kAttrDirectory;
+  return (st.st_mode & S_IWUSR) != 0 ? kAttrArchive : kAttrArchive | kAttrReadOnly;
+}
 
 std::string joinHost(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;

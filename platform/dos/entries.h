@@ -5,6 +5,9 @@
 // listing make the same choice, so a listed name always opens the entry it shows.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +24,11 @@ std::vector<HostEntry> dosEntries(const std::string& hostFolder);
 
 // The host spelling of the entry named `dosName` (a canonical DOS name) in `hostFolder`.
 std::optional<std::string> findEntry(const std::string& hostFolder, const std::string& dosName);
+
+// The DOS attribute byte of a host entry: a folder is 10h alone (DOS keeps no read-only mark on folders,
+// and a host folder one may not write in still lists and opens as one); a file is 20h, with 01h when the
+// host denies its owner writing.
+std::uint8_t dosAttributesOf(const struct stat& st);
 
 // `folder` + "/" + `name`, without doubling the slash of the host root.
 std::string joinHost(const std::string& folder, const std::string& name);

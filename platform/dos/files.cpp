@@ -122,11 +122,6 @@ std::string folderPrefix(std::string_view folder) {
   return prefix;
 }
 
-std::uint8_t attributesOf(const struct stat& st) {
-  std::uint8_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
-  if (!hostWritable(st)) attributes |= kAttrReadOnly;
-  return attributes;
-}
 
 // The write limit of IK_FAIL_WRITES_AFTER (see files.h): writes to files still allowed, -1 for no limit.
 long& writesLeft() {
@@ -355,7 +350,7 @@ DosError getAttributes(std::string_view dosPath, std::uint8_t& attributes) {
     if (injected(err)) return hostFailure(err, resolved.drive, HostCall::Other, false);
     struct stat st {};
     if (!statOf(resolved.hostPath, st)) return hostFailure(errno, resolved.drive, HostCall::Other, false);
-    attributes = attributesOf(st);
+    attributes = dosAttributesOf(st);
     return succeeded();
   });
 }

@@ -68,7 +68,7 @@ DosError makeFolder(std::string_view dosPath);
 // kRemoveCurrentFolder for the root and for a drive's current folder; kAccessDenied when not empty.
 DosError removeFolder(std::string_view dosPath);
 
-// kAttrDirectory for folders, kAttrArchive for files, kAttrReadOnly when the host denies writing.
+// kAttrDirectory for folders (alone), kAttrArchive for files, with kAttrReadOnly when the host denies writing.
 DosError getAttributes(std::string_view dosPath, std::uint8_t& attributes);
 // Sets or clears read-only (the host's write permission); hidden, system and archive are accepted and
 // not kept; kAttrVolume or kAttrDirectory give kAccessDenied.

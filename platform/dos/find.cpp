@@ -51,8 +51,7 @@ bool matches(const std::string& pattern, const std::string& name) {
 FoundEntry foundEntryOf(const std::string& name, const struct stat& st) {
   FoundEntry entry;
   entry.name = name;
-  entry.attribute = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
-  if ((st.st_mode & S_IWUSR) == 0) entry.attribute |= kAttrReadOnly;
+  entry.attribute = dosAttributesOf(st);
   entry.stamp = dosDateTimeOf(st.st_mtime);
   if (!S_ISDIR(st.st_mode)) entry.size = static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
   return entry;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos/files.h"
+#include "platform/dos/find.h"
 #include "platform/dos/stream.h"
 #include "tests/dos/dos_fixture.h"
 
@@ -120,6 +121,15 @@ TEST_F(DosTree, FoldersRenameDeleteAttributes) {
   std::uint8_t attributes = 0;
   ASSERT_EQ(dos::getAttributes("C:\\NEW", attributes), dos::kNoError);
   EXPECT_EQ(attributes, dos::kAttrDirectory);
+  // A folder the host will not let one write in is still a plain folder to DOS programs, which take
+  // only attribute 10h as a folder.
+  std::filesystem::permissions(host("c/NEW"), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  ASSERT_EQ(dos::getAttributes("C:\\NEW", attributes), dos::kNoError);
+  EXPECT_EQ(attributes, dos::kAttrDirectory);
+  dos::FindData found;
+  ASSERT_EQ(dos::findFirst("C:\\NEW", dos::kAttrDirectory, found), dos::kNoError);
+  EXPECT_EQ(found.entry.attribute, dos::kAttrDirectory);
+  std::filesystem::permissions(host("c/NEW"), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   ASSERT_EQ(dos::setAttributes("C:\\NEW\\READ.ME", dos::kAttrReadOnly | dos::kAttrArchive), dos::kNoError);
   ASSERT_EQ(dos::getAttributes("C:\\NEW\\READ.ME", attributes), dos::kNoError);
   EXPECT_EQ(attributes, dos::kAttrReadOnly | dos::kAttrArchive);
