@@ -122,6 +122,14 @@ bool bitmapBlockValid(std::span<const std::uint8_t> block) {
   return width > 0 && height > 0 && bitmapBlockSize(width, height) <= block.size();
 }
 
+bool bitmapHandleValid(Handle bitmap) {
+  const auto* bytes = bitmap != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(bitmap)) : nullptr;
+  if (bytes == nullptr) return false;
+  const bool valid = bitmapBlockValid({bytes, globalSize(bitmap)});
+  globalUnlock(bitmap);
+  return valid;
+}
+
 Handle createBitmap(int width, int height) {
   if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF) return kNoHandle;
   const std::uint32_t size = bitmapBlockSize(width, height);

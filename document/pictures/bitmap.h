@@ -45,6 +45,8 @@ inline const std::uint8_t* bitmapRow(const std::uint8_t* bitmap, int y) {
 
 // True when the block holds a bitmap of positive width and height whose rows all lie inside it.
 bool bitmapBlockValid(std::span<const std::uint8_t> block);
+// The same for the block of a handle (false for none, or one that cannot be locked).
+bool bitmapHandleValid(Handle bitmap);
 
 // A new white bitmap in a handle of its own (unlocked); 0 for a size that is not positive, a block over
 // kBitmapMaxBlock, or no memory.

@@ -326,7 +326,7 @@ TEST(LytObjectCommands, RotateLinesAndBoxes) {
 
 // A 4096 x 121 picture mirrors, but turned it would need 65540 bytes: refused, and the picture, its box
 // and its flags stay as they were.
-TEST(LytObjectCommands, APictureTooLargeToTurnIsRefusedAndLeftWhole) {
+TEST(LytObjectCommands, APictureTooLargeToTurnOrDamagedIsRefusedAndLeftWhole) {
   Picture big(121, std::vector<int>(4096));
   for (int y = 0; y < 121; ++y) big[y][(y * 31) % 4096] = 1;
   Session s;
@@ -338,6 +338,15 @@ TEST(LytObjectCommands, APictureTooLargeToTurnIsRefusedAndLeftWhole) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("msg.txt").find("Insufficient memory available."), std::string::npos) << s.text("msg.txt");
   EXPECT_EQ(s.pageObjects(), "bitmap box=1440,1440,4320,2880 data=" + data + "\n");
+
+  // A damaged bitmap (40 x 30 dots claimed, two bytes of rows) is not turned: a beep, the object as it was.
+  Session d;
+  build(d, "  bitmap box=1440,1440,4320,2880 data=28001E00FFFF\n");
+  const auto damaged = d.run("click 100 170\nidle 2\n" + lyt::menu('O', 'r') + "key Right\nkey Enter\nidle 5\nbeeps 1\n" +
+                             kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(damaged.code, 0) << damaged.err;
+  EXPECT_EQ(field(d.pageObjects(), "data"), "28001E00FFFF") << d.pageObjects();
+  EXPECT_EQ(field(d.pageObjects(), "box"), "1440,1440,4320,2880") << d.pageObjects();
 }
 
 // Edit Bit Image (Objects menu letter e). On the 640 x 480 screen the editor's window is 64 columns by 52

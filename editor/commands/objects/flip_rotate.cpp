@@ -140,6 +140,10 @@ bool transformPicture(Handle object, int code) {
   globalUnlock(object);
   if (cached != 0) globalFree(cached);
   if (old == 0) return true;  // a picture without a bitmap of its own is only marked
+  if (!bitmapHandleValid(old)) {  // a damaged document's rows may run past the block
+    beep();
+    return false;
+  }
   setWaitCursor();
   const Handle turned = transformBitmap(old, code);
   std::uint32_t transformedSize = 0;

@@ -450,20 +450,11 @@ Handle bitmapOf(Handle object) {
   return data;
 }
 
-// A bitmap from a document is read only after its rows are known to lie inside its block.
-bool usableBitmap(Handle bitmap) {
-  const auto* bits = bitmap != 0 ? static_cast<const std::uint8_t*>(globalLock(bitmap)) : nullptr;
-  if (bits == nullptr) return false;
-  const bool valid = bitmapBlockValid({bits, globalSize(bitmap)});
-  globalUnlock(bitmap);
-  return valid;
-}
-
 }  // namespace
 
 int runBitImageEditor(Handle object) {
   DotEditor e;
-  if (!usableBitmap(bitmapOf(object))) {
+  if (!bitmapHandleValid(bitmapOf(object))) {  // a damaged document's rows may run past the block
     beep();
     return kBitEditorCancelled;
   }
