@@ -112,6 +112,7 @@ void resetRun() {
   gWriteFailed = false;
   clearRegisteredFonts();
   freeTextRuns();
+  forgetPolylineReach();
 }
 
 int exitCode(bool configMissing) {

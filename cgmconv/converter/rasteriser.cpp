@@ -130,6 +130,7 @@ void forEachEdgeRow(Point top, Point bottom, Cross cross) {
   // x = top.x + dx (y - top.y) / dy, rounded half away from zero, row by row without a division: the
   // quotient and remainder of |dx| (y - top.y) + dy / 2 stepped by |dx|, the sign put back after.
   const std::int64_t step = dx < 0 ? -dx : dx;
+  const std::int64_t sign = dx < 0 ? -1 : 1;
   // Most edges of a thick segment's outline are short: divide only where the quotient is not plain.
   std::int64_t stepWhole = 0, stepPart = step;
   if (step >= dy) stepWhole = step / dy, stepPart = step % dy;
@@ -139,17 +140,24 @@ void forEachEdgeRow(Point top, Point bottom, Cross cross) {
     whole = start / dy;
     part = start % dy;
   }
-  for (int y = first; y < end; ++y) {
-    std::int64_t x = top.x + (dx < 0 ? -whole : whole);
-    x = std::clamp<std::int64_t>(x, gWindow.left, gWindow.right);
-    cross(y, static_cast<std::int32_t>(x));
-    whole += stepWhole;
-    part += stepPart;
-    if (part >= dy) {
-      ++whole;
-      part -= dy;
+  std::int64_t x = top.x + sign * whole;
+  const std::int64_t xStep = sign * stepWhole;
+  const auto walk = [&](auto clampX) {
+    for (int y = first; y < end; ++y) {
+      cross(y, static_cast<std::int32_t>(clampX(x)));
+      x += xStep;
+      part += stepPart;
+      if (part >= dy) {
+        x += sign;
+        part -= dy;
+      }
     }
-  }
+  };
+  // The walk stays between the end points' x: clamped only where one lies outside the window.
+  if (std::min(top.x, bottom.x) >= gWindow.left && std::max(top.x, bottom.x) <= gWindow.right)
+    walk([](std::int64_t v) { return v; });
+  else
+    walk([](std::int64_t v) { return std::clamp<std::int64_t>(v, gWindow.left, gWindow.right); });
 }
 
 
@@ -204,6 +212,49 @@ bool fillSegmentOutline(std::span<const Point> outline) {
       const std::int32_t b = std::min(slots[k + 1], gWindow.right);
       if (b > a) fillSpanSolid(a, row, b - 1, dither[static_cast<std::size_t>(row % 8)]);
     }
+  }
+  return true;
+}
+
+// Most outlines fall from one top point to one bottom point along each side and never turn back in y:
+// then each row they cover is crossed once by each side, and its span runs between the two crossings,
+// the fill of the lists exactly. False (nothing painted) for an outline that turns back, which the
+// slots take instead.
+std::vector<std::int32_t> gSideX;  // a row of the window: the crossing of the falling side, the rising side's
+
+bool fillMonotoneOutline(std::span<const Point> outline) {
+  const std::size_t n = outline.size();
+  const auto next = [n](std::size_t i) { return i + 1 == n ? 0 : i + 1; };
+  std::size_t top = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (outline[i].y < outline[top].y) top = i;
+  std::size_t i = top, steps = 0;
+  for (; steps < n && outline[next(i)].y >= outline[i].y; ++steps) i = next(i);
+  const std::size_t bottom = i;
+  for (; steps < n && outline[next(i)].y <= outline[i].y; ++steps) i = next(i);
+  if (steps < n) return false;
+
+  const int first = std::max(gWindow.top, outline[top].y);
+  const int end = std::min(gWindow.bottom, outline[bottom].y);
+  if (first >= end) return true;
+  gSideX.resize(2 * static_cast<std::size_t>(gWindow.bottom - gWindow.top));
+  std::int32_t* sides = gSideX.data();
+  const int base = gWindow.top;
+  for (std::size_t k = top; k != bottom; k = next(k))
+    if (outline[k].y != outline[next(k)].y)
+      forEachEdgeRow(outline[k], outline[next(k)], [sides, base](int row, std::int32_t x) { sides[2 * (row - base)] = x; });
+  for (std::size_t k = bottom; k != top; k = next(k))
+    if (outline[k].y != outline[next(k)].y)
+      forEachEdgeRow(outline[next(k)], outline[k], [sides, base](int row, std::int32_t x) { sides[2 * (row - base) + 1] = x; });
+  const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(gPaint.foreground, 0, 64))];
+  const bool inside = insideRaster(gWindow.left, first, gWindow.right, end);
+  for (int row = first; row < end; ++row) {
+    const std::int32_t a = sides[2 * (row - base)], b = sides[2 * (row - base) + 1];
+    const std::int32_t left = std::min(a, b), right = std::max(a, b);
+    if (right <= left) continue;
+    const std::uint8_t d = dither[static_cast<std::size_t>(row % 8)];
+    if (inside) putSpan(rasterRow(row), static_cast<unsigned>(left), static_cast<unsigned>(right - 1), d, solidMask);
+    else fillSpanSolid(left, row, right - 1, d);
   }
   return true;
 }
@@ -314,7 +365,7 @@ void drawThickSegment(std::int32_t pen, Point a, Point b) {
   gWindow.bottom = std::min(gWindow.bottom, bottom + 1);
   gPaint.pattern = -1;
   const std::array<Point, 18> outline = thickSegmentOutline(pen, a, b);
-  if (!fillSegmentOutline(outline)) fillPolygon(outline);
+  if (!fillMonotoneOutline(outline) && !fillSegmentOutline(outline)) fillPolygon(outline);
   gPaint = paint;
   gWindow = saved;
 }
