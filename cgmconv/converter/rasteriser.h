@@ -13,6 +13,7 @@
 //     pixels as its outline filled through the lists.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -45,7 +46,9 @@ void paintCrossingsPattern();
 void fillPolygon(std::span<const Point> points);
 void fillPolygonSet(std::span<const FlaggedPoint> points);
 
-std::array<Point, 18> thickSegmentOutline(std::int32_t pen, Point a, Point b);
+// The 18-point outline of a round-capped segment of diameter `pen`.
+using SegmentOutline = std::array<Point, 18>;
+SegmentOutline thickSegmentOutline(std::int32_t pen, Point a, Point b);
 // A round-capped segment of diameter `pen` in gPaint's foreground, solid.
 void drawThickSegment(std::int32_t pen, Point a, Point b);
 
