@@ -98,8 +98,8 @@ RasterPaint linePaint() { return RasterPaint{gAttr.lineColour, gPicture.backgrou
 // the attributes; polylines whose reading warned, and those past the last of a fixed number of notes,
 // are read in every band.
 struct PolylineReach {
-  long from = 0, to = 0;           // source positions of the parameters of the run's first and last polyline
-  std::int32_t low = 0, high = 0;  // VDC extent of their points along the band axis
+  std::uint32_t from = 0, to = 0;  // source positions of the parameters of the run's first and last polyline
+  std::int16_t low = 0, high = 0;  // VDC extent of their points along the band axis
 };
 constexpr std::size_t kMaxReaches = 4096;
 std::vector<PolylineReach> gReaches;
@@ -109,13 +109,14 @@ bool gReachOpen = false;       // the last polyline read was noted: its note may
 // The first band: the polyline at `position` gave `points` (VDC), `clean` when reading them warned of nothing.
 void notePolylineReach(long position, std::span<const Point> points, bool clean) {
   if (gBand.currentBand != 0 || gBand.bandCount < 2) return;
-  if (!clean || points.empty() || (!gReaches.empty() && position <= gReaches.back().to)) {
+  if (!clean || points.empty() || position < 0 || position > INT32_MAX ||
+      (!gReaches.empty() && position <= gReaches.back().to)) {
     gReachOpen = false;
     return;
   }
-  std::int32_t low = INT32_MAX, high = INT32_MIN;
+  std::int16_t low = INT16_MAX, high = INT16_MIN;
   for (const Point& p : points) {
-    const std::int32_t v = gBand.rotated ? p.x : p.y;
+    const std::int16_t v = static_cast<std::int16_t>(gBand.rotated ? p.x : p.y);  // read as 16 bits
     low = std::min(low, v);
     high = std::max(high, v);
   }
@@ -124,20 +125,22 @@ void notePolylineReach(long position, std::span<const Point> points, bool clean)
   const std::int64_t span = std::int64_t{gBand.rowsPerBand} * 32768 / std::max<std::int64_t>(scale, 1);
   if (gReachOpen) {
     PolylineReach& run = gReaches.back();
-    const std::int32_t runLow = std::min(run.low, low), runHigh = std::max(run.high, high);
+    const std::int16_t runLow = std::min(run.low, low), runHigh = std::max(run.high, high);
     if (std::int64_t{runHigh} - runLow <= span) {
-      run = {run.from, position, runLow, runHigh};
+      run = {run.from, static_cast<std::uint32_t>(position), runLow, runHigh};
       return;
     }
   }
   gReachOpen = gReaches.size() < kMaxReaches;
-  if (gReachOpen) gReaches.push_back({position, position, low, high});
+  if (gReaches.empty()) gReaches.reserve(kMaxReaches);  // one block, its pages taken as notes fill them
+  if (gReachOpen) gReaches.push_back({static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(position), low, high});
 }
 
 // A later band: true when the polyline at `position` is noted, is drawn solid, and reaches none of
 // the band window.
 bool polylineMissesBand(long position) {
   if (gBand.currentBand == 0 || gAttr.lineType != 0) return false;
+  if (position < 0 || position > INT32_MAX) return false;
   while (gReachCursor < gReaches.size() && gReaches[gReachCursor].to < position) ++gReachCursor;
   if (gReachCursor == gReaches.size() || gReaches[gReachCursor].from > position) return false;
   const PolylineReach& run = gReaches[gReachCursor];

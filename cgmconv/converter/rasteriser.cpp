@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <tuple>
 #include <utility>
 #include <cstdlib>
@@ -171,32 +170,6 @@ void forEachEdgeRow(const BandWindow& window, Point top, Point bottom, Cross cro
 }
 
 
-// The segments of a thick line share its pen: each angle's offset of the outline from an end point
-// is worked out once for the pen.
-struct PenOffsets {
-  std::int32_t pen = INT32_MIN;
-  std::uint32_t generation = 0;           // of the pen; an offset is known when its stamp matches
-  std::array<std::uint32_t, 3600> stamp{};
-  std::array<Point, 3600> offset{};
-};
-PenOffsets gPenOffsets;
-
-// (pen cos a, pen sin a) in pixels, rounded, for an angle a in [0, 3600).
-Point penOffset(std::int32_t pen, int angle) {
-  PenOffsets& c = gPenOffsets;
-  if (pen != c.pen) {
-    c.pen = pen;
-    ++c.generation;
-  }
-  const std::size_t i = static_cast<std::size_t>(angle);
-  if (c.stamp[i] != c.generation) {
-    c.offset[i] = {static_cast<std::int32_t>((std::int64_t{pen} * cosTenths(angle) + 32768) >> 16),
-                   static_cast<std::int32_t>((std::int64_t{pen} * sinTenths(angle) + 32768) >> 16)};
-    c.stamp[i] = c.generation;
-  }
-  return c.offset[i];
-}
-
 // A thick segment's outline crosses a row twice, and a few times more where rounding dents it: its
 // crossings are kept in a few slots a row, sorted, a value met twice cancelled as in the lists. The
 // fill is the lists' fill, pixel for pixel; false (nothing painted) when a row has more crossings than
@@ -339,12 +312,13 @@ constexpr std::size_t kShapeSlots = 1024;
 constexpr std::size_t kShapePoolRows = 16384;
 
 struct SegmentShape {
-  std::int32_t pen = 0, dx = 0, dy = 0;
   std::uint32_t generation = 0;  // the pool's when stored; an older one is gone
-  std::uint16_t at = 0;          // the first row's span in the pool
-  std::int8_t top = 0;           // the first row, less a's
+  std::uint8_t pen = 0;
+  std::int8_t dx = 0, dy = 0;
+  bool monotone = false;  // else drawn the long way every time
+  std::uint16_t at = 0;   // the first row's span in the pool
+  std::int8_t top = 0;    // the first row, less a's
   std::uint8_t rows = 0;
-  bool monotone = false;         // else drawn the long way every time
 };
 
 struct ShapeCache {
@@ -366,7 +340,8 @@ const SegmentShape* segmentShape(std::int32_t pen, Point a, Point b) {
 
   const SegmentOutline outline = thickSegmentOutline(pen, {0, 0}, {dx, dy});
   const OutlineSides sides = outlineSides(outline);
-  shape = SegmentShape{pen, dx, dy, gShapes.generation, 0, 0, 0, sides.monotone};
+  shape = SegmentShape{gShapes.generation, static_cast<std::uint8_t>(pen), static_cast<std::int8_t>(dx),
+                       static_cast<std::int8_t>(dy), sides.monotone};
   if (!sides.monotone) return &shape;
   const int first = outline[sides.top].y, end = outline[sides.bottom].y;
   const std::size_t rows = static_cast<std::size_t>(end - first);
@@ -474,11 +449,11 @@ SegmentOutline thickSegmentOutline(std::int32_t pen, Point a, Point b) {
   int angle = reduceAngle(angleOfVector(b.y - a.y, b.x - a.x) + 900);
   SegmentOutline outline{};
   for (int k = 0; k < 9; ++k) {
-    const Point d = penOffset(pen, angle);
-    outline[static_cast<std::size_t>(k)] = {a.x + d.x, a.y + d.y};
-    outline[static_cast<std::size_t>(9 + k)] = {b.x - d.x, b.y - d.y};
-    angle += 225;
-    if (angle >= 3600) angle -= 3600;
+    const std::int32_t dx = static_cast<std::int32_t>((std::int64_t{pen} * cosTenths(angle) + 32768) >> 16);
+    const std::int32_t dy = static_cast<std::int32_t>((std::int64_t{pen} * sinTenths(angle) + 32768) >> 16);
+    outline[static_cast<std::size_t>(k)] = {a.x + dx, a.y + dy};
+    outline[static_cast<std::size_t>(9 + k)] = {b.x - dx, b.y - dy};
+    angle = reduceAngle(angle + 225);
   }
   return outline;
 }
