@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <tuple>
 #include <utility>
-#include <cstdlib>
 #include <vector>
 
 #include "cgmconv/converter/config.h"
