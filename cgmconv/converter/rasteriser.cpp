@@ -269,14 +269,20 @@ void walkSides(const SegmentOutline& outline, OutlineSides sides, const BandWind
 template <typename Span>
 void paintSolidRows(int first, int end, Span span) {
   const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(gPaint.foreground, 0, 64))];
-  const bool inside = insideRaster(gWindow.left, first, gWindow.right, end);
+  // Held apart from the globals, which the raster's bytes could alias.
+  const std::int32_t windowLeft = gWindow.left, windowRight = gWindow.right;
+  std::uint8_t* const raster = gImage.data();
+  const std::size_t stride = static_cast<std::size_t>(gBand.bytesPerRow);
+  const bool inside = insideRaster(windowLeft, first, windowRight, end);
   for (int row = first; row < end; ++row) {
     const auto [from, to] = span(row);
-    const std::int32_t left = std::max(from, gWindow.left), right = std::min(to, gWindow.right);
+    const std::int32_t left = std::max(from, windowLeft), right = std::min(to, windowRight);
     if (right <= left) continue;
     const std::uint8_t d = dither[static_cast<unsigned>(row) % 8];  // the window's rows are never negative
-    if (inside) putSpan(rasterRow(row), static_cast<unsigned>(left), static_cast<unsigned>(right - 1), d, solidMask);
-    else fillSpanSolid(left, row, right - 1, d);
+    if (inside)
+      putSpan(raster + static_cast<std::size_t>(row) * stride, static_cast<unsigned>(left), static_cast<unsigned>(right - 1), d, solidMask);
+    else
+      fillSpanSolid(left, row, right - 1, d);
   }
 }
 
