@@ -1,7 +1,8 @@
 // links: ik_cgm_converter
 // mfconv converting a page-sized drawing (8 x 10 inches at 300 dpi, 10 bands): a grid of filled and
-// hatched boxes, circles, dashed lines and text; and plotted data, one polyline of 300 to a million
-// points at 2400 x 2400 (the sizes bench/compare.sh sets against plotutils).
+// hatched boxes, circles, dashed lines and text; plotted data, one polyline of 300 to a million
+// points at 2400 x 2400 (the sizes bench/compare.sh sets against plotutils); and long lines of many
+// widths.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -93,6 +94,35 @@ Bytes plottedData(int points) {
   return b;
 }
 
+// Long lines of every width from the thinnest to some 60 pixels, many running out of the picture, in
+// polylines of a few points: the segments no kept shape covers.
+Bytes thickLines(int lines) {
+  Bytes b;
+  element(b, 0, 1, {}, "bench");
+  element(b, 1, 1, {1});
+  element(b, 0, 3, {}, "lines");
+  element(b, 2, 6, {0, 0, 10000, 10000});
+  element(b, 0, 4, {});
+  std::uint32_t seed = 11;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  for (int line = 0; line < lines; ++line) {
+    element(b, 5, 3, {1 + line % 25, 0});
+    Bytes p;
+    for (int i = 0; i < 4; ++i) {
+      word(p, next(14000) - 2000);
+      word(p, next(14000) - 2000);
+    }
+    word(b, 4 << 12 | 1 << 5 | static_cast<int>(p.size()));
+    b.insert(b.end(), p.begin(), p.end());
+  }
+  element(b, 0, 5, {});
+  element(b, 0, 2, {});
+  return b;
+}
+
 void convert(benchmark::State& state, const Bytes& drawing, const char* config) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("MFB" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -124,6 +154,9 @@ void BM_ConvertPlottedData(benchmark::State& state) {
   state.counters["points"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_ConvertPlottedData)->Arg(300)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertThickLines(benchmark::State& state) { convert(state, thickLines(2000), "IMAGEWIDTH 2400; IMAGELENGTH 3000;"); }
+BENCHMARK(BM_ConvertThickLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -153,22 +153,25 @@ int skipElement() {
 }
 
 int readWords(int n, std::int16_t* out) {
-  int count = 0;
-  // Whole words of the current partition, straight from the stream; the cursor below for the rest.
-  for (; count < n && gElement.remaining >= 2; ++count) {
-    const int high = streamByte();
-    const int low = high < 0 ? -1 : streamByte();
-    if (high < 0 || low < 0) {
+  // Whole words of the current partition, straight from the stream in one read; the cursor below for
+  // the rest. A read cut short means the source ended (or failed) inside the element.
+  int count = std::max(std::min(n, gElement.remaining / 2), 0);
+  if (count > 0) {
+    const std::size_t got = std::fread(out, 2, static_cast<std::size_t>(count), gSource);
+    for (std::size_t i = 0; i < got; ++i) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(out + i);
+      out[i] = static_cast<std::int16_t>(bytes[0] << 8 | bytes[1]);  // big-endian in the file
+    }
+    if (got < static_cast<std::size_t>(count)) {
       gElement.remaining = 0;
       gElement.partition = false;
       if (sourceEnded()) {
         gRun.fatal = true;
         return 0;
       }
-      return count;
+      return static_cast<int>(got);
     }
-    gElement.remaining -= 2;
-    out[count] = static_cast<std::int16_t>(high << 8 | low);
+    gElement.remaining -= 2 * count;
   }
   for (; count < n; ++count) {
     if (gElement.remaining == 0 && !gElement.partition) break;

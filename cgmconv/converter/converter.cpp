@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,7 @@ void resetRun() {
   gWriteFailed = false;
   clearRegisteredFonts();
   freeTextRuns();
+  forgetPolylineReach();
 }
 
 int exitCode(bool configMissing) {
@@ -214,6 +217,8 @@ std::FILE* createTemporaryOutput(const std::string& outputDos, std::string& temp
 }
 
 struct Run {
+  // The streams' buffers of the configured sizes; they outlive the streams, closed below.
+  std::unique_ptr<char[]> sourceBuffer, outputBuffer;
   std::FILE* source = nullptr;
   std::string temporary;
   ~Run() {
@@ -239,7 +244,9 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
     std::printf(" Source File %s%s Not Found\n", source.name.c_str(), source.extension.c_str());
     return kExitNoSource;
   }
-  if (std::setvbuf(run.source, nullptr, _IOFBF, static_cast<std::size_t>(gConfig.inputBufferSize)) != 0) {
+  run.sourceBuffer.reset(new (std::nothrow) char[static_cast<std::size_t>(gConfig.inputBufferSize)]);
+  if (!run.sourceBuffer ||
+      std::setvbuf(run.source, run.sourceBuffer.get(), _IOFBF, static_cast<std::size_t>(gConfig.inputBufferSize)) != 0) {
     std::printf("Out of Memory, Aborting");
     return kExitNoBuffer;
   }
@@ -266,7 +273,9 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
     std::printf(" Output %s Cannot be Opened\n", outputPath.c_str());
     return kExitNoOutput;
   }
-  if (std::setvbuf(gOutput, nullptr, _IOFBF, static_cast<std::size_t>(gConfig.outputBufferSize)) != 0) {
+  run.outputBuffer.reset(new (std::nothrow) char[static_cast<std::size_t>(gConfig.outputBufferSize)]);
+  if (!run.outputBuffer ||
+      std::setvbuf(gOutput, run.outputBuffer.get(), _IOFBF, static_cast<std::size_t>(gConfig.outputBufferSize)) != 0) {
     std::printf("\n  Out of Memory, Aborting");
     return kExitNoBuffer;
   }

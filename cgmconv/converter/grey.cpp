@@ -83,30 +83,6 @@ constexpr std::array<std::array<std::array<std::uint8_t, 4>, 32>, kHatchStyles> 
   return table;
 }
 
-// Writes the pixels of `mask` in byte `at` from `d`.
-void putMasked(std::uint8_t& at, std::uint8_t mask, std::uint8_t d) {
-  at = static_cast<std::uint8_t>((at & ~mask) | (d & mask));
-}
-
-template <typename MaskOf>
-void fillSpan(int x1, int y, int x2, std::uint8_t d, MaskOf patternMask) {
-  if (x1 > x2 || y < 0 || x1 < 0) return;
-  const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(gBand.bytesPerRow);
-  const int firstByte = x1 / 8;
-  const int lastByte = x2 / 8;
-  if (lastByte >= gBand.bytesPerRow || rowStart + static_cast<std::size_t>(lastByte) >= gImage.size()) return;
-  std::uint8_t* row = gImage.data() + rowStart;
-  const std::uint8_t head = static_cast<std::uint8_t>(0xFF >> (x1 % 8));
-  const std::uint8_t tail = static_cast<std::uint8_t>(0xFF << (7 - x2 % 8));
-  if (firstByte == lastByte) {
-    putMasked(row[firstByte], static_cast<std::uint8_t>(head & tail & patternMask(firstByte)), d);
-    return;
-  }
-  putMasked(row[firstByte], static_cast<std::uint8_t>(head & patternMask(firstByte)), d);
-  for (int b = firstByte + 1; b < lastByte; ++b) putMasked(row[b], patternMask(b), d);
-  putMasked(row[lastByte], static_cast<std::uint8_t>(tail & patternMask(lastByte)), d);
-}
-
 int levelOf(std::int32_t value, int component) {
   const std::int32_t low = gMetafile.extentMin[component];
   const std::int32_t range = gMetafile.extentMax[component] - low;
@@ -189,12 +165,8 @@ int readIndexedColour() {
 
 int readColour() { return gPicture.selectionMode == 1 ? readDirectColour() : readIndexedColour(); }
 
-void fillSpanSolid(int x1, int y, int x2, std::uint8_t d) {
-  fillSpan(x1, y, x2, d, [](int) { return std::uint8_t{0xFF}; });
-}
-
 void fillSpanPattern(int x1, int y, int x2, const std::array<std::uint8_t, 4>& pattern, std::uint8_t d) {
-  fillSpan(x1, y, x2, d, [&pattern](int byte) { return pattern[static_cast<std::size_t>(byte % 4)]; });
+  fillSpan(x1, y, x2, d, [&pattern](unsigned byte) { return pattern[byte % 4]; });
 }
 
 }  // namespace mfconv

@@ -3,8 +3,12 @@
 // of the 19 hatch styles. In the raster a 1 bit is white.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "cgmconv/converter/state.h"
 
 namespace mfconv {
 
@@ -27,9 +31,56 @@ int readColour();
 int readIndexedColour();
 int readDirectColour();
 
+// Writes the pixels of `mask` in byte `at` from `d`.
+inline void putMasked(std::uint8_t& at, std::uint8_t mask, std::uint8_t d) {
+  at = static_cast<std::uint8_t>((at & ~mask) | (d & mask));
+}
+
+// Writes pixels x1..x2 (0 <= x1 <= x2, inclusive) of the raster row at `row` from `d` where
+// `patternMask(byte)` has a 1.
+template <typename MaskOf>
+inline void putSpan(std::uint8_t* row, unsigned x1, unsigned x2, std::uint8_t d, MaskOf patternMask) {
+  const unsigned firstByte = x1 / 8;
+  const unsigned lastByte = x2 / 8;
+  const std::uint8_t head = static_cast<std::uint8_t>(0xFF >> (x1 % 8));
+  const std::uint8_t tail = static_cast<std::uint8_t>(0xFF << (7 - x2 % 8));
+  if (firstByte == lastByte) {
+    putMasked(row[firstByte], static_cast<std::uint8_t>(head & tail & patternMask(firstByte)), d);
+    return;
+  }
+  putMasked(row[firstByte], static_cast<std::uint8_t>(head & patternMask(firstByte)), d);
+  for (unsigned b = firstByte + 1; b < lastByte; ++b) putMasked(row[b], patternMask(b), d);
+  putMasked(row[lastByte], static_cast<std::uint8_t>(tail & patternMask(lastByte)), d);
+}
+
+// The pattern mask of a solid span.
+inline constexpr auto solidMask = [](unsigned) { return std::uint8_t{0xFF}; };
+
+// The start of band row y in the raster.
+inline std::uint8_t* rasterRow(int y) {
+  return gImage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(gBand.bytesPerRow);
+}
+
+// True when the columns [left, right) of rows [top, bottom) all lie in the band raster.
+inline bool insideRaster(int left, int top, int right, int bottom) {
+  return left >= 0 && top >= 0 && right <= 8 * gBand.bytesPerRow &&
+         static_cast<std::size_t>(std::max(bottom, 0)) * static_cast<std::size_t>(gBand.bytesPerRow) <= gImage.size();
+}
+
+// Paints pixels x1..x2 (inclusive) of band row y with dither byte `d` where `patternMask(byte)` has a
+// 1; nothing outside the band raster.
+template <typename MaskOf>
+void fillSpan(int x1, int y, int x2, std::uint8_t d, MaskOf patternMask) {
+  if (x1 > x2 || !insideRaster(x1, y, x2 + 1, y + 1)) return;
+  putSpan(rasterRow(y), static_cast<unsigned>(x1), static_cast<unsigned>(x2), d, patternMask);
+}
+
 // Paints pixels x1..x2 (inclusive) of band row y with dither byte `d`; the pattern version writes only
-// where the hatch row `pattern` has a 1. Callers clip to the band window first.
-void fillSpanSolid(int x1, int y, int x2, std::uint8_t d);
+// where the hatch row `pattern` has a 1. Callers clip to the band window first. Thick lines paint a
+// few pixels of many rows each: the solid span is inline.
+inline void fillSpanSolid(int x1, int y, int x2, std::uint8_t d) {
+  fillSpan(x1, y, x2, d, solidMask);
+}
 void fillSpanPattern(int x1, int y, int x2, const std::array<std::uint8_t, 4>& pattern, std::uint8_t d);
 
 }  // namespace mfconv

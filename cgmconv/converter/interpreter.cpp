@@ -2,6 +2,9 @@
 #include "cgmconv/converter/interpreter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "cgmconv/converter/cgm_reader.h"
@@ -85,6 +88,89 @@ std::int32_t penOf(std::int32_t width) {
   return std::max<std::int32_t>(2, static_cast<std::int32_t>((std::int64_t{width} * gTransform.xScaleAbs) / 65536 + 1));
 }
 
+// The paint of a polyline.
+RasterPaint linePaint() { return RasterPaint{gAttr.lineColour, gPicture.backgroundGrey, -1, gAttr.transparent}; }
+
+// Plotted data is mostly long solid polylines, each within a band or two. The first band notes where
+// runs of them lie along the band axis (VDC y, or x when turned), and each later band skips a noted
+// polyline drawn solid whose reach misses all of its rows, without reading its points: every segment
+// of it would be culled there. A note holds the points' VDC extent alone, so it stays true whatever
+// the attributes; polylines whose reading warned, and those past the last of a fixed number of notes,
+// are read in every band.
+struct PolylineReach {
+  std::uint32_t from = 0, to = 0;  // source positions of the parameters of the run's first and last polyline
+  std::int16_t low = 0, high = 0;  // VDC extent of their points along the band axis
+};
+constexpr std::size_t kMaxReaches = 4096;
+std::vector<PolylineReach> gReaches;
+std::size_t gReachCursor = 0;  // the first note a later band may still meet
+bool gReachOpen = false;       // the last polyline read was noted: its note may take the next one
+
+// The first band: the polyline at `position` gave `points` (VDC), `clean` when reading them warned of nothing.
+void notePolylineReach(long position, std::span<const Point> points, bool clean) {
+  if (gBand.currentBand != 0 || gBand.bandCount < 2) return;
+  if (!clean || points.empty() || position < 0 || position > INT32_MAX ||
+      (!gReaches.empty() && position <= gReaches.back().to)) {
+    gReachOpen = false;
+    return;
+  }
+  std::int16_t low = INT16_MAX, high = INT16_MIN;
+  for (const Point& p : points) {
+    const std::int16_t v = static_cast<std::int16_t>(gBand.rotated ? p.x : p.y);  // read as 16 bits
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  // A run of notes spans at most half a band, so that it still misses most bands.
+  const std::int64_t scale = gBand.rotated ? gTransform.xScaleAbs : gTransform.yScaleAbs;
+  const std::int64_t span = std::int64_t{gBand.rowsPerBand} * 32768 / std::max<std::int64_t>(scale, 1);
+  if (gReachOpen) {
+    PolylineReach& run = gReaches.back();
+    const std::int16_t runLow = std::min(run.low, low), runHigh = std::max(run.high, high);
+    if (std::int64_t{runHigh} - runLow <= span) {
+      run = {run.from, static_cast<std::uint32_t>(position), runLow, runHigh};
+      return;
+    }
+  }
+  gReachOpen = gReaches.size() < kMaxReaches;
+  if (gReaches.empty()) gReaches.reserve(kMaxReaches);  // one block, its pages taken as notes fill them
+  if (gReachOpen) gReaches.push_back({static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(position), low, high});
+}
+
+// A later band: true when the polyline at `position` is noted, is drawn solid, and reaches none of
+// the band window.
+bool polylineMissesBand(long position) {
+  if (gBand.currentBand == 0 || gAttr.lineType != 0) return false;
+  if (position < 0 || position > INT32_MAX) return false;
+  while (gReachCursor < gReaches.size() && gReaches[gReachCursor].to < position) ++gReachCursor;
+  if (gReachCursor == gReaches.size() || gReaches[gReachCursor].from > position) return false;
+  const PolylineReach& run = gReaches[gReachCursor];
+  const std::int64_t pen = penOf(gAttr.lineWidth);
+  if (pen > (1 << 20)) return false;
+  const std::int64_t grow = pen / 2 + 1;
+  if (gBand.rotated) {
+    const std::int64_t a = vdcToDevice(run.low, 0).x, b = vdcToDevice(run.high, 0).x;
+    return std::max(a, b) + grow < gWindow.left || std::min(a, b) - grow >= gWindow.right;
+  }
+  const std::int64_t a = vdcToDevice(0, run.low).y, b = vdcToDevice(0, run.high).y;
+  return std::max(a, b) + grow < gWindow.top || std::min(a, b) - grow >= gWindow.bottom;
+}
+
+void polylineElement() {
+  const long position = std::ftell(source());
+  if (polylineMissesBand(position)) {
+    gPaint = linePaint();
+    return;
+  }
+  const std::int16_t warnings = gRun.warningCount;
+  if (!has(8)) {
+    notePolylineReach(position, {}, false);
+    return;
+  }
+  const std::span<Point> points = dataSpan(readPoints());
+  notePolylineReach(position, points, gRun.warningCount == warnings && !gRun.fatal);
+  drawPolyline(points);
+}
+
 void pictureDescriptorDefaults() {
   gPicture = PictureDescriptor{};
   gPicture.backgroundGrey = gConfig.backgroundGrey;
@@ -112,6 +198,7 @@ void beginPictureBody() {
   }
   freeTextRuns();
   setAttributeDefaults();
+  gReachCursor = 0;
   fillBandWithBackground();
 }
 
@@ -299,6 +386,12 @@ void polygonSet() {
 
 }  // namespace
 
+void forgetPolylineReach() {
+  gReaches.clear();
+  gReachCursor = 0;
+  gReachOpen = false;
+}
+
 bool allocColourTable(int maxIndex) {
   gColourTable.assign(static_cast<std::size_t>(std::max(maxIndex, 1)) + 1, 0);
   resetColourTable();
@@ -455,7 +548,7 @@ void doControlElement() {
 
 void drawPolyline(std::span<Point> points) {
   vdcListToDevice(points);
-  gPaint = RasterPaint{gAttr.lineColour, gPicture.backgroundGrey, -1, gAttr.transparent};
+  gPaint = linePaint();
   if (gAttr.lineType == 0) {
     const std::int32_t pen = penOf(gAttr.lineWidth);
     for (std::size_t i = 1; i < points.size(); ++i) drawThickSegment(pen, points[i - 1], points[i]);
@@ -538,11 +631,7 @@ void drawPolygonSet(std::span<FlaggedPoint> points) {
 void doPrimitiveElement() {
   needState(kInPictureBody);
   switch (gElement.id) {
-    case 1: {
-      if (!has(8)) return;
-      drawPolyline(dataSpan(readPoints()));
-      return;
-    }
+    case 1: polylineElement(); return;
     case 2: {
       if (!has(8)) return;
       const int count = readPoints() & ~1;

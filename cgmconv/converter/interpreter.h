@@ -92,6 +92,8 @@ void setAttributeDefaults();
 // Creates the colour table of maxColourIndex + 1 entries (at least 2); false when refused.
 bool allocColourTable(int maxIndex);
 void resetColourTable();
+// Forgets the notes of where the picture's polylines lie (a new run).
+void forgetPolylineReach();
 
 void drawPolyline(std::span<Point> points);
 void fillAndOutlinePolygon(std::span<Point> points);

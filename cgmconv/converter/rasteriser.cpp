@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cgmconv/converter/config.h"
@@ -117,19 +119,27 @@ void paintPairs(PaintRow paintRow) {
   }
 }
 
-// The crossings of an edge with the window's rows, handed to `cross(row, x)`.
+// The crossings of an edge with the rows of `window`, clamped to its columns, handed to `cross(row, x)`.
 template <typename Cross>
-void forEachEdgeRow(Point top, Point bottom, Cross cross) {
-  const int r0 = gWindow.top;
-  const int r1 = gWindow.bottom;
+void forEachEdgeRow(const BandWindow& window, Point top, Point bottom, Cross cross) {
+  const int r0 = window.top;
+  const int r1 = window.bottom;
   if (bottom.y <= r0 || top.y >= r1) return;
   const std::int64_t dx = std::int64_t{bottom.x} - top.x;
   const std::int64_t dy = std::int64_t{bottom.y} - top.y;
+  const auto clampX = [&window](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, window.left, window.right));
+  };
+  if (dy == 1) {  // the short edges of round caps: one row, at the upper end point's x
+    cross(top.y, clampX(top.x));
+    return;
+  }
   const int first = std::max(top.y, r0);
   const int end = std::min(bottom.y, r1);
   // x = top.x + dx (y - top.y) / dy, rounded half away from zero, row by row without a division: the
   // quotient and remainder of |dx| (y - top.y) + dy / 2 stepped by |dx|, the sign put back after.
   const std::int64_t step = dx < 0 ? -dx : dx;
+  const std::int64_t sign = dx < 0 ? -1 : 1;
   // Most edges of a thick segment's outline are short: divide only where the quotient is not plain.
   std::int64_t stepWhole = 0, stepPart = step;
   if (step >= dy) stepWhole = step / dy, stepPart = step % dy;
@@ -139,17 +149,24 @@ void forEachEdgeRow(Point top, Point bottom, Cross cross) {
     whole = start / dy;
     part = start % dy;
   }
-  for (int y = first; y < end; ++y) {
-    std::int64_t x = top.x + (dx < 0 ? -whole : whole);
-    x = std::clamp<std::int64_t>(x, gWindow.left, gWindow.right);
-    cross(y, static_cast<std::int32_t>(x));
-    whole += stepWhole;
-    part += stepPart;
-    if (part >= dy) {
-      ++whole;
-      part -= dy;
+  std::int64_t x = top.x + sign * whole;
+  const std::int64_t xStep = sign * stepWhole;
+  const auto walk = [&](auto clampTo) {
+    for (int y = first; y < end; ++y) {
+      cross(y, static_cast<std::int32_t>(clampTo(x)));
+      x += xStep;
+      part += stepPart;
+      if (part >= dy) {
+        x += sign;
+        part -= dy;
+      }
     }
-  }
+  };
+  // The walk stays between the end points' x: clamped only where one lies outside the window.
+  if (std::min(top.x, bottom.x) >= window.left && std::max(top.x, bottom.x) <= window.right)
+    walk([](std::int64_t v) { return v; });
+  else
+    walk(clampX);
 }
 
 
@@ -191,8 +208,8 @@ bool fillSegmentOutline(std::span<const Point> outline) {
     const Point a = i == 0 ? outline.back() : outline[i - 1];
     const Point b = outline[i];
     if (a.y == b.y) continue;
-    if (a.y < b.y) forEachEdgeRow(a, b, cross);
-    else forEachEdgeRow(b, a, cross);
+    if (a.y < b.y) forEachEdgeRow(gWindow, a, b, cross);
+    else forEachEdgeRow(gWindow, b, a, cross);
   }
   if (overflow) return false;
   const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(gPaint.foreground, 0, 64))];
@@ -206,6 +223,150 @@ bool fillSegmentOutline(std::span<const Point> outline) {
     }
   }
   return true;
+}
+
+// Most outlines fall from one top point to one bottom point along each side and never turn back in y:
+// then each row they cover is crossed once by each side, and the row's fill (the lists' even-odd fill
+// exactly) runs between the two crossings.
+struct OutlineSides {
+  std::size_t top = 0, bottom = 0;  // points where the falling side starts and the rising side starts
+  bool monotone = false;
+};
+
+OutlineSides outlineSides(const SegmentOutline& outline) {
+  constexpr std::size_t n = std::tuple_size_v<SegmentOutline>;
+  std::array<std::int32_t, 2 * n> y;  // twice round, so that a walk from any point needs no wrap
+  std::size_t top = 0;
+  std::int32_t topY = outline[0].y;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t v = outline[i].y;
+    y[i] = y[n + i] = v;
+    const bool higher = v < topY;
+    top = higher ? i : top;
+    topY = higher ? v : topY;
+  }
+  std::size_t i = top;
+  while (i < top + n && y[i + 1] >= y[i]) ++i;
+  const std::size_t bottom = i % n;
+  while (i < top + n && y[i + 1] <= y[i]) ++i;
+  return {top, bottom, i == top + n};
+}
+
+// The crossings of the falling side with the rows of `window` to `falling(row, x)`, the rising side's
+// to `rising(row, x)`.
+template <typename Falling, typename Rising>
+void walkSides(const SegmentOutline& outline, OutlineSides sides, const BandWindow& window, Falling falling, Rising rising) {
+  constexpr std::size_t n = std::tuple_size_v<SegmentOutline>;
+  const auto next = [](std::size_t k) { return k + 1 == n ? 0 : k + 1; };
+  for (std::size_t k = sides.top; k != sides.bottom; k = next(k))
+    if (outline[k].y != outline[next(k)].y) forEachEdgeRow(window, outline[k], outline[next(k)], falling);
+  for (std::size_t k = sides.bottom; k != sides.top; k = next(k))
+    if (outline[k].y != outline[next(k)].y) forEachEdgeRow(window, outline[next(k)], outline[k], rising);
+}
+
+// Paints rows [first, end) of the window solid in the foreground, each over the columns [left, right)
+// that `span(row)` gives, cut to the window.
+template <typename Span>
+void paintSolidRows(int first, int end, Span span) {
+  const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(gPaint.foreground, 0, 64))];
+  // Held apart from the globals, which the raster's bytes could alias.
+  const std::int32_t windowLeft = gWindow.left, windowRight = gWindow.right;
+  std::uint8_t* const raster = gImage.data();
+  const std::size_t stride = static_cast<std::size_t>(gBand.bytesPerRow);
+  const bool inside = insideRaster(windowLeft, first, windowRight, end);
+  for (int row = first; row < end; ++row) {
+    const auto [from, to] = span(row);
+    const std::int32_t left = std::max(from, windowLeft), right = std::min(to, windowRight);
+    if (right <= left) continue;
+    const std::uint8_t d = dither[static_cast<unsigned>(row) % 8];  // the window's rows are never negative
+    if (inside)
+      putSpan(raster + static_cast<std::size_t>(row) * stride, static_cast<unsigned>(left), static_cast<unsigned>(right - 1), d, solidMask);
+    else
+      fillSpanSolid(left, row, right - 1, d);
+  }
+}
+
+std::vector<std::int32_t> gSideX;  // a row of the window: the falling side's crossing, the rising side's
+
+// Fills a monotone outline from its sides; false (nothing painted) for one that turns back.
+bool fillMonotoneOutline(const SegmentOutline& outline) {
+  const OutlineSides sides = outlineSides(outline);
+  if (!sides.monotone) return false;
+  const int first = std::max(gWindow.top, outline[sides.top].y);
+  const int end = std::min(gWindow.bottom, outline[sides.bottom].y);
+  if (first >= end) return true;
+  const std::size_t rows = static_cast<std::size_t>(gWindow.bottom - gWindow.top);
+  if (gSideX.size() < 2 * rows) gSideX.resize(2 * rows);
+  std::int32_t* x = gSideX.data();
+  const int base = gWindow.top;
+  walkSides(outline, sides, gWindow, [x, base](int row, std::int32_t at) { x[2 * (row - base)] = at; },
+            [x, base](int row, std::int32_t at) { x[2 * (row - base) + 1] = at; });
+  paintSolidRows(first, end, [x, base](int row) {
+    const std::int32_t a = x[2 * (row - base)], b = x[2 * (row - base) + 1];
+    return std::pair{std::min(a, b), std::max(a, b)};
+  });
+  return true;
+}
+
+// A segment's fill depends only on its pen and on b - a: moved by whole pixels, its outline and each
+// crossing move with it. Plotted data repeats the same few short steps over and over, so the row spans
+// of short, thin segments are kept by pen and step, relative to a, and painted from there, cut to the
+// window. The spans live in a fixed pool that starts afresh when full.
+constexpr std::int32_t kShapeMaxPen = 24;
+constexpr std::int32_t kShapeMaxStep = 96;  // spans and rows relative to a then fit in 8 bits
+constexpr std::size_t kShapeSlots = 1024;
+constexpr std::size_t kShapePoolRows = 16384;
+
+struct SegmentShape {
+  std::uint32_t generation = 0;  // the pool's when stored; an older one is gone
+  std::uint8_t pen = 0;
+  std::int8_t dx = 0, dy = 0;
+  bool monotone = false;  // else drawn the long way every time
+  std::uint16_t at = 0;   // the first row's span in the pool
+  std::int8_t top = 0;    // the first row, less a's
+  std::uint8_t rows = 0;
+};
+
+struct ShapeCache {
+  std::uint32_t generation = 1;
+  std::size_t used = 0;
+  std::array<SegmentShape, kShapeSlots> shapes{};
+  std::array<std::array<std::int8_t, 2>, kShapePoolRows> spans{};  // [left, right) less a's x
+};
+ShapeCache gShapes;
+
+// The shape of a segment of pen `pen` from a to b, worked out on first use; null for one too large to keep.
+const SegmentShape* segmentShape(std::int32_t pen, Point a, Point b) {
+  const std::int32_t dx = b.x - a.x, dy = b.y - a.y;
+  if (pen > kShapeMaxPen || std::abs(dx) > kShapeMaxStep || std::abs(dy) > kShapeMaxStep) return nullptr;
+  const std::size_t slot =
+      static_cast<std::size_t>((dy + kShapeMaxStep) + (dx + kShapeMaxStep) * 193 + pen * 1553) % kShapeSlots;
+  SegmentShape& shape = gShapes.shapes[slot];
+  if (shape.generation == gShapes.generation && shape.pen == pen && shape.dx == dx && shape.dy == dy) return &shape;
+
+  const SegmentOutline outline = thickSegmentOutline(pen, {0, 0}, {dx, dy});
+  const OutlineSides sides = outlineSides(outline);
+  shape = SegmentShape{gShapes.generation, static_cast<std::uint8_t>(pen), static_cast<std::int8_t>(dx),
+                       static_cast<std::int8_t>(dy), sides.monotone};
+  if (!sides.monotone) return &shape;
+  const int first = outline[sides.top].y, end = outline[sides.bottom].y;
+  const std::size_t rows = static_cast<std::size_t>(end - first);
+  if (gShapes.used + rows > kShapePoolRows) {
+    ++gShapes.generation;
+    gShapes.used = 0;
+    shape.generation = gShapes.generation;
+  }
+  shape.at = static_cast<std::uint16_t>(gShapes.used);
+  shape.top = static_cast<std::int8_t>(first);
+  shape.rows = static_cast<std::uint8_t>(rows);
+  gShapes.used += rows;
+  auto* spans = gShapes.spans.data() + shape.at;
+  const BandWindow open{-1024, 1024, first, end};
+  walkSides(outline, sides, open, [spans, first](int row, std::int32_t x) { spans[row - first][0] = static_cast<std::int8_t>(x); },
+            [spans, first](int row, std::int32_t x) { spans[row - first][1] = static_cast<std::int8_t>(x); });
+  for (std::size_t r = 0; r < rows; ++r)
+    if (spans[r][0] > spans[r][1]) std::swap(spans[r][0], spans[r][1]);
+  return &shape;
 }
 
 }  // namespace
@@ -247,7 +408,7 @@ void insertCrossing(int row, std::int32_t x) {
   linkFrom(previous) = static_cast<std::int32_t>(gPool.size());
 }
 
-void clipEdgeToBand(Point top, Point bottom) { forEachEdgeRow(top, bottom, insertCrossing); }
+void clipEdgeToBand(Point top, Point bottom) { forEachEdgeRow(gWindow, top, bottom, insertCrossing); }
 
 void paintCrossingsSolid(int grey) {
   const auto& dither = kDitherTable[static_cast<std::size_t>(std::clamp(grey, 0, 64))];
@@ -290,9 +451,9 @@ void fillPolygonSet(std::span<const FlaggedPoint> points) {
   paintFill();
 }
 
-std::array<Point, 18> thickSegmentOutline(std::int32_t pen, Point a, Point b) {
+SegmentOutline thickSegmentOutline(std::int32_t pen, Point a, Point b) {
   int angle = reduceAngle(angleOfVector(b.y - a.y, b.x - a.x) + 900);
-  std::array<Point, 18> outline{};
+  SegmentOutline outline{};
   for (int k = 0; k < 9; ++k) {
     const std::int32_t dx = static_cast<std::int32_t>((std::int64_t{pen} * cosTenths(angle) + 32768) >> 16);
     const std::int32_t dy = static_cast<std::int32_t>((std::int64_t{pen} * sinTenths(angle) + 32768) >> 16);
@@ -308,13 +469,23 @@ void drawThickSegment(std::int32_t pen, Point a, Point b) {
   const std::int32_t left = std::min(a.x, b.x) - grow, right = std::max(a.x, b.x) + grow;
   const std::int32_t top = std::min(a.y, b.y) - grow, bottom = std::max(a.y, b.y) + grow;
   if (right < gWindow.left || left >= gWindow.right || bottom < gWindow.top || top >= gWindow.bottom) return;
+  const SegmentShape* shape = segmentShape(pen, a, b);
+  if (shape && shape->monotone) {
+    const int shapeTop = a.y + shape->top;
+    const auto* spans = gShapes.spans.data() + shape->at;
+    paintSolidRows(std::max(gWindow.top, shapeTop), std::min(gWindow.bottom, shapeTop + shape->rows), [&](int row) {
+      const auto& span = spans[row - shapeTop];
+      return std::pair{a.x + span[0], a.x + span[1]};
+    });
+    return;
+  }
   const BandWindow saved = gWindow;
   const RasterPaint paint = gPaint;
   gWindow.top = std::max(gWindow.top, top);
   gWindow.bottom = std::min(gWindow.bottom, bottom + 1);
   gPaint.pattern = -1;
-  const std::array<Point, 18> outline = thickSegmentOutline(pen, a, b);
-  if (!fillSegmentOutline(outline)) fillPolygon(outline);
+  const SegmentOutline outline = thickSegmentOutline(pen, a, b);
+  if ((shape || !fillMonotoneOutline(outline)) && !fillSegmentOutline(outline)) fillPolygon(outline);
   gPaint = paint;
   gWindow = saved;
 }

@@ -9,10 +9,12 @@
 //  2. Parts of an edge left or right of the window become crossings at the window's edge; nothing is
 //     painted outside [window left, window right) or outside the window's rows.
 //  3. No crossing is ever dropped: the node pool grows when a fill needs more than the scan buffer.
-//  4. A thick segment, drawn through a few crossing slots a row instead of the lists, fills the same
-//     pixels as its outline filled through the lists.
+//  4. A thick segment fills the same pixels as its outline filled through the lists, whichever way it
+//     is drawn: from the two sides of an outline that never turns back in y, through a few crossing
+//     slots a row, or from the row spans kept for its pen and step when it is short and thin.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -45,7 +47,9 @@ void paintCrossingsPattern();
 void fillPolygon(std::span<const Point> points);
 void fillPolygonSet(std::span<const FlaggedPoint> points);
 
-std::array<Point, 18> thickSegmentOutline(std::int32_t pen, Point a, Point b);
+// The 18-point outline of a round-capped segment of diameter `pen`.
+using SegmentOutline = std::array<Point, 18>;
+SegmentOutline thickSegmentOutline(std::int32_t pen, Point a, Point b);
 // A round-capped segment of diameter `pen` in gPaint's foreground, solid.
 void drawThickSegment(std::int32_t pen, Point a, Point b);
 

@@ -6,7 +6,8 @@
 //     out from them once, at the end.
 //  2. Drawing never writes outside the band raster: every span is clipped to the band window first.
 //  3. Every band starts from the same attribute defaults and reads the same picture body, so a picture
-//     drawn in one band or in many gives the same pixels.
+//     drawn in one band or in many gives the same pixels. A later band passes over only the polylines
+//     the first band found out of its reach: they would paint nothing there.
 #pragma once
 
 #include <cstdint>

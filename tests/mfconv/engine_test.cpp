@@ -218,17 +218,23 @@ TEST(Raster, DashesAndMarkers) {
 }
 
 // A thick segment fills the pixels its outline fills through the crossing lists, for every pen,
-// slope and clip, including windows that cut the segment and outlines with dented rows.
+// slope and clip, including windows that cut the segment and outlines with dented rows; and so does
+// a segment of a pen and step drawn before, moved elsewhere and cut by another window.
 TEST(Raster, ThickSegmentsFillAsTheirOutlines) {
   std::uint32_t seed = 2026;
   const auto next = [&](int range) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
   };
-  for (int n = 0; n < 2000; ++n) {
-    const std::int32_t pen = 1 + next(n % 3 == 0 ? 40 : 6);
+  std::int32_t pen = 1;
+  Point step;
+  for (int n = 0; n < 3000; ++n) {
     const Point a{next(120) - 10, next(90) - 10};
-    const Point b = n % 4 == 0 ? Point{a.x + next(3) - 1, a.y + next(60)} : Point{next(120) - 10, next(90) - 10};
+    if (n % 3 != 2) {
+      pen = 1 + next(n % 3 == 0 ? 40 : 6);
+      step = n % 4 == 0 ? Point{next(3) - 1, next(60)} : Point{next(120) - 10 - a.x, next(90) - 10 - a.y};
+    }
+    const Point b{a.x + step.x, a.y + step.y};
     const BandWindow window{next(20), 80 + next(20), next(30), 40 + next(40)};
     const int grey = next(65);
 

@@ -142,17 +142,83 @@ Bytes drawing(int points) {
   return cgm.bytes();
 }
 
+// Plotted data: a noisy zigzag of short, mostly steep segments in polylines of 500 points that join end
+// to start, in the thinnest pens (widths 0, 1 and 1.5), with stretches that run flat or straight up and
+// points drawn twice, over the whole picture.
+Bytes plottedCurve(int points) {
+  CgmWriter cgm;
+  cgm.begin(0, 0, 10000, 10000);
+  Coordinates at;
+  std::vector<int> line;
+  for (int i = 0; i < points; ++i) {
+    const int t = static_cast<int>(static_cast<long long>(i) * 48000 / points % 16000);
+    int x = static_cast<int>(static_cast<long long>(i) * 10000 / points);
+    int y = 1000 + (t < 8000 ? t : 16000 - t) + at.next(400);
+    const int stretch = i / 700 % 7;
+    if (!line.empty() && (stretch == 3 || i % 997 == 0)) y = line.back();             // flat, or twice
+    if (!line.empty() && (stretch == 5 || i % 997 == 0)) x = line[line.size() - 2];   // up, or twice
+    line.push_back(x);
+    line.push_back(y);
+    if (line.size() == 1000 || i + 1 == points) {
+      cgm.element(5, 3, CgmWriter::i16s({i / 500 % 3 == 0 ? 0 : 1, i / 500 % 3 == 2 ? 0x8000 : 0}));
+      Bytes params;
+      for (int v : line) {
+        const Bytes p = CgmWriter::i16s({v});
+        params.insert(params.end(), p.begin(), p.end());
+      }
+      cgm.element(4, 1, params);
+      line.assign(line.end() - 2, line.end());
+    }
+  }
+  cgm.end();
+  return cgm.bytes();
+}
+
+// Lines of every width from the thinnest to some 90 pixels, solid and dashed, many of them running far
+// out of the picture on every side, crossing the edges of narrow bands; and outlined markers.
+Bytes clippedLines(int lines) {
+  CgmWriter cgm;
+  cgm.begin(0, 0, 10000, 10000);
+  Coordinates at;
+  for (int line = 0; line < lines; ++line) {
+    cgm.element(5, 2, CgmWriter::i16s({line % 7 == 0 ? 1 + line % 5 : 1}));
+    const int width = line % 3 == 0 ? line % 4 : 2 + line % 37;
+    cgm.element(5, 3, CgmWriter::i16s({width, line * 4099 % 65536 - 32768}));
+    cgm.element(5, 4, CgmWriter::rgb(line * 53 % 256, line * 17 % 256, line * 29 % 256));
+    Bytes params;
+    const int n = 2 + at.next(6);
+    for (int i = 0; i < n; ++i) {
+      const bool far = at.next(3) == 0;
+      const Bytes p = CgmWriter::i16s({far ? at.next(40000) - 15000 : at.next(10000), far ? at.next(40000) - 15000 : at.next(10000)});
+      params.insert(params.end(), p.begin(), p.end());
+    }
+    cgm.element(4, 1, params);
+  }
+  for (int type = 2; type <= 5; ++type) {
+    cgm.element(5, 6, CgmWriter::i16s({type}));
+    cgm.element(5, 7, CgmWriter::i16s({4 + 3 * type, 0}));
+    cgm.element(4, 3, CgmWriter::i16s({type * 1500, 3000, type * 1500 + 700, 9900, type * 1500 + 300, -200}));
+  }
+  cgm.end();
+  return cgm.bytes();
+}
+
 struct DrawingCase {
   const char* name;
-  int points;
+  Bytes (*drawing)(int);
+  int size;
   const char* config;
 };
 
 constexpr DrawingCase kDrawingCases[] = {
-    {"drawing300.tif", 300, "IMAGEWIDTH 2400; IMAGELENGTH 3000;"},
-    {"drawing20k.tif", 20000, "IMAGEWIDTH 2400; IMAGELENGTH 3000;"},
-    {"drawing20k-small.tif", 20000, "IMAGEWIDTH 600; IMAGELENGTH 800; XRESOLUTION 75; YRESOLUTION 75;"},
-    {"drawing2k-turned.tif", 2000, "IMAGEWIDTH 1200; IMAGELENGTH 900; ROTATE90; LINEREPEAT 40;"},
+    {"drawing300.tif", drawing, 300, "IMAGEWIDTH 2400; IMAGELENGTH 3000;"},
+    {"drawing20k.tif", drawing, 20000, "IMAGEWIDTH 2400; IMAGELENGTH 3000;"},
+    {"drawing20k-small.tif", drawing, 20000, "IMAGEWIDTH 600; IMAGELENGTH 800; XRESOLUTION 75; YRESOLUTION 75;"},
+    {"drawing2k-turned.tif", drawing, 2000, "IMAGEWIDTH 1200; IMAGELENGTH 900; ROTATE90; LINEREPEAT 40;"},
+    {"plotted40k.tif", plottedCurve, 40000, "IMAGEWIDTH 2400; IMAGELENGTH 2400;"},
+    {"plotted40k-narrow.tif", plottedCurve, 40000, "IMAGEWIDTH 1000; IMAGELENGTH 2000; IMAGEBUFFERSIZE 1024;"},
+    {"clipped.tif", clippedLines, 1500, "IMAGEWIDTH 1600; IMAGELENGTH 1200; IMAGEBUFFERSIZE 1024;"},
+    {"clipped-turned.tif", clippedLines, 600, "IMAGEWIDTH 800; IMAGELENGTH 1100; ROTATE90; IMAGEBUFFERSIZE 1024;"},
 };
 
 std::map<std::string, std::string> readTable() {
@@ -191,7 +257,7 @@ class OutputChecksums : public ::testing::Test {
   }
 
   std::string convert(const DrawingCase& c) {
-    const Bytes cgm = drawing(c.points);
+    const Bytes cgm = c.drawing(c.size);
     std::ofstream(dir_ + "/IN.CGM", std::ios::binary).write(reinterpret_cast<const char*>(cgm.data()),
                                                              static_cast<std::streamsize>(cgm.size()));
     std::ofstream(dir_ + "/IN.CFG") << c.config;
