@@ -19,9 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* programFolder() {
+// The program folder, absolute: the programs run in a scratch folder of their own.
+std::string programFolder() {
   const char* folder = std::getenv("IK_PROGRAM_DIR");
-  return folder ? folder : "build/bin";
+  return fs::absolute(folder ? folder : "build/bin").string();
 }
 
 int runIn(const fs::path& dir, const std::string& program, std::initializer_list<std::string> args) {

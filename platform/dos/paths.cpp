@@ -31,6 +31,7 @@ struct Drives {
   bool ready = false;
   std::array<Drive, kDriveCount> drive;
   int current = kDriveC;
+  bool privateTemporaryPending = false;  // T:'s private folder is made at the first use of T:
 };
 
 Drives& drives() {
@@ -43,6 +44,30 @@ Drives& drives() {
 }
 
 bool validDrive(int drive) { return drive >= 0 && drive < kDriveCount; }
+
+// T:'s private folder, made on the first use of T: (most runs never use it, and making and removing a
+// folder costs more than the rest of a short run's set-up); T: stays unmapped when it cannot be made.
+void makePrivateTemporaryFolder() {
+  drives().privateTemporaryPending = false;
+  static std::string privateFolder;
+  if (privateFolder.empty()) {
+    char pattern[] = "/tmp/ik-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    privateFolder = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(privateFolder, ignored);
+    });
+  }
+  mapDrive(kDriveT, privateFolder);
+}
+
+// A drive as it is used: T: gets its private folder first when it is still to be made. (A host path
+// cannot lie inside a folder not yet made, so the searches by host path read drives() as it is.)
+Drive& driveOf(int drive) {
+  if (drive == kDriveT && drives().privateTemporaryPending) makePrivateTemporaryFolder();
+  return drives().drive[drive];
+}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -166,20 +191,8 @@ void mapRunTemporaryDrive() {
     const char* value = std::getenv(name);
     if (value != nullptr && value[0] == '/' && mapDrive(kDriveT, value)) return;
   }
-  static std::string privateFolder;
-  if (privateFolder.empty()) {
-    char pattern[] = "/tmp/ik-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      mapDrive(kDriveT, "");
-      return;
-    }
-    privateFolder = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(privateFolder, ignored);
-    });
-  }
-  mapDrive(kDriveT, privateFolder);
+  mapDrive(kDriveT, "");
+  drives().privateTemporaryPending = true;
 }
 
 void initDrives() {
@@ -198,6 +211,7 @@ void initDrives() {
 
 bool mapDrive(int drive, std::string_view hostFolder, bool readOnly) {
   if (!validDrive(drive)) return false;
+  if (drive == kDriveT) drives().privateTemporaryPending = false;
   Drive& d = drives().drive[drive];
   d = Drive{};
   if (hostFolder.empty()) return false;
@@ -208,16 +222,16 @@ bool mapDrive(int drive, std::string_view hostFolder, bool readOnly) {
   return true;
 }
 
-bool driveMapped(int drive) { return validDrive(drive) && !drives().drive[drive].root.empty(); }
+bool driveMapped(int drive) { return validDrive(drive) && !driveOf(drive).root.empty(); }
 
 bool driveReadOnly(int drive) { return driveMapped(drive) && drives().drive[drive].readOnly; }
 
-std::string driveRoot(int drive) { return validDrive(drive) ? drives().drive[drive].root : std::string(); }
+std::string driveRoot(int drive) { return validDrive(drive) ? driveOf(drive).root : std::string(); }
 
 std::vector<std::string> driveEnvironment() {
   std::vector<std::string> entries;
   for (int drive = 0; drive < kDriveCount; ++drive) {
-    const Drive& d = drives().drive[drive];
+    const Drive& d = driveOf(drive);
     // A default drive that was unmapped stays unmapped in the child.
     if (d.root.empty() && !defaultFolder(drive).empty()) entries.push_back(variableOf(drive) + "=");
     if (d.root.empty()) continue;
@@ -262,7 +276,7 @@ ResolvedPath resolvePath(std::string_view dosPath) {
     result.drive = letter - 'A';
     dosPath.remove_prefix(2);
   }
-  const Drive& d = state.drive[result.drive];
+  const Drive& d = driveOf(result.drive);
   if (d.root.empty()) {
     result.error = kInvalidDrive;
     return result;

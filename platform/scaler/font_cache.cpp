@@ -62,6 +62,18 @@ bool number(std::string_view& line, T& out, int base = 10) {
   return ec == std::errc() && end == w.data() + w.size() && !w.empty();
 }
 
+// Takes a decimal number off the front of `text`, and the `separator` after it; false unless the
+// number ends at the separator or at the end. The widths and pairs of a face are read with it, a few
+// thousand numbers when a job first selects the face.
+template <typename T>
+bool take(std::string_view& text, T& out, char separator) {
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, out);
+  if (ec != std::errc() || (stop != end && *stop != separator)) return false;
+  text.remove_prefix(static_cast<std::size_t>(stop - text.data()) + (stop != end ? 1 : 0));
+  return true;
+}
+
 // A "kind stamp path" line whose stamp still holds, or a "kind -" line; the path ("" for "-").
 bool stampedPath(std::string_view line, std::string& path) {
   const std::string_view stamp = word(line);
@@ -162,19 +174,14 @@ std::optional<FaceMetrics> faceMetricsOf(const CachedFace& face) {
   FaceMetrics m;
   std::string_view line = face.widths;
   for (std::uint16_t& w : m.widths)
-    if (!number(line, w)) return std::nullopt;
+    if (!take(line, w, ' ')) return std::nullopt;
   if (!line.empty()) return std::nullopt;
   line = face.pairs;
   while (!line.empty()) {
-    std::string_view pair = word(line);
-    const auto a = pair.find(',');
-    if (a == std::string_view::npos) return std::nullopt;
-    const auto b = pair.find(',', a + 1);
-    if (b == std::string_view::npos) return std::nullopt;
-    std::string_view first = pair.substr(0, a), second = pair.substr(a + 1, b - a - 1), value = pair.substr(b + 1);
     unsigned f = 0, s = 0;
     int v = 0;
-    if (!number(first, f) || !number(second, s) || !number(value, v) || f > 255 || s > 255 || v < -32768 || v > 32767)
+    if (!take(line, f, ',') || !take(line, s, ',') || !take(line, v, ' ') || f > 255 || s > 255 || v < -32768 ||
+        v > 32767)
       return std::nullopt;
     const std::uint32_t key = f << 24 | s << 16 | static_cast<std::uint16_t>(v);
     if (!m.pairs.empty() && key >> 16 <= m.pairs.back() >> 16) return std::nullopt;

@@ -241,7 +241,16 @@ int sendBytes(std::size_t count, const std::uint8_t* data) {
       if (const int rc = sendByte(data[i]); rc != 0) return rc;
     return 0;
   }
-  // The file and the printer take whole runs into the buffer, as sendByte would one at a time.
+  // The file and the printer take whole runs into the buffer, as sendByte would one at a time; a run
+  // that leaves the buffer short of full goes straight in.
+  if (!sink.abort && !(sink.port == kFilePort && sink.fileFailed) && sink.buffer.size() + count < bufferSize()) {
+    if (count <= 16)
+      for (std::size_t i = 0; i < count; ++i) sink.buffer.push_back(data[i]);
+    else
+      sink.buffer.insert(sink.buffer.end(), data, data + count);
+    sink.byteCount += static_cast<std::uint32_t>(count);
+    return 0;
+  }
   for (std::size_t i = 0; i < count;) {
     if (sink.abort || (sink.port == kFilePort && sink.fileFailed)) return 1;
     const std::size_t size = bufferSize();

@@ -20,7 +20,7 @@ PsClock gClock = nullptr;
 
 void appendPsStringBody(std::string& out, std::string_view text) {
   for (const char c : text) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    if (psStringEscapes(c)) out += '\\';
     out += c;
   }
 }

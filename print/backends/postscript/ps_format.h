@@ -14,6 +14,7 @@
 // controls and bytes above 7Fh among them, is kept as it is (the prolog's fonts are in the PC
 // character set).
 void appendPsStringBody(std::string& out, std::string_view text);
+constexpr bool psStringEscapes(char c) { return c == '(' || c == ')' || c == '\\'; }
 
 // A fill pattern of 8 rows as "<" 16 uppercase hexadecimal digits ">", each row inverted first (in the
 // document a set bit is white; in the stream a set bit is ink).

@@ -1,6 +1,9 @@
 // Text of the PostScript back end: characters as strings placed with moveto and painted with show,
 // the page's font table, underlines collected as line objects, page numbers, headers and footers.
+#include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "document/fonts/scalable_fonts.h"
 #include "document/model/doc_header.h"
@@ -14,6 +17,7 @@
 #include "print/backends/postscript/ps_format.h"
 #include "print/backends/postscript/ps_state.h"
 #include "print/helpers/helpers.h"
+#include "print/ports/byte_sink.h"
 #include "print/status/status_box.h"
 
 using doc::i16At;
@@ -168,21 +172,26 @@ int drawCharPS(int x, int y, int c) {
 
   if (gText.style & kStyleSubscript) y += static_cast<int>(static_cast<long>(gText.size) * 1440 * 3 / 72 / 16);
   if (gText.style & kStyleSuperscript) y -= static_cast<int>(static_cast<long>(gText.size) * 1440 * 3 / 72 / 8);
-  std::string chars;
-  const char ch = static_cast<char>(c);
-  appendPsStringBody(chars, std::string_view(&ch, 1));
   const int width = charWidthPS(c);
-  std::string out;
-  if (gText.previousX != -1 && gText.previousX + gText.previousWidth == x && y == gText.previousY) {
-    out = chars;
-  } else {
-    if (gText.previousX != -1) out = ") show\r\n";
-    out += std::to_string(x) + " " + std::to_string(-y) + " moveto (" + chars;
+  // A character that follows the previous one on its line joins the open string; any other shows the
+  // open string and starts one of its own at its place. Built in place: this runs for every character.
+  char out[64];
+  char* end = out;
+  const auto put = [&end](std::string_view text) { end = std::copy(text.begin(), text.end(), end); };
+  if (gText.previousX == -1 || gText.previousX + gText.previousWidth != x || y != gText.previousY) {
+    if (gText.previousX != -1) put(") show\r\n");
+    end = std::to_chars(end, out + 24, x).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, out + 48, -y).ptr;
+    put(" moveto (");
   }
+  const char ch = static_cast<char>(c);
+  if (psStringEscapes(ch)) *end++ = '\\';
+  *end++ = ch;
   gText.previousX = x;
   gText.previousY = y;
   gText.previousWidth = width;
-  return ps::send(out);
+  return sendBytes(static_cast<std::size_t>(end - out), reinterpret_cast<const std::uint8_t*>(out));
 }
 
 int drawPageTextPS(Handle object) {
