@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -108,33 +109,63 @@ void closeHandle() {
 
 namespace {
 
-// Appends the run-length form of one row to `out`.
+// The pairs of one run of `total` equal bytes: pieces of at most 63, and a C0h byte always alone (its
+// pair could not be told from a count).
+std::uint8_t* appendRun(std::uint8_t* pair, std::uint8_t value, std::size_t total) {
+  if (value == 0xC0) {
+    for (; total > 0; --total) {
+      *pair++ = 0xC1;
+      *pair++ = value;
+    }
+    return pair;
+  }
+  for (; total > 63; total -= 63) {
+    *pair++ = 0xFF;
+    *pair++ = value;
+  }
+  *pair++ = static_cast<std::uint8_t>(0xC0 | total);
+  *pair++ = value;
+  return pair;
+}
+
+inline std::uint64_t loadLittle64(const std::uint8_t* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return value;
+}
+
+// Appends the run-length form of one row to `out`. A run ends at every byte that differs from the next
+// one: eight such tests at a time compare the row with itself one byte on, and each lane that differs
+// ends a run (its high bit set in `ends`).
 void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
   const std::size_t start = out.size();
   out.resize(start + 2 * row.size());
   std::uint8_t* pair = out.data() + start;
   const std::uint8_t* bytes = row.data();
   const std::size_t size = row.size();
-  for (std::size_t at = 0; at < size;) {
-    const std::uint8_t value = bytes[at];
-    std::size_t length = 1;
-    if (value != 0xC0) {
-      // Eight bytes at a time while they all repeat the value: long white runs are most of a page.
-      const std::uint64_t repeated = 0x0101010101010101ull * value;
-      while (at + length < size && length < 63) {
-        std::uint64_t word = 0;
-        if (length + 8 <= 63 && at + length + 8 <= size && (std::memcpy(&word, bytes + at + length, 8), word == repeated)) {
-          length += 8;
-          continue;
-        }
-        if (bytes[at + length] != value) break;
-        ++length;
-      }
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  std::size_t runStart = 0;
+  const auto endRun = [&](std::size_t last) {
+    const std::uint8_t value = bytes[last];
+    const std::size_t total = last + 1 - runStart;
+    if (value != 0xC0 && total <= 63) {
+      *pair++ = static_cast<std::uint8_t>(0xC0 | total);
+      *pair++ = value;
+    } else {
+      pair = appendRun(pair, value, total);
     }
-    *pair++ = static_cast<std::uint8_t>(0xC0 | length);
-    *pair++ = value;
-    at += length;
+    runStart = last + 1;
+  };
+  std::size_t at = 0;
+  for (; at + 9 <= size; at += 8) {
+    const std::uint64_t differ = loadLittle64(bytes + at) ^ loadLittle64(bytes + at + 1);
+    for (std::uint64_t ends = (((differ & kLow7) + kLow7) | differ) & ~kLow7; ends != 0; ends &= ends - 1)
+      endRun(at + static_cast<std::size_t>(std::countr_zero(ends)) / 8);
   }
+  for (; at + 1 < size; ++at)
+    if (bytes[at] != bytes[at + 1]) endRun(at);
+  if (size > 0) endRun(size - 1);
   out.resize(static_cast<std::size_t>(pair - out.data()));
 }
 

@@ -6,7 +6,11 @@
 // and k - q spread across it (shifted, x = 8q + s with 0 < s < 8, floor division so that x < 0 works
 // the same). Only the first and last target bytes of a row need masks and bounds-checked source reads;
 // the bytes between them read source bytes that always lie inside the row, and go 8 at a time.
+//
+// A bitmap no more than 7 bytes wide (every glyph of text sizes) takes a path of its own: a source row
+// lands in at most 8 target bytes, so each row is one 64-bit read, shift, mask and write of the target.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -109,6 +113,62 @@ struct RowKernel {
   }
 };
 
+// A narrow bitmap: rows of at most 7 source bytes, drawn into the 8 target bytes from firstByte on,
+// which all lie inside the target. Bit 63 - j of a word is target pixel 8 * firstByte + j.
+struct NarrowBlit {
+  std::uint8_t* target = nullptr;  // byte firstByte of the first target row
+  std::size_t targetRowBytes = 0;
+  const std::uint8_t* source = nullptr;  // the first source row drawn
+  std::size_t sourceRowBytes = 0;
+  std::size_t safeRows = 0;  // rows from `source` on that can be read as 8 bytes inside the bitmap
+  int rows = 0;
+  int offset = 0;  // x - 8 * firstByte: where source pixel 0 falls in the word, -55 .. 7
+  std::uint64_t mask = 0;  // the pixels left .. right
+};
+
+inline std::uint64_t loadBigEndian64(const std::uint8_t* at) {
+  std::uint64_t value = load64(at);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  return value;
+}
+inline void storeBigEndian64(std::uint8_t* at, std::uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  store64(at, value);
+}
+
+// Bits read beyond a source row's width (its padding, the next row) map to target pixels past
+// `right`, so the mask drops them; the last rows go a byte at a time so that no read leaves the bitmap.
+template <bool And, bool Invert>
+void narrowRows(const NarrowBlit& blit) {
+  std::uint8_t* target = blit.target;
+  const std::uint8_t* source = blit.source;
+  const std::uint64_t mask = blit.mask;
+  for (int row = 0; row < blit.rows; ++row, target += blit.targetRowBytes, source += blit.sourceRowBytes) {
+    std::uint64_t bits;
+    if (static_cast<std::size_t>(row) < blit.safeRows) {
+      bits = loadBigEndian64(source);
+    } else {
+      bits = 0;
+      for (std::size_t i = 0; i < blit.sourceRowBytes; ++i) bits |= static_cast<std::uint64_t>(source[i]) << (56 - 8 * i);
+    }
+    bits = blit.offset >= 0 ? bits >> blit.offset : bits << -blit.offset;
+    if constexpr (Invert) bits = ~bits;
+    std::uint64_t word = loadBigEndian64(target);
+    if constexpr (And) {
+      word &= bits | ~mask;
+    } else {
+      word = (word & ~mask) | (bits & mask);
+    }
+    storeBigEndian64(target, word);
+  }
+}
+
+using NarrowFunction = void (*)(const NarrowBlit&);
+
+// Indexed by AND * 2 + invert.
+constexpr NarrowFunction kNarrowKernels[4] = {narrowRows<false, false>, narrowRows<false, true>,
+                                              narrowRows<true, false>, narrowRows<true, true>};
+
 using RowFunction = void (*)(std::uint8_t*, const std::uint8_t*, const RowSpan&);
 
 // Indexed by AND * 4 + invert * 2 + shifted.
@@ -145,6 +205,26 @@ void blitBitmapClipped(int x, int y, const std::uint8_t* bitmap, int mode, std::
 
   const bool andMode = (mode & 0xFF) == kBlitAnd;
   const bool invert = (mode & kBlitInvert) != 0;
+  const std::size_t targetRowBytes = static_cast<std::size_t>(target.rowBytes);
+  if (span.sourceRowBytes <= 7 &&
+      static_cast<std::size_t>(bottom) * targetRowBytes + static_cast<std::size_t>(span.firstByte) + 8 <=
+          targetRowBytes * static_cast<std::size_t>(target.height)) {
+    NarrowBlit blit;
+    blit.target = targetRow(target, static_cast<int>(top)) + span.firstByte;
+    blit.targetRowBytes = targetRowBytes;
+    blit.sourceRowBytes = static_cast<std::size_t>(span.sourceRowBytes);
+    blit.source = bitmapRow(bitmap, static_cast<int>(top - y));
+    const std::size_t rowsLeft = static_cast<std::size_t>(static_cast<long long>(y) + height - top);
+    // Row r from `source` on can be read as 8 bytes when r * R + 8 <= rowsLeft * R.
+    blit.safeRows = rowsLeft * blit.sourceRowBytes >= 8 ? (rowsLeft * blit.sourceRowBytes - 8) / blit.sourceRowBytes + 1 : 0;
+    blit.rows = static_cast<int>(bottom - top + 1);
+    blit.offset = static_cast<int>(x - 8LL * span.firstByte);
+    const int from = static_cast<int>(left - 8LL * span.firstByte);
+    const int to = static_cast<int>(right - 8LL * span.firstByte);
+    blit.mask = (~0ull >> from) & (~0ull << (63 - to));
+    kNarrowKernels[(andMode ? 2 : 0) + (invert ? 1 : 0)](blit);
+    return;
+  }
   const RowFunction copyRow = kRowKernels[(andMode ? 4 : 0) + (invert ? 2 : 0) + (span.shift != 0 ? 1 : 0)];
   for (long long row = top; row <= bottom; ++row) {
     copyRow(targetRow(target, static_cast<int>(row)), bitmapRow(bitmap, static_cast<int>(row - y)), span);
