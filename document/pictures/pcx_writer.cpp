@@ -137,7 +137,8 @@ inline std::uint64_t loadLittle64(const std::uint8_t* at) {
 
 // Appends the run-length form of one row to `out`. A run ends at every byte that differs from the next
 // one: eight such tests at a time compare the row with itself one byte on, and each lane that differs
-// ends a run (its high bit set in `ends`).
+// ends a run (its high bit set in `ends`). In a word without a C0h byte whose runs all began at most 55
+// bytes before it, every run ending there is one pair.
 void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
   const std::size_t start = out.size();
   out.resize(start + 2 * row.size());
@@ -145,27 +146,38 @@ void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_
   const std::uint8_t* bytes = row.data();
   const std::size_t size = row.size();
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kC0 = 0xC0C0C0C0C0C0C0C0ull;
+  // The high bit of every lane that is not 0.
+  const auto nonZeroLanes = [](std::uint64_t x) { return (((x & kLow7) + kLow7) | x) & ~kLow7; };
   std::size_t runStart = 0;
-  const auto endRun = [&](std::size_t last) {
-    const std::uint8_t value = bytes[last];
-    const std::size_t total = last + 1 - runStart;
-    if (value != 0xC0 && total <= 63) {
-      *pair++ = static_cast<std::uint8_t>(0xC0 | total);
-      *pair++ = value;
-    } else {
-      pair = appendRun(pair, value, total);
-    }
-    runStart = last + 1;
-  };
   std::size_t at = 0;
   for (; at + 9 <= size; at += 8) {
-    const std::uint64_t differ = loadLittle64(bytes + at) ^ loadLittle64(bytes + at + 1);
-    for (std::uint64_t ends = (((differ & kLow7) + kLow7) | differ) & ~kLow7; ends != 0; ends &= ends - 1)
-      endRun(at + static_cast<std::size_t>(std::countr_zero(ends)) / 8);
+    const std::uint64_t word = loadLittle64(bytes + at);
+    std::uint64_t ends = nonZeroLanes(word ^ loadLittle64(bytes + at + 1));
+    if (ends == 0) continue;
+    if (nonZeroLanes(word ^ kC0) == ~kLow7 && runStart + 55 >= at) {
+      do {
+        const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+        pair[0] = static_cast<std::uint8_t>(0xC0 + (last + 1 - runStart));
+        pair[1] = bytes[last];
+        pair += 2;
+        runStart = last + 1;
+        ends &= ends - 1;
+      } while (ends != 0);
+      continue;
+    }
+    for (; ends != 0; ends &= ends - 1) {
+      const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+      pair = appendRun(pair, bytes[last], last + 1 - runStart);
+      runStart = last + 1;
+    }
   }
-  for (; at + 1 < size; ++at)
-    if (bytes[at] != bytes[at + 1]) endRun(at);
-  if (size > 0) endRun(size - 1);
+  for (; at + 1 < size; ++at) {
+    if (bytes[at] == bytes[at + 1]) continue;
+    pair = appendRun(pair, bytes[at], at + 1 - runStart);
+    runStart = at + 1;
+  }
+  if (size > 0) pair = appendRun(pair, bytes[size - 1], size - runStart);
   out.resize(static_cast<std::size_t>(pair - out.data()));
 }
 

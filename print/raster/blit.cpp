@@ -140,18 +140,18 @@ inline void storeBigEndian64(std::uint8_t* at, std::uint64_t value) {
 // `right`, so the mask drops them; the last rows go a byte at a time so that no read leaves the bitmap.
 template <bool And, bool Invert>
 void narrowRows(const NarrowBlit& blit) {
+  // Locals throughout: a store through a byte pointer could alias the record.
   std::uint8_t* target = blit.target;
   const std::uint8_t* source = blit.source;
   const std::uint64_t mask = blit.mask;
-  for (int row = 0; row < blit.rows; ++row, target += blit.targetRowBytes, source += blit.sourceRowBytes) {
-    std::uint64_t bits;
-    if (static_cast<std::size_t>(row) < blit.safeRows) {
-      bits = loadBigEndian64(source);
-    } else {
-      bits = 0;
-      for (std::size_t i = 0; i < blit.sourceRowBytes; ++i) bits |= static_cast<std::uint64_t>(source[i]) << (56 - 8 * i);
-    }
-    bits = blit.offset >= 0 ? bits >> blit.offset : bits << -blit.offset;
+  const std::size_t targetRowBytes = blit.targetRowBytes;
+  const std::size_t sourceRowBytes = blit.sourceRowBytes;
+  const std::size_t safeRows = std::min<std::size_t>(blit.safeRows, static_cast<std::size_t>(blit.rows));
+  const std::size_t rows = static_cast<std::size_t>(blit.rows);
+  const int right = blit.offset >= 0 ? blit.offset : 0;
+  const int left = blit.offset >= 0 ? 0 : -blit.offset;
+  const auto draw = [&](std::uint64_t bits) {
+    bits = (bits >> right) << left;
     if constexpr (Invert) bits = ~bits;
     std::uint64_t word = loadBigEndian64(target);
     if constexpr (And) {
@@ -160,6 +160,15 @@ void narrowRows(const NarrowBlit& blit) {
       word = (word & ~mask) | (bits & mask);
     }
     storeBigEndian64(target, word);
+    target += targetRowBytes;
+    source += sourceRowBytes;
+  };
+  std::size_t row = 0;
+  for (; row < safeRows; ++row) draw(loadBigEndian64(source));
+  for (; row < rows; ++row) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < sourceRowBytes; ++i) bits |= static_cast<std::uint64_t>(source[i]) << (56 - 8 * i);
+    draw(bits);
   }
 }
 
