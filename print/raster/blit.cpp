@@ -119,9 +119,10 @@ struct NarrowBlit {
   std::uint8_t* target = nullptr;  // byte firstByte of the first target row
   std::size_t targetRowBytes = 0;
   const std::uint8_t* source = nullptr;  // the first source row drawn
-  std::size_t sourceRowBytes = 0;
-  std::size_t safeRows = 0;  // rows from `source` on that can be read as 8 bytes inside the bitmap
-  int rows = 0;
+  std::size_t sourceRowBytes = 0;  // R
+  std::size_t sourceOffset = 0;    // of `source` in the bitmap block
+  std::size_t blockSize = 0;       // of the bitmap block
+  std::size_t rows = 0;
   int offset = 0;  // x - 8 * firstByte: where source pixel 0 falls in the word, -55 .. 7
   std::uint64_t mask = 0;  // the pixels left .. right
 };
@@ -137,7 +138,9 @@ inline void storeBigEndian64(std::uint8_t* at, std::uint64_t value) {
 }
 
 // Bits read beyond a source row's width (its padding, the next row) map to target pixels past
-// `right`, so the mask drops them; the last rows go a byte at a time so that no read leaves the bitmap.
+// `right`, so the mask drops them. No read leaves the bitmap block: a row is read as the 8 bytes from
+// its start, or the last rows as the 8 bytes that end with them, or (in a block under 8 bytes) a byte
+// at a time.
 template <bool And, bool Invert>
 void narrowRows(const NarrowBlit& blit) {
   // Locals throughout: a store through a byte pointer could alias the record.
@@ -146,8 +149,7 @@ void narrowRows(const NarrowBlit& blit) {
   const std::uint64_t mask = blit.mask;
   const std::size_t targetRowBytes = blit.targetRowBytes;
   const std::size_t sourceRowBytes = blit.sourceRowBytes;
-  const std::size_t safeRows = std::min<std::size_t>(blit.safeRows, static_cast<std::size_t>(blit.rows));
-  const std::size_t rows = static_cast<std::size_t>(blit.rows);
+  const std::size_t rows = blit.rows;
   const int right = blit.offset >= 0 ? blit.offset : 0;
   const int left = blit.offset >= 0 ? 0 : -blit.offset;
   const auto draw = [&](std::uint64_t bits) {
@@ -163,8 +165,19 @@ void narrowRows(const NarrowBlit& blit) {
     target += targetRowBytes;
     source += sourceRowBytes;
   };
+  // Rows r with offset + r * R + 8 <= block size read forward.
+  const std::size_t end = blit.sourceOffset + rows * sourceRowBytes;
+  std::size_t forward = 0;
+  if (blit.blockSize >= blit.sourceOffset + 8)
+    forward = std::min(rows, (blit.blockSize - blit.sourceOffset - 8) / sourceRowBytes + 1);
   std::size_t row = 0;
-  for (; row < safeRows; ++row) draw(loadBigEndian64(source));
+  for (; row < forward; ++row) draw(loadBigEndian64(source));
+  if (row == rows) return;
+  if (blit.sourceOffset + (row + 1) * sourceRowBytes >= 8 && end <= blit.blockSize) {
+    const int up = static_cast<int>(64 - 8 * sourceRowBytes);
+    for (; row < rows; ++row) draw(loadBigEndian64(source + sourceRowBytes - 8) << up);
+    return;
+  }
   for (; row < rows; ++row) {
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < sourceRowBytes; ++i) bits |= static_cast<std::uint64_t>(source[i]) << (56 - 8 * i);
@@ -203,37 +216,38 @@ void blitBitmapClipped(int x, int y, const std::uint8_t* bitmap, int mode, std::
   const long long bottom = std::min<long long>(static_cast<long long>(y) + height - 1, clip.y2);
   if (left > right || top > bottom) return;
 
-  RowSpan span;
-  span.shift = x & 7;
-  span.q = (x - span.shift) / 8;
-  span.firstByte = static_cast<int>(left >> 3);
-  span.lastByte = static_cast<int>(right >> 3);
-  span.leftMask = static_cast<std::uint8_t>(0xFF >> (left & 7));
-  span.rightMask = static_cast<std::uint8_t>(0xFF << (7 - (right & 7)));
-  span.sourceRowBytes = bitmapRowBytes(width);
-
+  const int sourceRowBytes = bitmapRowBytes(width);
+  const int firstByte = static_cast<int>(left >> 3);
   const bool andMode = (mode & 0xFF) == kBlitAnd;
   const bool invert = (mode & kBlitInvert) != 0;
   const std::size_t targetRowBytes = static_cast<std::size_t>(target.rowBytes);
-  if (span.sourceRowBytes <= 7 &&
-      static_cast<std::size_t>(bottom) * targetRowBytes + static_cast<std::size_t>(span.firstByte) + 8 <=
+  if (sourceRowBytes <= 7 &&
+      static_cast<std::size_t>(bottom) * targetRowBytes + static_cast<std::size_t>(firstByte) + 8 <=
           targetRowBytes * static_cast<std::size_t>(target.height)) {
     NarrowBlit blit;
-    blit.target = targetRow(target, static_cast<int>(top)) + span.firstByte;
+    blit.target = target.bits + static_cast<std::size_t>(top) * targetRowBytes + firstByte;
     blit.targetRowBytes = targetRowBytes;
-    blit.sourceRowBytes = static_cast<std::size_t>(span.sourceRowBytes);
-    blit.source = bitmapRow(bitmap, static_cast<int>(top - y));
-    const std::size_t rowsLeft = static_cast<std::size_t>(static_cast<long long>(y) + height - top);
-    // Row r from `source` on can be read as 8 bytes when r * R + 8 <= rowsLeft * R.
-    blit.safeRows = rowsLeft * blit.sourceRowBytes >= 8 ? (rowsLeft * blit.sourceRowBytes - 8) / blit.sourceRowBytes + 1 : 0;
-    blit.rows = static_cast<int>(bottom - top + 1);
-    blit.offset = static_cast<int>(x - 8LL * span.firstByte);
-    const int from = static_cast<int>(left - 8LL * span.firstByte);
-    const int to = static_cast<int>(right - 8LL * span.firstByte);
+    blit.sourceRowBytes = static_cast<std::size_t>(sourceRowBytes);
+    blit.sourceOffset = kBitmapHeaderSize + static_cast<std::size_t>(top - y) * blit.sourceRowBytes;
+    blit.source = bitmap + blit.sourceOffset;
+    blit.blockSize = kBitmapHeaderSize + static_cast<std::size_t>(height) * blit.sourceRowBytes;
+    blit.rows = static_cast<std::size_t>(bottom - top + 1);
+    blit.offset = static_cast<int>(x - 8LL * firstByte);
+    const int from = static_cast<int>(left & 7);
+    const int to = static_cast<int>(right - 8LL * firstByte);
     blit.mask = (~0ull >> from) & (~0ull << (63 - to));
     kNarrowKernels[(andMode ? 2 : 0) + (invert ? 1 : 0)](blit);
     return;
   }
+
+  RowSpan span;
+  span.shift = x & 7;
+  span.q = x >> 3;
+  span.firstByte = firstByte;
+  span.lastByte = static_cast<int>(right >> 3);
+  span.leftMask = static_cast<std::uint8_t>(0xFF >> (left & 7));
+  span.rightMask = static_cast<std::uint8_t>(0xFF << (7 - (right & 7)));
+  span.sourceRowBytes = sourceRowBytes;
   const RowFunction copyRow = kRowKernels[(andMode ? 4 : 0) + (invert ? 2 : 0) + (span.shift != 0 ? 1 : 0)];
   for (long long row = top; row <= bottom; ++row) {
     copyRow(targetRow(target, static_cast<int>(row)), bitmapRow(bitmap, static_cast<int>(row - y)), span);

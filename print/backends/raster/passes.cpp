@@ -213,6 +213,23 @@ void transposeBytes(std::uint64_t (&words)[8]) {
   for (std::uint64_t& w : words) w = __builtin_bswap64(w);
 }
 
+// The bytes of `word`, high byte first, at out[0], out[step], ... out[7 * step].
+inline void spreadBytes(std::uint8_t* out, std::size_t step, std::uint64_t word) {
+  if (step == 1) {
+    word = __builtin_bswap64(word);
+    std::memcpy(out, &word, 8);
+    return;
+  }
+  out[0] = static_cast<std::uint8_t>(word >> 56);
+  out[step] = static_cast<std::uint8_t>(word >> 48);
+  out[2 * step] = static_cast<std::uint8_t>(word >> 40);
+  out[3 * step] = static_cast<std::uint8_t>(word >> 32);
+  out[4 * step] = static_cast<std::uint8_t>(word >> 24);
+  out[5 * step] = static_cast<std::uint8_t>(word >> 16);
+  out[6 * step] = static_cast<std::uint8_t>(word >> 8);
+  out[7 * step] = static_cast<std::uint8_t>(word);
+}
+
 // Column mode with 8 dots to the byte: eight rows at a time, a band byte column at a time. Rows
 // beyond the pass or the band read as white. (Locals throughout: a store through a byte pointer could
 // alias the state.)
@@ -279,8 +296,7 @@ void buildColumnBytes() {
         std::uint8_t* out = buffer + index;
         const std::uint64_t columns = transposeBits(words[j]);
         if (xorForm) {
-          const std::uint64_t sent = columns ^ xorWord;
-          for (int c = 0; c < 8; ++c) out[c * bpc] = static_cast<std::uint8_t>(sent >> (56 - 8 * c));
+          spreadBytes(out, bpc, columns ^ xorWord);
           continue;
         }
         for (int c = 0; c < 8; ++c) out[c * bpc] = table[static_cast<std::uint8_t>(columns >> (56 - 8 * c))];
