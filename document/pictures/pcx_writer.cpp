@@ -135,6 +135,11 @@ inline std::uint64_t loadLittle64(const std::uint8_t* at) {
   return value;
 }
 
+inline void storeLittle64(std::uint8_t* at, std::uint64_t value) {
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  std::memcpy(at, &value, sizeof value);
+}
+
 // Appends the run-length form of one row to `out`. A run ends at every byte that differs from the next
 // one: eight such tests at a time compare the row with itself one byte on, and each lane that differs
 // ends a run (its high bit set in `ends`). In a word without a C0h byte whose runs all began at most 55
@@ -155,7 +160,21 @@ void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_
     const std::uint64_t word = loadLittle64(bytes + at);
     std::uint64_t ends = nonZeroLanes(word ^ loadLittle64(bytes + at + 1));
     if (ends == 0) continue;
-    if (nonZeroLanes(word ^ kC0) == ~kLow7 && runStart + 55 >= at) {
+    const bool noC0 = nonZeroLanes(word ^ kC0) == ~kLow7;
+    if (noC0 && ends == ~kLow7 && runStart == at) {
+      // Eight runs of one byte each (most of a row through text): C1h before every byte.
+      const auto spread = [](std::uint64_t four) {  // bytes 0 .. 3 into the high halves of 16-bit lanes
+        four = (four | (four << 16)) & 0x0000FFFF0000FFFFull;
+        four = (four | (four << 8)) & 0x00FF00FF00FF00FFull;
+        return (four << 8) | 0x00C100C100C100C1ull;
+      };
+      storeLittle64(pair, spread(word & 0xFFFFFFFFull));
+      storeLittle64(pair + 8, spread(word >> 32));
+      pair += 16;
+      runStart = at + 8;
+      continue;
+    }
+    if (noC0 && runStart + 55 >= at) {
       do {
         const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
         pair[0] = static_cast<std::uint8_t>(0xC0 + (last + 1 - runStart));
