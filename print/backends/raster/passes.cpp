@@ -232,10 +232,11 @@ inline void spreadBytes(std::uint8_t* out, std::size_t step, std::uint64_t word)
 
 // Column mode with 8 dots to the byte: eight rows at a time, a band byte column at a time. Rows
 // beyond the pass or the band read as white. (Locals throughout: a store through a byte pointer could
-// alias the state.)
-void buildColumnBytes() {
+// alias the state.) Step: the bytes per column when it is known here (the printers' 1 to 3), else 0.
+template <std::size_t Step>
+void buildColumnBytesOf() {
   const int passEnd = std::min(s.row + s.passRows, s.rows);
-  const std::size_t bpc = static_cast<std::size_t>(s.bytesPerColumn);
+  const std::size_t bpc = Step != 0 ? Step : static_cast<std::size_t>(s.bytesPerColumn);
   std::uint8_t* const buffer = s.lineBuffer.data();
   const std::size_t size = s.lineBuffer.size();
   const std::uint8_t* const table = s.transformed.data();
@@ -285,10 +286,13 @@ void buildColumnBytes() {
       }
       if (all == ~0ull) continue;
       transposeBytes(words);
+      // Whether all 64 dot columns of the block lie inside the extent and the buffer.
+      const bool inside = 8 * b >= leftDot && 8 * (b + 8) - 1 <= rightDot &&
+                          static_cast<std::size_t>(8 * (b + 8) - 1) * bpc + k < size;
       for (int j = 0; j < 8; ++j) {
         const int x = 8 * (b + j);
         const std::size_t index = static_cast<std::size_t>(x) * bpc + k;
-        if (x < leftDot || x + 7 > rightDot || index + 7 * bpc >= size) {
+        if (!inside && (x < leftDot || x + 7 > rightDot || index + 7 * bpc >= size)) {
           put(b + j, words[j]);
           continue;
         }
@@ -307,6 +311,15 @@ void buildColumnBytes() {
       if (b == lastByte) dots |= lastMask * 0x0101010101010101ull;
       put(b, dots);
     }
+  }
+}
+
+void buildColumnBytes() {
+  switch (s.bytesPerColumn) {
+    case 1: return buildColumnBytesOf<1>();
+    case 2: return buildColumnBytesOf<2>();
+    case 3: return buildColumnBytesOf<3>();
+    default: return buildColumnBytesOf<0>();
   }
 }
 
