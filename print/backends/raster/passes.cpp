@@ -198,36 +198,30 @@ std::uint64_t transposeBits(std::uint64_t x) {
 }
 
 // Eight words of eight band bytes (word i: row i, read from memory, so byte j is band byte column j)
-// turned into the dots of each byte column as transposeBits takes them (word j: column j, row 0 in
-// the high byte).
-void transposeBytes(std::uint64_t (&words)[8]) {
+// turned into their dot columns: byte j of word p becomes the column of dot 8j + p, top row in the
+// high bit. Each step swaps the off-diagonal blocks of every 8 x 8 dot square at once.
+[[gnu::always_inline]] inline void transposeDots(std::uint64_t (&words)[8]) {
   static_assert(std::endian::native == std::endian::little);
   const auto swap = [&words](int a, int b, int shift, std::uint64_t mask) {
-    const std::uint64_t t = ((words[a] >> shift) ^ words[b]) & mask;
+    const std::uint64_t t = ((words[a] << shift) ^ words[b]) & mask;
     words[b] ^= t;
-    words[a] ^= t << shift;
+    words[a] ^= t >> shift;
   };
-  for (int r = 0; r < 8; r += 2) swap(r, r + 1, 8, 0x00FF00FF00FF00FFull);
-  for (int r : {0, 1, 4, 5}) swap(r, r + 2, 16, 0x0000FFFF0000FFFFull);
-  for (int r = 0; r < 4; ++r) swap(r, r + 4, 32, 0x00000000FFFFFFFFull);
-  for (std::uint64_t& w : words) w = __builtin_bswap64(w);
+  for (int r : {0, 1, 2, 3}) swap(r, r + 4, 4, 0xF0F0F0F0F0F0F0F0ull);
+  for (int r : {0, 1, 4, 5}) swap(r, r + 2, 2, 0xCCCCCCCCCCCCCCCCull);
+  for (int r : {0, 2, 4, 6}) swap(r, r + 1, 1, 0xAAAAAAAAAAAAAAAAull);
 }
 
-// The bytes of `word`, high byte first, at out[0], out[step], ... out[7 * step].
-inline void spreadBytes(std::uint8_t* out, std::size_t step, std::uint64_t word) {
-  if (step == 1) {
-    word = __builtin_bswap64(word);
-    std::memcpy(out, &word, 8);
-    return;
-  }
-  out[0] = static_cast<std::uint8_t>(word >> 56);
-  out[step] = static_cast<std::uint8_t>(word >> 48);
-  out[2 * step] = static_cast<std::uint8_t>(word >> 40);
-  out[3 * step] = static_cast<std::uint8_t>(word >> 32);
-  out[4 * step] = static_cast<std::uint8_t>(word >> 24);
-  out[5 * step] = static_cast<std::uint8_t>(word >> 16);
-  out[6 * step] = static_cast<std::uint8_t>(word >> 8);
-  out[7 * step] = static_cast<std::uint8_t>(word);
+// The bytes of `word`, low byte first, at out[0], out[stride], ... out[7 * stride].
+[[gnu::always_inline]] inline void scatterBytes(std::uint8_t* out, std::size_t stride, std::uint64_t word) {
+  out[0] = static_cast<std::uint8_t>(word);
+  out[stride] = static_cast<std::uint8_t>(word >> 8);
+  out[2 * stride] = static_cast<std::uint8_t>(word >> 16);
+  out[3 * stride] = static_cast<std::uint8_t>(word >> 24);
+  out[4 * stride] = static_cast<std::uint8_t>(word >> 32);
+  out[5 * stride] = static_cast<std::uint8_t>(word >> 40);
+  out[6 * stride] = static_cast<std::uint8_t>(word >> 48);
+  out[7 * stride] = static_cast<std::uint8_t>(word >> 56);
 }
 
 // Column mode with 8 dots to the byte: eight rows at a time, a band byte column at a time. Rows
@@ -285,25 +279,23 @@ void buildColumnBytesOf() {
         all &= words[i];
       }
       if (all == ~0ull) continue;
-      transposeBytes(words);
-      // Whether all 64 dot columns of the block lie inside the extent and the buffer.
-      const bool inside = 8 * b >= leftDot && 8 * (b + 8) - 1 <= rightDot &&
-                          static_cast<std::size_t>(8 * (b + 8) - 1) * bpc + k < size;
-      for (int j = 0; j < 8; ++j) {
-        const int x = 8 * (b + j);
-        const std::size_t index = static_cast<std::size_t>(x) * bpc + k;
-        if (!inside && (x < leftDot || x + 7 > rightDot || index + 7 * bpc >= size)) {
-          put(b + j, words[j]);
-          continue;
-        }
-        if (words[j] == ~0ull) continue;  // white dots: the buffer holds them already
-        std::uint8_t* out = buffer + index;
-        const std::uint64_t columns = transposeBits(words[j]);
+      // A block that would reach past the buffer goes a byte column at a time.
+      if (static_cast<std::size_t>(8 * (b + 8) - 1) * bpc + k >= size) {
+        for (int j = 0; j < 8; ++j) put(b + j, dotsAt(b + j));
+        continue;
+      }
+      // All 64 columns, white ones too, even outside the extent (whose dots are white in every row
+      // read): a white column writes the fill the buffer holds.
+      transposeDots(words);
+      std::uint8_t* const base = buffer + static_cast<std::size_t>(8 * b) * bpc + k;
+      for (int p = 0; p < 8; ++p) {
+        std::uint8_t* const out = base + static_cast<std::size_t>(p) * bpc;
         if (xorForm) {
-          spreadBytes(out, bpc, columns ^ xorWord);
-          continue;
+          scatterBytes(out, 8 * bpc, words[p] ^ xorWord);
+        } else {
+          std::uint64_t columns = words[p];
+          for (std::size_t j = 0; j < 8; ++j, columns >>= 8) out[8 * j * bpc] = table[static_cast<std::uint8_t>(columns)];
         }
-        for (int c = 0; c < 8; ++c) out[c * bpc] = table[static_cast<std::uint8_t>(columns >> (56 - 8 * c))];
       }
     }
     for (; b <= lastB; ++b) {
