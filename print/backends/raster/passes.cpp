@@ -120,42 +120,48 @@ int passRowsFor(int r) {
   return columnMode() ? B - r - s.top : 1;
 }
 
-// The first and last byte of band row y that hold ink (a byte other than FFh, the dots beyond the width
-// read as white); false for a blank row. Whole words are skipped while they are white.
-bool inkedBytes(int y, int& first, int& last) {
-  const std::uint8_t* row = s.band + static_cast<std::size_t>(y) * s.rowBytes;
-  const int body = s.rowBytes - 1;  // the last byte is read through bandByte for its mask
-  int b = 0;
-  for (std::uint64_t word; b + 8 <= body && (std::memcpy(&word, row + b, 8), word == ~0ull);) b += 8;
-  while (b < s.rowBytes && bandByte(y, b) == 0xFF) ++b;
-  if (b == s.rowBytes) return false;
-  first = b;
-  int e = s.rowBytes - 1;
-  if (bandByte(y, e) == 0xFF) {
-    --e;
-    for (std::uint64_t word; e - 7 > b && (std::memcpy(&word, row + e - 7, 8), word == ~0ull);) e -= 8;
-    while (row[e] == 0xFF) --e;
-  }
-  last = e;
-  return true;
-}
-
-// The leftmost and rightmost inked dot over the pass's rows inside the band; -1 when it is blank.
+// The leftmost and rightmost inked dot over the pass's rows inside the band; -1 when it is blank. The
+// rows are taken together: a byte column (a word of eight, while they lie before the row's last byte,
+// whose spare dots are read as white) holds ink when the AND of its rows is not all white.
 void passExtent() {
   s.leftDot = -1;
   s.rightDot = -1;
   const int step = interleaved() ? 2 : 1;
   const int count = interleaved() ? 8 : s.passRows;
-  for (int i = 0; i < count; ++i) {
-    const int y = s.row + i * step;
-    if (y < 0 || y >= s.rows) continue;
-    int b = 0, e = 0;
-    if (!inkedBytes(y, b, e)) continue;
-    const int left = 8 * b + std::countl_zero(static_cast<std::uint8_t>(~bandByte(y, b)));
-    const int right = 8 * e + 7 - std::countr_zero(static_cast<std::uint8_t>(~bandByte(y, e)));
-    s.leftDot = s.leftDot < 0 ? left : std::min(s.leftDot, left);
-    s.rightDot = std::max(s.rightDot, right);
+  const int from = s.row;  // 0 .. rows - 1
+  int to = std::min(s.row + step * (count - 1), s.rows - 1);
+  if (from < 0 || from > to) return;
+  to = from + step * ((to - from) / step);  // the last row of the pass inside the band
+  const std::size_t stride = static_cast<std::size_t>(step) * s.rowBytes;
+  const std::uint8_t* const first = s.band + static_cast<std::size_t>(from) * s.rowBytes;
+  const std::uint8_t* const end = s.band + static_cast<std::size_t>(to) * s.rowBytes + stride;
+  const auto wordAt = [&](int b) {
+    std::uint64_t all = ~0ull;
+    for (const std::uint8_t* row = first; row != end; row += stride) {
+      std::uint64_t word;
+      std::memcpy(&word, row + b, 8);
+      all &= word;
+    }
+    return all;
+  };
+  const auto byteAt = [&](int b) {
+    std::uint8_t all = 0xFF;
+    for (const std::uint8_t* row = first; row != end; row += stride) all &= row[b];
+    return b == s.rowBytes - 1 ? static_cast<std::uint8_t>(all | ~s.lastByteMask) : all;
+  };
+  const int body = s.rowBytes - 1;
+  int b = 0;
+  while (b + 8 <= body && wordAt(b) == ~0ull) b += 8;
+  while (b < s.rowBytes && byteAt(b) == 0xFF) ++b;
+  if (b == s.rowBytes) return;
+  int e = s.rowBytes - 1;
+  if (byteAt(e) == 0xFF) {
+    --e;
+    while (e - 7 > b && wordAt(e - 7) == ~0ull) e -= 8;
+    while (byteAt(e) == 0xFF) --e;
   }
+  s.leftDot = 8 * b + std::countl_zero(static_cast<std::uint8_t>(~byteAt(b)));
+  s.rightDot = 8 * e + 7 - std::countr_zero(static_cast<std::uint8_t>(~byteAt(e)));
 }
 
 // Column byte k of column x: white dots add their bits (top dot in the high bit).
