@@ -213,13 +213,23 @@ std::uint64_t transposeBits(std::uint64_t x) {
     words[b] ^= t;
     words[a] ^= t >> shift;
   };
-  for (int r : {0, 1, 2, 3}) swap(r, r + 4, 4, 0xF0F0F0F0F0F0F0F0ull);
-  for (int r : {0, 1, 4, 5}) swap(r, r + 2, 2, 0xCCCCCCCCCCCCCCCCull);
-  for (int r : {0, 2, 4, 6}) swap(r, r + 1, 1, 0xAAAAAAAAAAAAAAAAull);
+  constexpr std::uint64_t k4 = 0xF0F0F0F0F0F0F0F0ull, k2 = 0xCCCCCCCCCCCCCCCCull, k1 = 0xAAAAAAAAAAAAAAAAull;
+  swap(0, 4, 4, k4);
+  swap(1, 5, 4, k4);
+  swap(2, 6, 4, k4);
+  swap(3, 7, 4, k4);
+  swap(0, 2, 2, k2);
+  swap(1, 3, 2, k2);
+  swap(4, 6, 2, k2);
+  swap(5, 7, 2, k2);
+  swap(0, 1, 1, k1);
+  swap(2, 3, 1, k1);
+  swap(4, 5, 1, k1);
+  swap(6, 7, 1, k1);
 }
 
 // The bytes of `word`, low byte first, at out[0], out[stride], ... out[7 * stride].
-[[gnu::always_inline]] inline void scatterBytes(std::uint8_t* out, std::size_t stride, std::uint64_t word) {
+inline void scatterBytes(std::uint8_t* out, std::size_t stride, std::uint64_t word) {
   out[0] = static_cast<std::uint8_t>(word);
   out[stride] = static_cast<std::uint8_t>(word >> 8);
   out[2 * stride] = static_cast<std::uint8_t>(word >> 16);
