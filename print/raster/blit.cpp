@@ -7,8 +7,9 @@
 // the same). Only the first and last target bytes of a row need masks and bounds-checked source reads;
 // the bytes between them read source bytes that always lie inside the row, and go 8 at a time.
 //
-// A bitmap no more than 7 bytes wide (every glyph of text sizes) takes a path of its own: a source row
-// lands in at most 8 target bytes, so each row is one 64-bit read, shift, mask and write of the target.
+// A bitmap no more than 7 bytes wide (every glyph of text sizes) whose left edge is not clipped past its
+// first target byte takes a path of its own: a source row lands in at most 8 target bytes, so each row
+// is one 64-bit read, shift, mask and write of the target.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -123,7 +124,7 @@ struct NarrowBlit {
   std::size_t sourceOffset = 0;    // of `source` in the bitmap block
   std::size_t blockSize = 0;       // of the bitmap block
   std::size_t rows = 0;
-  int offset = 0;  // x - 8 * firstByte: where source pixel 0 falls in the word, -55 .. 7
+  int offset = 0;  // x - 8 * firstByte: where source pixel 0 falls in the word, 0 .. 7
   std::uint64_t mask = 0;  // the pixels left .. right
 };
 
@@ -150,10 +151,9 @@ void narrowRows(const NarrowBlit& blit) {
   const std::size_t targetRowBytes = blit.targetRowBytes;
   const std::size_t sourceRowBytes = blit.sourceRowBytes;
   const std::size_t rows = blit.rows;
-  const int right = blit.offset >= 0 ? blit.offset : 0;
-  const int left = blit.offset >= 0 ? 0 : -blit.offset;
+  const int offset = blit.offset;
   const auto draw = [&](std::uint64_t bits) {
-    bits = (bits >> right) << left;
+    bits >>= offset;
     if constexpr (Invert) bits = ~bits;
     std::uint64_t word = loadBigEndian64(target);
     if constexpr (And) {
@@ -221,7 +221,7 @@ void blitBitmapClipped(int x, int y, const std::uint8_t* bitmap, int mode, std::
   const bool andMode = (mode & 0xFF) == kBlitAnd;
   const bool invert = (mode & kBlitInvert) != 0;
   const std::size_t targetRowBytes = static_cast<std::size_t>(target.rowBytes);
-  if (sourceRowBytes <= 7 &&
+  if (sourceRowBytes <= 7 && x >= 8LL * firstByte &&
       static_cast<std::size_t>(bottom) * targetRowBytes + static_cast<std::size_t>(firstByte) + 8 <=
           targetRowBytes * static_cast<std::size_t>(target.height)) {
     NarrowBlit blit;
