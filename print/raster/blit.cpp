@@ -165,7 +165,7 @@ void narrowRows(const NarrowBlit& blit) {
     target += targetRowBytes;
     source += sourceRowBytes;
   };
-  // Rows r with offset + r * R + 8 <= block size read forward.
+  // Rows r with sourceOffset + r * R + 8 <= blockSize read forward.
   const std::size_t end = blit.sourceOffset + rows * sourceRowBytes;
   std::size_t forward = 0;
   if (blit.blockSize >= blit.sourceOffset + 8)

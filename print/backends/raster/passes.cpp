@@ -205,7 +205,8 @@ std::uint64_t transposeBits(std::uint64_t x) {
 
 // Eight words of eight band bytes (word i: row i, read from memory, so byte j is band byte column j)
 // turned into their dot columns: byte j of word p becomes the column of dot 8j + p, top row in the
-// high bit. Each step swaps the off-diagonal blocks of every 8 x 8 dot square at once.
+// high bit. Each step swaps the off-diagonal blocks of every 8 x 8 dot square at once. (Always inlined,
+// so that the words stay in registers.)
 [[gnu::always_inline]] inline void transposeDots(std::uint64_t (&words)[8]) {
   static_assert(std::endian::native == std::endian::little);
   const auto swap = [&words](int a, int b, int shift, std::uint64_t mask) {
