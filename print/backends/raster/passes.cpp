@@ -241,6 +241,16 @@ inline void scatterBytes(std::uint8_t* out, std::size_t stride, std::uint64_t wo
   out[7 * stride] = static_cast<std::uint8_t>(word >> 56);
 }
 
+// The row that rows beyond the pass read from, so that the loops of the column bytes need no test.
+const std::array<std::uint8_t, kBandBytes>& whiteRow() {
+  static const std::array<std::uint8_t, kBandBytes> white = [] {
+    std::array<std::uint8_t, kBandBytes> row{};
+    row.fill(0xFF);
+    return row;
+  }();
+  return white;
+}
+
 // Column mode with 8 dots to the byte: eight rows at a time, a band byte column at a time. Rows
 // beyond the pass or the band read as white. (Locals throughout: a store through a byte pointer could
 // alias the state.) Step: the bytes per column when it is known here (the printers' 1 to 3), else 0.
@@ -259,17 +269,11 @@ void buildColumnBytesOf() {
   // With a transform that is an exclusive or, eight column bytes are turned at once.
   const bool xorForm = s.transformIsXor;
   const std::uint64_t xorWord = table[0] * 0x0101010101010101ull;
-  // Rows beyond the pass read from a white row, so the loops below need no test.
-  static const std::array<std::uint8_t, kBandBytes> white = [] {
-    std::array<std::uint8_t, kBandBytes> row{};
-    row.fill(0xFF);
-    return row;
-  }();
   for (std::size_t k = 0; k < bpc; ++k) {
     const int firstRow = s.row + 8 * static_cast<int>(k);
     const std::uint8_t* rows[8];
     for (int i = 0; i < 8; ++i)
-      rows[i] = firstRow + i < passEnd ? s.band + static_cast<std::size_t>(firstRow + i) * s.rowBytes : white.data();
+      rows[i] = firstRow + i < passEnd ? s.band + static_cast<std::size_t>(firstRow + i) * s.rowBytes : whiteRow().data();
     // The column bytes of band byte column b, whose dots are `dots` (see transposeBits).
     const auto put = [&](int b, std::uint64_t dots) {
       if (dots == ~0ull && whiteIsFill) return;  // white dots: the buffer holds them already
