@@ -129,24 +129,23 @@ void passExtent() {
   const int step = interleaved() ? 2 : 1;
   const int count = interleaved() ? 8 : s.passRows;
   const int from = s.row;  // 0 .. rows - 1
-  int to = std::min(s.row + step * (count - 1), s.rows - 1);
+  const int to = std::min(s.row + step * (count - 1), s.rows - 1);
   if (from < 0 || from > to) return;
-  to = from + step * ((to - from) / step);  // the last row of the pass inside the band
   const std::size_t stride = static_cast<std::size_t>(step) * s.rowBytes;
   const std::uint8_t* const first = s.band + static_cast<std::size_t>(from) * s.rowBytes;
-  const std::uint8_t* const end = s.band + static_cast<std::size_t>(to) * s.rowBytes + stride;
+  const int rows = (to - from) / step + 1;
   const auto wordAt = [&](int b) {
     std::uint64_t all = ~0ull;
-    for (const std::uint8_t* row = first; row != end; row += stride) {
+    for (int i = 0; i < rows; ++i) {
       std::uint64_t word;
-      std::memcpy(&word, row + b, 8);
+      std::memcpy(&word, first + static_cast<std::size_t>(i) * stride + b, 8);
       all &= word;
     }
     return all;
   };
   const auto byteAt = [&](int b) {
     std::uint8_t all = 0xFF;
-    for (const std::uint8_t* row = first; row != end; row += stride) all &= row[b];
+    for (int i = 0; i < rows; ++i) all &= first[static_cast<std::size_t>(i) * stride + b];
     return b == s.rowBytes - 1 ? static_cast<std::uint8_t>(all | ~s.lastByteMask) : all;
   };
   const int body = s.rowBytes - 1;
