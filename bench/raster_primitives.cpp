@@ -1,8 +1,9 @@
-// links: ik_raster
+// links: ik_raster ik_pictures
 // The hot loops of the print manager's raster back ends on one 300 dpi letter page (2400 x 3300 dots),
 // drawn as the back ends draw it: in bands of 32768 bytes (109 rows), each band cleared to white and
 // every object redrawn into it, clipped. One iteration is one page. Beside the page workloads, the glyph
-// page is also blitted by a plain pixel-by-pixel copy, the baseline the byte-wise kernels must beat.
+// page is also blitted by a plain pixel-by-pixel copy, the baseline the byte-wise kernels must beat, and
+// its rows are run-length coded as a DCX page's rows are.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "document/pictures/bitmap.h"
+#include "document/pictures/pcx_writer.h"
 #include "print/raster/raster.h"
 #include "print/raster/shapes.h"
 
@@ -151,6 +153,29 @@ void GlyphBlitsPagePerPixel(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(page.glyphs.size()));
 }
 BENCHMARK(GlyphBlitsPagePerPixel)->Unit(benchmark::kMillisecond);
+
+// The text page's rows, drawn band by band, each run-length coded as a PCX row.
+void GlyphRowsToPcx(benchmark::State& state) {
+  const TextPage& page = textPage();
+  std::vector<std::uint8_t> encoded;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    forEachBand([&](int top) {
+      for (const Glyph& g : page.glyphs) {
+        if (g.y + 42 <= top || g.y >= top + kBandRows) continue;
+        blitBitmapClipped(g.x, g.y - top, page.glyph.data(), kBlitAnd | kBlitInvert);
+      }
+      const int rows = std::min(kBandRows, kPageHeight - top);
+      for (int y = 0; y < rows; ++y) {
+        pcxEncodeRow({bandBuffer().data() + y * kRowBytes, static_cast<std::size_t>(kRowBytes)}, encoded);
+        bytes += static_cast<std::int64_t>(encoded.size());
+      }
+    });
+  }
+  benchmark::DoNotOptimize(bytes);
+  countPageBytes(state);
+}
+BENCHMARK(GlyphRowsToPcx)->Unit(benchmark::kMillisecond);
 
 // A full-page picture as the bitmap scaler hands it over: one row bitmap per page row, replace mode;
 // argument 0 places it on the byte grid, 5 off it.

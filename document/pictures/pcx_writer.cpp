@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -108,33 +109,94 @@ void closeHandle() {
 
 namespace {
 
-// Appends the run-length form of one row to `out`.
+// The pairs of one run of `total` equal bytes: pieces of at most 63, and a C0h byte always alone (its
+// pair could not be told from a count).
+std::uint8_t* appendRun(std::uint8_t* pair, std::uint8_t value, std::size_t total) {
+  if (value == 0xC0) {
+    for (; total > 0; --total) {
+      *pair++ = 0xC1;
+      *pair++ = value;
+    }
+    return pair;
+  }
+  for (; total > 63; total -= 63) {
+    *pair++ = 0xFF;
+    *pair++ = value;
+  }
+  *pair++ = static_cast<std::uint8_t>(0xC0 | total);
+  *pair++ = value;
+  return pair;
+}
+
+inline std::uint64_t loadLittle64(const std::uint8_t* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return value;
+}
+
+inline void storeLittle64(std::uint8_t* at, std::uint64_t value) {
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  std::memcpy(at, &value, sizeof value);
+}
+
+// Appends the run-length form of one row to `out`. A run ends at every byte that differs from the next
+// one: eight such tests at a time compare the row with itself one byte on, and each lane that differs
+// ends a run (its high bit set in `ends`). In a word without a C0h byte whose runs all began at most 55
+// bytes before it, every run ending there is one pair.
 void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
   const std::size_t start = out.size();
   out.resize(start + 2 * row.size());
   std::uint8_t* pair = out.data() + start;
   const std::uint8_t* bytes = row.data();
   const std::size_t size = row.size();
-  for (std::size_t at = 0; at < size;) {
-    const std::uint8_t value = bytes[at];
-    std::size_t length = 1;
-    if (value != 0xC0) {
-      // Eight bytes at a time while they all repeat the value: long white runs are most of a page.
-      const std::uint64_t repeated = 0x0101010101010101ull * value;
-      while (at + length < size && length < 63) {
-        std::uint64_t word = 0;
-        if (length + 8 <= 63 && at + length + 8 <= size && (std::memcpy(&word, bytes + at + length, 8), word == repeated)) {
-          length += 8;
-          continue;
-        }
-        if (bytes[at + length] != value) break;
-        ++length;
-      }
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kC0 = 0xC0C0C0C0C0C0C0C0ull;
+  // The high bit of every lane that is not 0.
+  const auto nonZeroLanes = [](std::uint64_t x) { return (((x & kLow7) + kLow7) | x) & ~kLow7; };
+  std::size_t runStart = 0;
+  std::size_t at = 0;
+  for (; at + 9 <= size; at += 8) {
+    const std::uint64_t word = loadLittle64(bytes + at);
+    std::uint64_t ends = nonZeroLanes(word ^ loadLittle64(bytes + at + 1));
+    if (ends == 0) continue;
+    const bool noC0 = nonZeroLanes(word ^ kC0) == ~kLow7;
+    if (noC0 && ends == ~kLow7 && runStart == at) {
+      // Eight runs of one byte each (most of a row through text): C1h before every byte.
+      const auto spread = [](std::uint64_t four) {  // bytes 0 .. 3 into the high halves of 16-bit lanes
+        four = (four | (four << 16)) & 0x0000FFFF0000FFFFull;
+        four = (four | (four << 8)) & 0x00FF00FF00FF00FFull;
+        return (four << 8) | 0x00C100C100C100C1ull;
+      };
+      storeLittle64(pair, spread(word & 0xFFFFFFFFull));
+      storeLittle64(pair + 8, spread(word >> 32));
+      pair += 16;
+      runStart = at + 8;
+      continue;
     }
-    *pair++ = static_cast<std::uint8_t>(0xC0 | length);
-    *pair++ = value;
-    at += length;
+    if (noC0 && runStart + 55 >= at) {
+      do {
+        const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+        pair[0] = static_cast<std::uint8_t>(0xC0 + (last + 1 - runStart));
+        pair[1] = bytes[last];
+        pair += 2;
+        runStart = last + 1;
+        ends &= ends - 1;
+      } while (ends != 0);
+      continue;
+    }
+    for (; ends != 0; ends &= ends - 1) {
+      const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+      pair = appendRun(pair, bytes[last], last + 1 - runStart);
+      runStart = last + 1;
+    }
   }
+  for (; at + 1 < size; ++at) {
+    if (bytes[at] == bytes[at + 1]) continue;
+    pair = appendRun(pair, bytes[at], at + 1 - runStart);
+    runStart = at + 1;
+  }
+  if (size > 0) pair = appendRun(pair, bytes[size - 1], size - runStart);
   out.resize(static_cast<std::size_t>(pair - out.data()));
 }
 

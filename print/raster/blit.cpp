@@ -6,7 +6,12 @@
 // and k - q spread across it (shifted, x = 8q + s with 0 < s < 8, floor division so that x < 0 works
 // the same). Only the first and last target bytes of a row need masks and bounds-checked source reads;
 // the bytes between them read source bytes that always lie inside the row, and go 8 at a time.
+//
+// A bitmap no more than 7 bytes wide (every glyph of text sizes) whose left edge is not clipped past its
+// first target byte takes a path of its own: a source row lands in at most 8 target bytes, so each row
+// is one 64-bit read, shift, mask and write of the target.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -109,6 +114,83 @@ struct RowKernel {
   }
 };
 
+// A narrow bitmap: rows of at most 7 source bytes, drawn into the 8 target bytes from firstByte on,
+// which all lie inside the target. Bit 63 - j of a word is target pixel 8 * firstByte + j.
+struct NarrowBlit {
+  std::uint8_t* target = nullptr;  // byte firstByte of the first target row
+  std::size_t targetRowBytes = 0;
+  const std::uint8_t* source = nullptr;  // the first source row drawn
+  std::size_t sourceRowBytes = 0;  // R
+  std::size_t sourceOffset = 0;    // of `source` in the bitmap block
+  std::size_t blockSize = 0;       // of the bitmap block
+  std::size_t rows = 0;
+  int offset = 0;  // x - 8 * firstByte: where source pixel 0 falls in the word, 0 .. 7
+  std::uint64_t mask = 0;  // the pixels left .. right
+};
+
+inline std::uint64_t loadBigEndian64(const std::uint8_t* at) {
+  std::uint64_t value = load64(at);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  return value;
+}
+inline void storeBigEndian64(std::uint8_t* at, std::uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  store64(at, value);
+}
+
+// Bits read beyond a source row's width (its padding, the next row) map to target pixels past
+// `right`, so the mask drops them. No read leaves the bitmap block: a row is read as the 8 bytes from
+// its start, or the last rows as the 8 bytes that end with them, or (in a block under 8 bytes) a byte
+// at a time.
+template <bool And, bool Invert>
+void narrowRows(const NarrowBlit& blit) {
+  // Locals throughout: a store through a byte pointer could alias the record.
+  std::uint8_t* target = blit.target;
+  const std::uint8_t* source = blit.source;
+  const std::uint64_t mask = blit.mask;
+  const std::size_t targetRowBytes = blit.targetRowBytes;
+  const std::size_t sourceRowBytes = blit.sourceRowBytes;
+  const std::size_t rows = blit.rows;
+  const int offset = blit.offset;
+  const auto draw = [&](std::uint64_t bits) {
+    bits >>= offset;
+    if constexpr (Invert) bits = ~bits;
+    std::uint64_t word = loadBigEndian64(target);
+    if constexpr (And) {
+      word &= bits | ~mask;
+    } else {
+      word = (word & ~mask) | (bits & mask);
+    }
+    storeBigEndian64(target, word);
+    target += targetRowBytes;
+    source += sourceRowBytes;
+  };
+  // Rows r with sourceOffset + r * R + 8 <= blockSize read forward.
+  const std::size_t end = blit.sourceOffset + rows * sourceRowBytes;
+  std::size_t forward = 0;
+  if (blit.blockSize >= blit.sourceOffset + 8)
+    forward = std::min(rows, (blit.blockSize - blit.sourceOffset - 8) / sourceRowBytes + 1);
+  std::size_t row = 0;
+  for (; row < forward; ++row) draw(loadBigEndian64(source));
+  if (row == rows) return;
+  if (blit.sourceOffset + (row + 1) * sourceRowBytes >= 8 && end <= blit.blockSize) {
+    const int up = static_cast<int>(64 - 8 * sourceRowBytes);
+    for (; row < rows; ++row) draw(loadBigEndian64(source + sourceRowBytes - 8) << up);
+    return;
+  }
+  for (; row < rows; ++row) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < sourceRowBytes; ++i) bits |= static_cast<std::uint64_t>(source[i]) << (56 - 8 * i);
+    draw(bits);
+  }
+}
+
+using NarrowFunction = void (*)(const NarrowBlit&);
+
+// Indexed by AND * 2 + invert.
+constexpr NarrowFunction kNarrowKernels[4] = {narrowRows<false, false>, narrowRows<false, true>,
+                                              narrowRows<true, false>, narrowRows<true, true>};
+
 using RowFunction = void (*)(std::uint8_t*, const std::uint8_t*, const RowSpan&);
 
 // Indexed by AND * 4 + invert * 2 + shifted.
@@ -134,17 +216,38 @@ void blitBitmapClipped(int x, int y, const std::uint8_t* bitmap, int mode, std::
   const long long bottom = std::min<long long>(static_cast<long long>(y) + height - 1, clip.y2);
   if (left > right || top > bottom) return;
 
+  const int sourceRowBytes = bitmapRowBytes(width);
+  const int firstByte = static_cast<int>(left >> 3);
+  const bool andMode = (mode & 0xFF) == kBlitAnd;
+  const bool invert = (mode & kBlitInvert) != 0;
+  const std::size_t targetRowBytes = static_cast<std::size_t>(target.rowBytes);
+  if (sourceRowBytes <= 7 && x >= 8LL * firstByte &&
+      static_cast<std::size_t>(bottom) * targetRowBytes + static_cast<std::size_t>(firstByte) + 8 <=
+          targetRowBytes * static_cast<std::size_t>(target.height)) {
+    NarrowBlit blit;
+    blit.target = target.bits + static_cast<std::size_t>(top) * targetRowBytes + firstByte;
+    blit.targetRowBytes = targetRowBytes;
+    blit.sourceRowBytes = static_cast<std::size_t>(sourceRowBytes);
+    blit.sourceOffset = kBitmapHeaderSize + static_cast<std::size_t>(top - y) * blit.sourceRowBytes;
+    blit.source = bitmap + blit.sourceOffset;
+    blit.blockSize = kBitmapHeaderSize + static_cast<std::size_t>(height) * blit.sourceRowBytes;
+    blit.rows = static_cast<std::size_t>(bottom - top + 1);
+    blit.offset = static_cast<int>(x - 8LL * firstByte);
+    const int from = static_cast<int>(left & 7);
+    const int to = static_cast<int>(right - 8LL * firstByte);
+    blit.mask = (~0ull >> from) & (~0ull << (63 - to));
+    kNarrowKernels[(andMode ? 2 : 0) + (invert ? 1 : 0)](blit);
+    return;
+  }
+
   RowSpan span;
   span.shift = x & 7;
-  span.q = (x - span.shift) / 8;
-  span.firstByte = static_cast<int>(left >> 3);
+  span.q = x >> 3;
+  span.firstByte = firstByte;
   span.lastByte = static_cast<int>(right >> 3);
   span.leftMask = static_cast<std::uint8_t>(0xFF >> (left & 7));
   span.rightMask = static_cast<std::uint8_t>(0xFF << (7 - (right & 7)));
-  span.sourceRowBytes = bitmapRowBytes(width);
-
-  const bool andMode = (mode & 0xFF) == kBlitAnd;
-  const bool invert = (mode & kBlitInvert) != 0;
+  span.sourceRowBytes = sourceRowBytes;
   const RowFunction copyRow = kRowKernels[(andMode ? 4 : 0) + (invert ? 2 : 0) + (span.shift != 0 ? 1 : 0)];
   for (long long row = top; row <= bottom; ++row) {
     copyRow(targetRow(target, static_cast<int>(row)), bitmapRow(bitmap, static_cast<int>(row - y)), span);

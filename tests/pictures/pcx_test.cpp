@@ -2,7 +2,9 @@
 // out at its offset), ImageMagick's list of a DCX file's pages, write failures and the page table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <random>
 
 #include "document/pictures/pcx_writer.h"
 #include "platform/dos/critical.h"
@@ -32,6 +34,35 @@ TEST_F(PcxTest, RowEncoding) {
   EXPECT_EQ(encoded({0x55}), (std::vector<std::uint8_t>{0xC1, 0x55}));
   EXPECT_EQ(encoded(std::vector<std::uint8_t>(64, 0x3A)), (std::vector<std::uint8_t>{0xFF, 0x3A, 0xC1, 0x3A}));
   EXPECT_EQ(encoded({1, 2, 3}).size(), 6u);
+}
+
+// The run-length form a byte at a time: the longest run of equal bytes up to 63, a C0h byte alone.
+std::vector<std::uint8_t> plainEncoded(const std::vector<std::uint8_t>& row) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t at = 0; at < row.size();) {
+    std::size_t length = 1;
+    while (row[at] != 0xC0 && length < 63 && at + length < row.size() && row[at + length] == row[at]) ++length;
+    out.push_back(static_cast<std::uint8_t>(0xC0 | length));
+    out.push_back(row[at]);
+    at += length;
+  }
+  return out;
+}
+
+// Rows of runs of every length from 1 to past 63 (C0h among the values), cut at every length.
+TEST_F(PcxTest, RowEncodingEqualsThePlainForm) {
+  std::mt19937 random(3201);
+  for (int repeat = 0; repeat < 400; ++repeat) {
+    std::vector<std::uint8_t> row;
+    const std::size_t size = random() % 300;
+    const std::uint8_t values[] = {0xFF, 0x00, 0xC0, 0xC1, 0x7F, 0x80};
+    while (row.size() < size) {
+      const std::uint8_t value = random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : values[random() % 6];
+      const std::size_t run = random() % 4 == 0 ? random() % 140 : 1 + random() % 3;
+      row.insert(row.end(), std::min(run, size - row.size()), value);
+    }
+    ASSERT_EQ(encoded(row), plainEncoded(row)) << "row of " << size << " bytes, case " << repeat;
+  }
 }
 
 TEST_F(PcxTest, PcxFileReadsBackInNetpbm) {

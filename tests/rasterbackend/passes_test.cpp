@@ -76,6 +76,12 @@ TEST_F(Passes, ColumnModeDecodesToTheBands) {
     Dots expected = rastertest::blankDots(width, 3 * c.rows);
     for (int band = 0; band < 3; ++band) {
       auto bits = rastertest::randomBand(width, c.rows, random);
+      // The second band inks only a window whose ends fall inside byte columns: passes whose extent
+      // starts and ends between the blocks of eight byte columns.
+      if (band == 1)
+        for (int y = 0; y < c.rows; ++y)
+          for (int x = 0; x < width; ++x)
+            if (x < 37 || x > 203) bits[static_cast<std::size_t>(y * ((width + 7) / 8) + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
       const Dots dots = rastertest::dotsOfBand(bits.data(), width, c.rows);
       std::copy(dots.ink.begin(), dots.ink.end(), expected.ink.begin() + static_cast<std::ptrdiff_t>(band) * width * c.rows);
       ASSERT_EQ(sendBandPasses(bits.data(), width, c.rows, band * c.rows), 0);

@@ -120,42 +120,47 @@ int passRowsFor(int r) {
   return columnMode() ? B - r - s.top : 1;
 }
 
-// The first and last byte of band row y that hold ink (a byte other than FFh, the dots beyond the width
-// read as white); false for a blank row. Whole words are skipped while they are white.
-bool inkedBytes(int y, int& first, int& last) {
-  const std::uint8_t* row = s.band + static_cast<std::size_t>(y) * s.rowBytes;
-  const int body = s.rowBytes - 1;  // the last byte is read through bandByte for its mask
-  int b = 0;
-  for (std::uint64_t word; b + 8 <= body && (std::memcpy(&word, row + b, 8), word == ~0ull);) b += 8;
-  while (b < s.rowBytes && bandByte(y, b) == 0xFF) ++b;
-  if (b == s.rowBytes) return false;
-  first = b;
-  int e = s.rowBytes - 1;
-  if (bandByte(y, e) == 0xFF) {
-    --e;
-    for (std::uint64_t word; e - 7 > b && (std::memcpy(&word, row + e - 7, 8), word == ~0ull);) e -= 8;
-    while (row[e] == 0xFF) --e;
-  }
-  last = e;
-  return true;
-}
-
-// The leftmost and rightmost inked dot over the pass's rows inside the band; -1 when it is blank.
+// The leftmost and rightmost inked dot over the pass's rows inside the band; -1 when it is blank. The
+// rows are taken together: a byte column (a word of eight, while they lie before the row's last byte,
+// whose spare dots are read as white) holds ink when the AND of its rows is not all white.
 void passExtent() {
   s.leftDot = -1;
   s.rightDot = -1;
   const int step = interleaved() ? 2 : 1;
   const int count = interleaved() ? 8 : s.passRows;
-  for (int i = 0; i < count; ++i) {
-    const int y = s.row + i * step;
-    if (y < 0 || y >= s.rows) continue;
-    int b = 0, e = 0;
-    if (!inkedBytes(y, b, e)) continue;
-    const int left = 8 * b + std::countl_zero(static_cast<std::uint8_t>(~bandByte(y, b)));
-    const int right = 8 * e + 7 - std::countr_zero(static_cast<std::uint8_t>(~bandByte(y, e)));
-    s.leftDot = s.leftDot < 0 ? left : std::min(s.leftDot, left);
-    s.rightDot = std::max(s.rightDot, right);
+  const int from = s.row;  // 0 .. rows - 1
+  const int to = std::min(s.row + step * (count - 1), s.rows - 1);
+  if (from < 0 || from > to) return;
+  const std::size_t stride = static_cast<std::size_t>(step) * s.rowBytes;
+  const std::uint8_t* const first = s.band + static_cast<std::size_t>(from) * s.rowBytes;
+  const int rows = (to - from) / step + 1;
+  const auto wordAt = [&](int b) {
+    std::uint64_t all = ~0ull;
+    for (int i = 0; i < rows; ++i) {
+      std::uint64_t word;
+      std::memcpy(&word, first + static_cast<std::size_t>(i) * stride + b, 8);
+      all &= word;
+    }
+    return all;
+  };
+  const auto byteAt = [&](int b) {
+    std::uint8_t all = 0xFF;
+    for (int i = 0; i < rows; ++i) all &= first[static_cast<std::size_t>(i) * stride + b];
+    return b == s.rowBytes - 1 ? static_cast<std::uint8_t>(all | ~s.lastByteMask) : all;
+  };
+  const int body = s.rowBytes - 1;
+  int b = 0;
+  while (b + 8 <= body && wordAt(b) == ~0ull) b += 8;
+  while (b < s.rowBytes && byteAt(b) == 0xFF) ++b;
+  if (b == s.rowBytes) return;
+  int e = s.rowBytes - 1;
+  if (byteAt(e) == 0xFF) {
+    --e;
+    while (e - 7 > b && wordAt(e - 7) == ~0ull) e -= 8;
+    while (byteAt(e) == 0xFF) --e;
   }
+  s.leftDot = 8 * b + std::countl_zero(static_cast<std::uint8_t>(~byteAt(b)));
+  s.rightDot = 8 * e + 7 - std::countr_zero(static_cast<std::uint8_t>(~byteAt(e)));
 }
 
 // Column byte k of column x: white dots add their bits (top dot in the high bit).
@@ -198,27 +203,60 @@ std::uint64_t transposeBits(std::uint64_t x) {
 }
 
 // Eight words of eight band bytes (word i: row i, read from memory, so byte j is band byte column j)
-// turned into the dots of each byte column as transposeBits takes them (word j: column j, row 0 in
-// the high byte).
-void transposeBytes(std::uint64_t (&words)[8]) {
+// turned into their dot columns: byte j of word p becomes the column of dot 8j + p, top row in the
+// high bit. Each step swaps the off-diagonal blocks of every 8 x 8 dot square at once. (Always inlined,
+// so that the words stay in registers.)
+[[gnu::always_inline]] inline void transposeDots(std::uint64_t (&words)[8]) {
   static_assert(std::endian::native == std::endian::little);
   const auto swap = [&words](int a, int b, int shift, std::uint64_t mask) {
-    const std::uint64_t t = ((words[a] >> shift) ^ words[b]) & mask;
+    const std::uint64_t t = ((words[a] << shift) ^ words[b]) & mask;
     words[b] ^= t;
-    words[a] ^= t << shift;
+    words[a] ^= t >> shift;
   };
-  for (int r = 0; r < 8; r += 2) swap(r, r + 1, 8, 0x00FF00FF00FF00FFull);
-  for (int r : {0, 1, 4, 5}) swap(r, r + 2, 16, 0x0000FFFF0000FFFFull);
-  for (int r = 0; r < 4; ++r) swap(r, r + 4, 32, 0x00000000FFFFFFFFull);
-  for (std::uint64_t& w : words) w = __builtin_bswap64(w);
+  constexpr std::uint64_t k4 = 0xF0F0F0F0F0F0F0F0ull, k2 = 0xCCCCCCCCCCCCCCCCull, k1 = 0xAAAAAAAAAAAAAAAAull;
+  swap(0, 4, 4, k4);
+  swap(1, 5, 4, k4);
+  swap(2, 6, 4, k4);
+  swap(3, 7, 4, k4);
+  swap(0, 2, 2, k2);
+  swap(1, 3, 2, k2);
+  swap(4, 6, 2, k2);
+  swap(5, 7, 2, k2);
+  swap(0, 1, 1, k1);
+  swap(2, 3, 1, k1);
+  swap(4, 5, 1, k1);
+  swap(6, 7, 1, k1);
+}
+
+// The bytes of `word`, low byte first, at out[0], out[stride], ... out[7 * stride].
+inline void scatterBytes(std::uint8_t* out, std::size_t stride, std::uint64_t word) {
+  out[0] = static_cast<std::uint8_t>(word);
+  out[stride] = static_cast<std::uint8_t>(word >> 8);
+  out[2 * stride] = static_cast<std::uint8_t>(word >> 16);
+  out[3 * stride] = static_cast<std::uint8_t>(word >> 24);
+  out[4 * stride] = static_cast<std::uint8_t>(word >> 32);
+  out[5 * stride] = static_cast<std::uint8_t>(word >> 40);
+  out[6 * stride] = static_cast<std::uint8_t>(word >> 48);
+  out[7 * stride] = static_cast<std::uint8_t>(word >> 56);
+}
+
+// The row that rows beyond the pass read from, so that the loops of the column bytes need no test.
+const std::array<std::uint8_t, kBandBytes>& whiteRow() {
+  static const std::array<std::uint8_t, kBandBytes> white = [] {
+    std::array<std::uint8_t, kBandBytes> row{};
+    row.fill(0xFF);
+    return row;
+  }();
+  return white;
 }
 
 // Column mode with 8 dots to the byte: eight rows at a time, a band byte column at a time. Rows
 // beyond the pass or the band read as white. (Locals throughout: a store through a byte pointer could
-// alias the state.)
-void buildColumnBytes() {
+// alias the state.) Step: the bytes per column when it is known here (the printers' 1 to 3), else 0.
+template <std::size_t Step>
+void buildColumnBytesOf() {
   const int passEnd = std::min(s.row + s.passRows, s.rows);
-  const std::size_t bpc = static_cast<std::size_t>(s.bytesPerColumn);
+  const std::size_t bpc = Step != 0 ? Step : static_cast<std::size_t>(s.bytesPerColumn);
   std::uint8_t* const buffer = s.lineBuffer.data();
   const std::size_t size = s.lineBuffer.size();
   const std::uint8_t* const table = s.transformed.data();
@@ -230,17 +268,11 @@ void buildColumnBytes() {
   // With a transform that is an exclusive or, eight column bytes are turned at once.
   const bool xorForm = s.transformIsXor;
   const std::uint64_t xorWord = table[0] * 0x0101010101010101ull;
-  // Rows beyond the pass read from a white row, so the loops below need no test.
-  static const std::array<std::uint8_t, kBandBytes> white = [] {
-    std::array<std::uint8_t, kBandBytes> row{};
-    row.fill(0xFF);
-    return row;
-  }();
   for (std::size_t k = 0; k < bpc; ++k) {
     const int firstRow = s.row + 8 * static_cast<int>(k);
     const std::uint8_t* rows[8];
     for (int i = 0; i < 8; ++i)
-      rows[i] = firstRow + i < passEnd ? s.band + static_cast<std::size_t>(firstRow + i) * s.rowBytes : white.data();
+      rows[i] = firstRow + i < passEnd ? s.band + static_cast<std::size_t>(firstRow + i) * s.rowBytes : whiteRow().data();
     // The column bytes of band byte column b, whose dots are `dots` (see transposeBits).
     const auto put = [&](int b, std::uint64_t dots) {
       if (dots == ~0ull && whiteIsFill) return;  // white dots: the buffer holds them already
@@ -267,23 +299,23 @@ void buildColumnBytes() {
         all &= words[i];
       }
       if (all == ~0ull) continue;
-      transposeBytes(words);
-      for (int j = 0; j < 8; ++j) {
-        const int x = 8 * (b + j);
-        const std::size_t index = static_cast<std::size_t>(x) * bpc + k;
-        if (x < leftDot || x + 7 > rightDot || index + 7 * bpc >= size) {
-          put(b + j, words[j]);
-          continue;
-        }
-        if (words[j] == ~0ull) continue;  // white dots: the buffer holds them already
-        std::uint8_t* out = buffer + index;
-        const std::uint64_t columns = transposeBits(words[j]);
+      // A block that would reach past the buffer goes a byte column at a time.
+      if (static_cast<std::size_t>(8 * (b + 8) - 1) * bpc + k >= size) {
+        for (int j = 0; j < 8; ++j) put(b + j, dotsAt(b + j));
+        continue;
+      }
+      // All 64 columns, white ones too, even outside the extent (whose dots are white in every row
+      // read): a white column writes the fill the buffer holds.
+      transposeDots(words);
+      std::uint8_t* const base = buffer + static_cast<std::size_t>(8 * b) * bpc + k;
+      for (int p = 0; p < 8; ++p) {
+        std::uint8_t* const out = base + static_cast<std::size_t>(p) * bpc;
         if (xorForm) {
-          const std::uint64_t sent = columns ^ xorWord;
-          for (int c = 0; c < 8; ++c) out[c * bpc] = static_cast<std::uint8_t>(sent >> (56 - 8 * c));
-          continue;
+          scatterBytes(out, 8 * bpc, words[p] ^ xorWord);
+        } else {
+          std::uint64_t columns = words[p];
+          for (std::size_t j = 0; j < 8; ++j, columns >>= 8) out[8 * j * bpc] = table[static_cast<std::uint8_t>(columns)];
         }
-        for (int c = 0; c < 8; ++c) out[c * bpc] = table[static_cast<std::uint8_t>(columns >> (56 - 8 * c))];
       }
     }
     for (; b <= lastB; ++b) {
@@ -291,6 +323,15 @@ void buildColumnBytes() {
       if (b == lastByte) dots |= lastMask * 0x0101010101010101ull;
       put(b, dots);
     }
+  }
+}
+
+void buildColumnBytes() {
+  switch (s.bytesPerColumn) {
+    case 1: return buildColumnBytesOf<1>();
+    case 2: return buildColumnBytesOf<2>();
+    case 3: return buildColumnBytesOf<3>();
+    default: return buildColumnBytesOf<0>();
   }
 }
 
