@@ -121,31 +121,6 @@ void keyEvent(const EventRecord& event) {
   commandKey(event);
 }
 
-// The topmost object under a screen point; 0 none.
-Handle objectAt(int x, int y) {
-  const int px = screenToPageX(x), py = screenToPageY(y);
-  for (int n = countofKARDOObject() - 1; n >= 0; --n) {
-    const Handle object = getPageObject(n);
-    const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-    if (!r) continue;
-    const int x1 = doc::i16At(r, kObjBox), y1 = doc::i16At(r, kObjBox + 2);
-    const int x2 = doc::i16At(r, kObjBox + 4), y2 = doc::i16At(r, kObjBox + 6);
-    globalUnlock(object);
-    if (px >= std::min(x1, x2) && px <= std::max(x1, x2) && py >= std::min(y1, y2) && py <= std::max(y1, y2))
-      return object;
-  }
-  return 0;
-}
-
-// The topmost object under a screen point when it is a rectangle; 0 else.
-Handle textFrameAt(int x, int y) {
-  const Handle object = objectAt(x, y);
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  const bool rectangle = r && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
-  if (r) globalUnlock(object);
-  return rectangle ? object : 0;
-}
-
 void buttonUp(const EventRecord& event) {
   editState().lastMouseEvent = kEventButtonUp;
   const int cell = toolCellAt(event.x, event.y);
@@ -194,12 +169,12 @@ void buttonDown(const EventRecord& event) {
     return;
   }
   if (getToolMode() == kToolRunAround) {
-    runaroundClick(objectAt(event.x, event.y), event.shift & 0x03);
+    runaroundClick(pageHitTest(event).handle, event.shift & 0x03);
     waitButtonRelease();
     return;
   }
   if (getToolMode() == kToolLinkFrames || getToolMode() == kToolUnlinkFrame) {
-    const Handle object = objectAt(event.x, event.y);
+    const Handle object = pageHitTest(event).handle;
     if (getToolMode() == kToolLinkFrames) {
       linkFramesClick(object, event);
     } else {
@@ -215,17 +190,17 @@ void buttonDown(const EventRecord& event) {
     return;
   }
   // A click into the edited frame, or into a frame with the text tool, types there.
-  if (const Handle frame = textFrameAt(event.x, event.y);
-      frame != 0 && (getToolMode() == kToolText || frame == editorState().selectedObject) &&
+  const ObjectRef hit = pageHitTest(event);
+  if (hit.type == static_cast<int>(ObjectType::Rectangle) &&
+      (getToolMode() == kToolText || hit.handle == editorState().selectedObject) &&
       (isEditingText() || getToolMode() == kToolText)) {
-    if (!startTextEntry(frame, event) && !isEditingText()) restorePointerTool();
+    if (!startTextEntry(hit.handle, event) && !isEditingText()) restorePointerTool();
     return;
   }
   // The page: a click on an object selects it (with the text tool, an object that is no text frame resets
   // the tool and is selected as by the pointer); a click on an empty spot ends the tool, any editing and
   // the selection.
   if (isEditingText()) endTextEditing();
-  const ObjectRef hit = pageHitTest(event);
   if (hit.handle != kNoHandle && getToolMode() == kToolText) {
     deselectAll();
     resetCommandMode();
