@@ -146,30 +146,51 @@ DosError installUserFile(std::string_view temporary, std::string_view target, un
   return replaceFile(temporary, resolved.dosPath);
 }
 
-bool writeHostFileWhole(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // exclusive, mode 0600
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool written = fchmod(fd, userFileMode(path)) == 0;
+namespace {
+
+// Writes all of `bytes` to `fd` and closes it; false with errno set on failure.
+bool writeAllAndClose(int fd, std::span<const std::uint8_t> bytes) {
+  bool written = true;
   for (std::size_t done = 0; written && done < bytes.size();) {
     const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     written = put > 0;
     if (written) done += static_cast<std::size_t>(put);
   }
-  int failure = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    failure = errno;
+  const int failure = errno;
+  if (close(fd) != 0) return false;
+  errno = failure;
+  return written;
+}
+
+}  // namespace
+
+bool writeHostFileWhole(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
+  const auto failed = [&](int code) {
+    error = "cannot write " + path + ": " + std::strerror(code);
+    return false;
+  };
+  // A link or device named as the output (/dev/stdout, a FIFO) is written through, as the user named it:
+  // a rename would put a plain file in its place.
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    return writeAllAndClose(fd, bytes) || failed(errno);
   }
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  if (written) failure = errno;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // exclusive, mode 0600
+  if (fd < 0) return failed(errno);
+  if (fchmod(fd, userFileMode(path)) != 0) {
+    const int failure = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    return failed(failure);
+  }
+  if (writeAllAndClose(fd, bytes) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  const int failure = errno;
   unlink(temporary.c_str());
-  error = "cannot write " + path + ": " + std::strerror(failure);
-  return false;
+  return failed(failure);
 }
 
 }  // namespace dos

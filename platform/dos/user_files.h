@@ -9,7 +9,7 @@
 //     files there: settings, presets, drivers made by the soft-font utility). Nothing is then written.
 //  3. A printer device or FIFO named as the target (only when the caller allows it) is written directly,
 //     as a printer port is: there is nothing to replace.
-// writeHostFileWhole does the same for host paths, for the build-time compilers and the machine host.
+// writeHostFileWhole writes host paths whole, for the build-time compilers, ikjob and the machine host.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +56,9 @@ bool sameFile(std::string_view a, std::string_view b);
 // umask).
 unsigned userFileMode(const std::string& hostPath);
 
-// Writes `bytes` to the host path `path` whole: a unique file beside it, mode as in 1, one rename; no
-// symbolic link at `path` is followed. False with a message in `error` on failure.
+// Writes `bytes` to the host path `path` whole: a unique file beside it, mode as in 1, one rename. A path
+// that is no plain file of its own (a symbolic link, a device, a FIFO: /dev/stdout) is written through
+// in place, never replaced. False with a message in `error` on failure.
 bool writeHostFileWhole(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
 
 }  // namespace dos

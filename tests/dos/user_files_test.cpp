@@ -79,6 +79,15 @@ TEST_F(UserFiles, NewFilesTakeTheUmaskReplacedFilesKeepTheirModeWorkingFilesAreP
   ASSERT_TRUE(dos::writeHostFileWhole(hostFile, bytes("two"), error)) << error;
   EXPECT_EQ(modeOf(hostFile), 0640u);
   EXPECT_EQ(readHost("d/HOST.BIN"), "two");
+  // A link or a device named as the output is written through and stays what it is.
+  std::filesystem::create_symlink(hostFile, host("d/LINK.BIN"));
+  ASSERT_TRUE(dos::writeHostFileWhole(host("d/LINK.BIN"), bytes("three"), error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(host("d/LINK.BIN")));
+  EXPECT_EQ(readHost("d/HOST.BIN"), "three");
+  std::filesystem::create_symlink("/dev/null", host("d/NULL.DEV"));  // as /dev/stdout is a link to a device
+  ASSERT_TRUE(dos::writeHostFileWhole(host("d/NULL.DEV"), bytes("gone"), error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(host("d/NULL.DEV")));
+  EXPECT_EQ(entries("d"), 6u);  // OLD.PRN, the unique file, HOST.BIN and the two links: no temporary left
 }
 
 TEST_F(UserFiles, AbandonedFileLeavesTheOldOneWhole) {
