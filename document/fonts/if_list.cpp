@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "document/fonts/font_layer.h"
@@ -13,7 +14,6 @@
 #include "document/printer/printer_driver.h"
 #include "foundation/debug/debug.h"
 #include "foundation/tables/block_access.h"
-#include "platform/dos/files.h"
 
 namespace {
 
@@ -50,22 +50,7 @@ void putRow(std::span<char> buffer, int width, int row, const char* text, std::s
 Handle ifLoadFontList() {
   if (fontList) globalFree(fontList);
   fontList = kNoHandle;
-  char path[kPathSize];
-  makeProgramFilePath(path, kIfListName);
-  int file = -1;
-  if (dos::openFile(path, dos::OpenMode::Read, file) != dos::kNoError) missingList();
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[4096];
-  for (;;) {
-    std::size_t count = 0;
-    if (dos::readFile(file, chunk, count) != dos::kNoError) {
-      dos::closeFile(file);
-      missingList();
-    }
-    if (count == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + count);
-  }
-  dos::closeFile(file);
+  const std::vector<std::uint8_t> bytes = readProgramFile(kIfListName, std::numeric_limits<std::uint32_t>::max());
   const std::size_t entries = bytes.size() / kIfEntrySize;
   if (entries == 0) missingList();
   fontList = globalAlloc(0, static_cast<std::uint32_t>(entries * kIfEntrySize));

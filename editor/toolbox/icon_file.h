@@ -1,20 +1,12 @@
-// The icon file (IK.ICO mono icons of 32 rows of 4 bytes, or IK.ICC colour icons of 512 bytes on a colour
-// display) and the pattern file IK.PAT (32 fill patterns of 8 rows), read whole at start-up, and the
-// drawing of one icon.
-//
-// File layouts: IK.ICO and IK.ICC are a 16-bit icon count, then the icons in order (numbered from 1);
-// IK.PAT is exactly 256 bytes.
+// The layout editor's icon file (IK.ICO, or IK.ICC on a colour display) and pattern file (IK.PAT), read
+// whole at start-up through the shared icon-file reader, the numbers of the icons it draws, and the
+// drawing of one icon through the page view's one-plane image put.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/icons/icon_file.h"
 #include "foundation/memory/memory_manager.h"
-
-inline constexpr int kIconSide = 32;
-inline constexpr int kMonoIconBytes = 128;
-inline constexpr int kColourIconBytes = 512;
-inline constexpr int kPatternFileSize = 256;
-inline constexpr int kPatternCount = 32;
 
 // The icon numbers the layout editor draws.
 namespace icon {
@@ -33,12 +25,13 @@ inline constexpr int kOverflow = 44;
 // Every icon number above, for the test against the shipped files.
 const int* namedIcons(int* count);
 
-// Loads the icon file of the display (IK.ICC on a colour display when present, else IK.ICO) from the
-// program folder; 0 and a message when it is missing or damaged.
-Handle loadIcons(int* colourMode);
+// Loads the icon file of the display (IK.ICC on a colour display when it can be read, else IK.ICO) from
+// the program folder, `*colourMode` 3 for colour icons, else 0; `*chosen` names the file read. 0 when it is
+// missing or damaged.
+Handle loadIcons(int* colourMode, const char** chosen = nullptr);
 Handle loadPatterns();
-// Draws icon n (from 1) at (x, y): image mode 1 (drawIcon) or 3 (xorIcon); nothing for a number the file
-// does not hold.
-void drawIconImage(int x, int y, Handle icons, int n, std::uint16_t mode);
+// Draws icon n (from 1) of the loaded file at (x, y): image mode 1 (drawIcon) or 3 (xorIcon, and the
+// pressed tool cell); nothing for a number the file does not hold.
+void drawIconImage(int x, int y, int n, std::uint16_t mode);
 void drawIcon(int x, int y, int n);
 void xorIcon(int x, int y, int n);

@@ -21,7 +21,6 @@
 #include "foundation/menus/menu_engine.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/video/video_binding.h"
-#include "platform/dos/files.h"
 
 namespace {
 
@@ -61,18 +60,11 @@ void enterToolMode(int mode, const ResourceUse& prompt) {
   shellState().toolPending = true;
 }
 
-bool fileInProgramFolder(const char* name) {
-  std::uint8_t attributes = 0;
-  return dos::getAttributes(std::string("P:\\") + name, attributes) == dos::kNoError;
-}
-
 }  // namespace
 
 int loadToolboxIcons() {
-  const VideoState* state = videoGetState();
-  gIconFile = state != nullptr && state->colorClass > 2 && fileInProgramFolder("IK.ICC") ? "IK.ICC" : "IK.ICO";
   int mode = 0;
-  const Handle icons = ::loadIcons(&mode);
+  const Handle icons = ::loadIcons(&mode, &gIconFile);
   if (icons == kNoHandle) return 1;
   editorState().icons = icons;
   editorState().iconColourMode = mode;
@@ -175,7 +167,7 @@ void pressToolCell(int n) {
   gPressedCell = n;
   hideMouse();
   videoResetClip();
-  drawIconImage(cellX(n) + 1, bandTop() + 1, editorState().icons, gIcons[n - 1], kWriteModeNormal);
+  drawIconImage(cellX(n) + 1, bandTop() + 1, gIcons[n - 1], kWriteModeNormal);
   showMouse();
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
 #include "foundation/tables/block_access.h"
+#include "platform/dos/files.h"
 
 namespace {
 
@@ -70,4 +71,25 @@ void resolveDataPath(char* out, const char* name) {
 void makeProgramFilePath(char* out, const char* name) {
   std::memset(out, 0, kPathSize);
   putPath(out, programFolderText + (name ? name : ""));
+}
+
+std::vector<std::uint8_t> readProgramFile(const char* name, std::size_t limit) {
+  char path[kPathSize];
+  makeProgramFilePath(path, name);
+  std::vector<std::uint8_t> bytes;
+  int handle = -1;
+  if (path[0] == 0 || dos::openFile(path, dos::OpenMode::Read, handle) != dos::kNoError) return bytes;
+  std::uint8_t chunk[4096];
+  for (;;) {
+    std::size_t count = 0;
+    if (dos::readFile(handle, chunk, count) != dos::kNoError) {
+      bytes.clear();
+      break;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + count);
+    if (count == 0 || bytes.size() >= limit) break;
+  }
+  dos::closeFile(handle);
+  if (bytes.size() > limit) bytes.resize(limit);
+  return bytes;
 }

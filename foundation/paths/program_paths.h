@@ -6,6 +6,10 @@
 // always ends in "\".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 inline constexpr int kPathSize = 80;
 
 // Takes the program folder from a DOS-form program path in argv[0] (its folder); a host path, or none,
@@ -18,3 +22,6 @@ void resolveDirPath(char* out, const char* path);
 void resolveDataPath(char* out, const char* name);
 // `name` in the program folder; `out` is cleared to its 80 bytes first.
 void makeProgramFilePath(char* out, const char* name);
+// The bytes of the program-folder file `name`, reading stopped after `limit` bytes; empty when it is
+// missing or cannot be read to its end.
+std::vector<std::uint8_t> readProgramFile(const char* name, std::size_t limit);

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 
+#include "foundation/icons/icon_file.h"
 #include "textart/dialogs/shape_dialogs.h"
 #include "textart/math/fixed_point.h"
 #include "textart/model/effect_object.h"
@@ -95,7 +96,6 @@ int lineStyleRadioOf(const LineStyle& style);
 LineStyle lineStyleOf(int widthIcon, int radio);
 
 // Fill pattern: a choice is 4 + the pattern's index (4..35), 36 for no pattern.
-inline constexpr int kPatternCount = 32;
 inline constexpr int kFirstPatternChoice = 4, kNoPatternChoice = 36;
 using PatternTable = std::array<Pattern8, kPatternCount>;
 // The choice shown first: the remembered index when not 0, else the first equal pattern, else 4.

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kIconSize = 32;
 constexpr int kBackground = 0x2A2A;
 
 int pixelX(int column) { return cellPixelX(column); }
@@ -37,9 +36,9 @@ void drawJustifyIcon() {
   drawIcon(x, y, item.owner[2]);
   const std::uint16_t kept = videoGetColor();
   videoSetColor(0);
-  videoDrawBox(kShapeOutline, x - 4, y - 4, x + kIconSize + 3, y + kIconSize + 3);
+  videoDrawBox(kShapeOutline, x - 4, y - 4, x + kIconSide + 3, y + kIconSide + 3);
   videoSetColor(kept);
-  const int region = addDialogRegion(x - 3, y - 3, x + kIconSize + 2, y + kIconSize + 2);
+  const int region = addDialogRegion(x - 3, y - 3, x + kIconSide + 2, y + kIconSide + 2);
   if (region == iconChoices().current) highlightIconChoice(region);
   showMouse();
 }
@@ -87,8 +86,8 @@ int lfRunCharSpacingDialog(int& spacing) {
   int focus = attrres::kCharSpacing.focus;
   for (;;) {
     hideMouse();
-    fillPixelBox(stripX, stripY, stripX + stripWidth - 1, stripY + kIconSize - 1, kBackground);
-    for (int x = stripX; x + kIconSize <= stripX + stripWidth; x += value + kIconSize) drawIcon(x, stripY, 21);
+    fillPixelBox(stripX, stripY, stripX + stripWidth - 1, stripY + kIconSide - 1, kBackground);
+    for (int x = stripX; x + kIconSide <= stripX + stripWidth; x += value + kIconSide) drawIcon(x, stripY, 21);
     showMouse();
     setFieldNumber(field, value, true);
     const int result = dialog.run(focus);

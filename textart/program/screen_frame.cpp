@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "foundation/icons/icon_file.h"
 #include "foundation/input/devices.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/services/program_services.h"
 #include "foundation/video/video_binding.h"
-#include "platform/dos/stream.h"
 #include "textart/math/view_geometry.h"
 #include "textart/model/effect_object.h"
 #include "textart/model/object_list.h"
@@ -23,9 +22,6 @@ const std::uint8_t kToolIcons[kToolCount] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12,
 
 namespace {
 
-constexpr int kMonoIconBytes = 128;
-constexpr int kColourIconBytes = 512;
-constexpr int kPatternFileBytes = 256;
 constexpr int kHandleSize = 6;
 constexpr std::uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr std::uint8_t kDesk[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
@@ -33,9 +29,7 @@ constexpr std::uint8_t kDesk[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x5
 ScreenLayout layout;
 Handle workRegions = kNoHandle;
 Handle toolRegions = kNoHandle;
-Handle icons = kNoHandle;
-int iconsLoaded = 0;
-bool colourIcons = false;
+IconFile icons;
 Handle patterns = kNoHandle;
 int pressed = -1;
 struct Thumbs {
@@ -60,27 +54,10 @@ void fillBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const std::ui
   videoSetColor(kept);
 }
 
-// Reads a whole program-folder file into a new handle; 0 when it cannot be read or is not `size` bytes
-// (size 0: any length).
-Handle readProgramFile(const char* name, std::uint32_t size, std::uint32_t* length) {
-  const std::string path = std::string(programServices().programFolder()) + name;
-  std::FILE* file = dos::openStream(path, "rb");
-  if (file == nullptr) return kNoHandle;
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(file);
-  if (size != 0 && bytes.size() != size) return kNoHandle;
-  if (bytes.empty()) return kNoHandle;
-  const Handle h = globalAlloc(0, static_cast<std::uint32_t>(bytes.size()));
-  void* p = h ? globalLock(h) : nullptr;
-  if (p == nullptr) programServices().fatalOutOfMemory();
-  std::memcpy(p, bytes.data(), bytes.size());
-  globalUnlock(h);
-  if (length) *length = static_cast<std::uint32_t>(bytes.size());
-  return h;
+// Mono icons through the program's one-plane image put, in ink 0.
+void putMonoIcon(int x, int y, const void* image, std::uint16_t mode) {
+  programServices().putMonoImage(x, y, image, mode, 0);
 }
-
 
 void cellOrigin(int cell, int& x, int& y) {
   x = layout.toolboxLeft + kToolCellPitch * (cell - 1);
@@ -138,50 +115,20 @@ void drawScreenFrame() {
 }
 
 bool loadIcons(const char** missing) {
-  const VideoState* state = videoGetState();
-  std::uint32_t length = 0;
-  colourIcons = state && state->colorClass > 2;
-  icons = colourIcons ? readProgramFile("QV.ICC", 0, &length) : kNoHandle;
-  if (icons == kNoHandle) {
-    colourIcons = false;
-    icons = readProgramFile("QV.ICO", 0, &length);
-  }
-  if (icons == kNoHandle) {
-    *missing = "QV.ICO";
-    return false;
-  }
-  const auto* block = static_cast<const std::uint8_t*>(globalLock(icons));
-  const int count = block[0] | block[1] << 8;
-  globalUnlock(icons);
-  const int size = colourIcons ? kColourIconBytes : kMonoIconBytes;
-  iconsLoaded = std::min<int>(count, static_cast<int>((length - 2) / size));
-  return true;
+  icons = readIconFile("QV.ICO", "QV.ICC", missing);
+  return icons.block != kNoHandle;
 }
 
 bool loadPatterns(const char** missing) {
-  patterns = readProgramFile("QV.PAT", kPatternFileBytes, nullptr);
+  patterns = readPatternFile("QV.PAT");
   if (patterns == kNoHandle) *missing = "QV.PAT";
   return patterns != kNoHandle;
 }
 
-void drawIcon(int x, int y, int number) {
-  if (icons == kNoHandle || number < 1 || number > iconsLoaded) return;
-  const auto* block = static_cast<const std::uint8_t*>(globalLock(icons));
-  if (block == nullptr) return;
-  const int size = colourIcons ? kColourIconBytes : kMonoIconBytes;
-  std::vector<std::uint8_t> image(4 + static_cast<std::size_t>(size));
-  image[0] = 32;
-  image[2] = 32;
-  std::memcpy(image.data() + 4, block + 2 + static_cast<std::size_t>(number - 1) * size, static_cast<std::size_t>(size));
-  globalUnlock(icons);
-  if (colourIcons) videoPutImage(x, y, image.data(), kWriteModeNormal);
-  else programServices().putMonoImage(x, y, image.data(), kWriteModeNormal, 0);
-}
-
-int iconCount() { return iconsLoaded; }
+void drawIcon(int x, int y, int number) { putIcon(x, y, icons, number, kWriteModeNormal, putMonoIcon); }
 
 bool replacePatterns(std::span<const std::uint8_t> bytes) {
-  if (patterns == kNoHandle || bytes.size() != kPatternFileBytes) return false;
+  if (patterns == kNoHandle || bytes.size() != kPatternFileSize) return false;
   auto* block = static_cast<std::uint8_t*>(globalLock(patterns));
   if (block == nullptr) return false;
   std::memcpy(block, bytes.data(), bytes.size());
@@ -192,7 +139,7 @@ bool replacePatterns(std::span<const std::uint8_t> bytes) {
 const std::uint8_t* fillPattern(int index) {
   static std::uint8_t pattern[8];
   std::memset(pattern, 0, sizeof pattern);
-  if (patterns == kNoHandle || index < 0 || index > 31) return pattern;
+  if (patterns == kNoHandle || index < 0 || index >= kPatternCount) return pattern;
   const auto* block = static_cast<const std::uint8_t*>(globalLock(patterns));
   if (block) std::memcpy(pattern, block + 8 * index, 8);
   globalUnlock(patterns);
@@ -200,7 +147,7 @@ const std::uint8_t* fillPattern(int index) {
 }
 
 void releaseScreenMemory() {
-  for (Handle* h : {&icons, &patterns}) {
+  for (Handle* h : {&icons.block, &patterns}) {
     if (*h) globalFree(*h);
     *h = kNoHandle;
   }

@@ -33,11 +33,10 @@ void layoutScreen();
 void drawScreenFrame();
 Handle workAreaRegions();
 
-// Icons (QV.ICO, or QV.ICC on a colour display when it is there) and fill patterns (QV.PAT); false when
-// the file is missing (the caller names it and ends).
+// Icons (QV.ICO, or QV.ICC on a colour display when it can be read) and fill patterns (QV.PAT); false
+// when the file is missing or damaged, `*missing` naming it (the caller names it and ends).
 bool loadIcons(const char** missing);
 bool loadPatterns(const char** missing);
-int iconCount();
 const std::uint8_t* fillPattern(int index);  // 0..31
 // The 32 patterns replaced by a pattern file's 256 bytes; false for any other length.
 bool replacePatterns(std::span<const std::uint8_t> bytes);

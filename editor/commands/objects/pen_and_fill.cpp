@@ -20,6 +20,7 @@
 #include "editor/toolbox/toolbox.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/fileselect/file_selector.h"
+#include "foundation/icons/icon_file.h"
 #include "foundation/input/devices.h"
 #include "foundation/input/events.h"
 #include "foundation/input/cursors.h"
@@ -34,8 +35,6 @@ namespace {
 
 constexpr std::uint16_t kSolidLine = 0xFFFF, kDottedLine = 0xAAAA;
 constexpr std::uint8_t kColourSeven = 0x2A;
-constexpr int kPatternCount = 32;
-constexpr std::size_t kPatternTableSize = 256;
 
 DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
 
@@ -206,14 +205,14 @@ int findTablePattern(std::span<const std::uint8_t, 8> rows) {
 bool loadPatternFile(const char* dosPath) {
   int handle = -1;
   if (dos::openFile(dosPath, dos::OpenMode::Read, handle) != dos::kNoError) return false;
-  std::array<std::uint8_t, kPatternTableSize> bytes{};
+  std::array<std::uint8_t, kPatternFileSize> bytes{};
   std::size_t count = 0;
   const bool read = dos::readFile(handle, bytes, count) == dos::kNoError;
   dos::closeFile(handle);
   const Handle table = editorState().patterns;
   auto* p = read && table != 0 ? static_cast<std::uint8_t*>(globalLock(table)) : nullptr;
   if (p == nullptr) return false;
-  std::memcpy(p, bytes.data(), std::min<std::size_t>({count, kPatternTableSize, globalSize(table)}));
+  std::memcpy(p, bytes.data(), std::min<std::size_t>({count, kPatternFileSize, globalSize(table)}));
   globalUnlock(table);
   return true;
 }
