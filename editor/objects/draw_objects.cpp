@@ -127,12 +127,17 @@ void drawRectangleObject(std::uint8_t* r) {
   kept.restore();
 }
 
-void roundedOutline(Box b, int radius) {
+// The four quarter arcs of a rounded box's corners, each in the square of side 2 * radius at its corner.
+void cornerArcs(int shape, Box b, int radius) {
   const int d = 2 * radius;
-  videoDrawArc(kShapeOutline, b.x1, b.y1, b.x1 + d, b.y1 + d, 2);
-  videoDrawArc(kShapeOutline, b.x2 - d, b.y1, b.x2, b.y1 + d, 1);
-  videoDrawArc(kShapeOutline, b.x1, b.y2 - d, b.x1 + d, b.y2, 4);
-  videoDrawArc(kShapeOutline, b.x2 - d, b.y2 - d, b.x2, b.y2, 8);
+  videoDrawArc(shape, b.x1, b.y1, b.x1 + d, b.y1 + d, 2);
+  videoDrawArc(shape, b.x2 - d, b.y1, b.x2, b.y1 + d, 1);
+  videoDrawArc(shape, b.x1, b.y2 - d, b.x1 + d, b.y2, 4);
+  videoDrawArc(shape, b.x2 - d, b.y2 - d, b.x2, b.y2, 8);
+}
+
+void roundedOutline(Box b, int radius) {
+  cornerArcs(kShapeOutline, b, radius);
   videoMoveTo(b.x1 + radius, b.y1);
   videoLineTo(b.x2 - radius, b.y1);
   videoMoveTo(b.x1 + radius, b.y2);
@@ -144,11 +149,7 @@ void roundedOutline(Box b, int radius) {
 }
 
 void fillRoundedBox(Box b, int radius) {
-  const int d = 2 * radius;
-  videoDrawArc(kShapeFilled, b.x1, b.y1, b.x1 + d, b.y1 + d, 2);
-  videoDrawArc(kShapeFilled, b.x2 - d, b.y1, b.x2, b.y1 + d, 1);
-  videoDrawArc(kShapeFilled, b.x1, b.y2 - d, b.x1 + d, b.y2, 4);
-  videoDrawArc(kShapeFilled, b.x2 - d, b.y2 - d, b.x2, b.y2, 8);
+  cornerArcs(kShapeFilled, b, radius);
   videoDrawBox(kShapeFilled, b.x1 + radius, b.y1, b.x2 - radius, b.y2);
   videoDrawBox(kShapeFilled, b.x1, b.y1 + radius, b.x1 + radius, b.y2 - radius);
   videoDrawBox(kShapeFilled, b.x2 - radius, b.y1 + radius, b.x2, b.y2 - radius);
