@@ -1,6 +1,5 @@
 // Drawing the page's objects by type, their visibility tests, and the services the shared code calls.
 #include <algorithm>
-#include <cstring>
 
 #include "document/composition/frame_records.h"
 #include "document/composition/frames.h"
@@ -12,6 +11,7 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "editor/objects/object_drawing.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/text/frame_render.h"
 #include "editor/toolbox/icon_file.h"
@@ -24,7 +24,6 @@
 #include "foundation/video/video_binding.h"
 
 using doc::i16At;
-using doc::putU16;
 using doc::u16At;
 using doc::u32At;
 
@@ -389,24 +388,21 @@ void fitTextObject(Handle object) {
     return;
   }
   const int w = twipsToViewX(box[2]) + 1, h = twipsToViewY(box[3]) + 1;
-  Box b = objectBox(r);
-  const Box old = b;
-  if (b.x2 - b.x1 < w) b.x2 = b.x1 + w;
-  if (b.y2 - b.y1 < h) b.y2 = b.y1 + h;
+  ObjectBox b = readObjectBox(r);
+  const ObjectBox old = b;
+  if (b.right - b.left < w) b.right = b.left + w;
+  if (b.bottom - b.top < h) b.bottom = b.top + h;
   const int pageW = getPageWidth(), pageH = getPageHeight();
-  if (pageW > 0 && b.x2 >= pageW) {
-    const int over = b.x2 - (pageW - 1);
-    b.x1 -= over, b.x2 -= over;
+  if (pageW > 0 && b.right >= pageW) {
+    const int over = b.right - (pageW - 1);
+    b.left -= over, b.right -= over;
   }
-  if (pageH > 0 && b.y2 >= pageH) {
-    const int over = b.y2 - (pageH - 1);
-    b.y1 -= over, b.y2 -= over;
+  if (pageH > 0 && b.bottom >= pageH) {
+    const int over = b.bottom - (pageH - 1);
+    b.top -= over, b.bottom -= over;
   }
-  if (std::memcmp(&b, &old, sizeof b) != 0) {
-    putU16(r, kObjBox, static_cast<std::uint16_t>(b.x1));
-    putU16(r, kObjBox + 2, static_cast<std::uint16_t>(b.y1));
-    putU16(r, kObjBox + 4, static_cast<std::uint16_t>(b.x2));
-    putU16(r, kObjBox + 6, static_cast<std::uint16_t>(b.y2));
+  if (b != old) {
+    writeObjectBox(r, b);
     markPageModified();
   }
   globalUnlock(object);

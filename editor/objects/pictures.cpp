@@ -12,6 +12,7 @@
 #include "document/pictures/bitmap.h"
 #include "document/pictures/scaler.h"
 #include "editor/objects/object_drawing.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/view/page_view.h"
 #include "foundation/dialogs/message_boxes.h"
@@ -70,10 +71,9 @@ int errorBox(const char* text);
 }  // namespace
 
 void drawPicturePlaceholder(const std::uint8_t* r) {
-  const int x1 = pageToScreenX(std::min(i16At(r, kObjBox), i16At(r, kObjBox + 4)));
-  const int y1 = pageToScreenY(std::min(i16At(r, kObjBox + 2), i16At(r, kObjBox + 6)));
-  const int x2 = pageToScreenX(std::max(i16At(r, kObjBox), i16At(r, kObjBox + 4)));
-  const int y2 = pageToScreenY(std::max(i16At(r, kObjBox + 2), i16At(r, kObjBox + 6)));
+  const ObjectBox box = normalisedBox(readObjectBox(r));
+  const int x1 = pageToScreenX(box.left), y1 = pageToScreenY(box.top);
+  const int x2 = pageToScreenX(box.right), y2 = pageToScreenY(box.bottom);
   videoSetColor(0);
   videoSetFillPattern(kPlaceholderPattern);
   videoDrawBox(kShapeFilled, x1, y1, x2, y2);

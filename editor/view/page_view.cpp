@@ -7,6 +7,7 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/workspace/workspace.h"
 #include "foundation/scrollbars/view_scrolling.h"
@@ -202,11 +203,10 @@ void recentreView(int x, int y) {
     scrollY() += y - centreY;
   } else if (s.selectedObject != 0) {
     if (const auto* record = static_cast<const std::uint8_t*>(globalLock(s.selectedObject))) {
-      const int left = std::min(doc::i16At(record, kObjBox), doc::i16At(record, kObjBox + 4));
-      const int top = std::min(doc::i16At(record, kObjBox + 2), doc::i16At(record, kObjBox + 6));
+      const ObjectBox box = normalisedBox(readObjectBox(record));
       globalUnlock(s.selectedObject);
-      scrollX() = left - twipsToViewX(720);
-      scrollY() = top - twipsToViewY(720);
+      scrollX() = box.left - twipsToViewX(720);
+      scrollY() = box.top - twipsToViewY(720);
     }
   }
   scrollX() = std::max(scrollX(), 0);
