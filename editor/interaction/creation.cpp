@@ -65,20 +65,14 @@ int clampedFill() { return std::clamp(gPen.fillIndex, 0, 32); }
 // corners marked on the rulers.
 void xorRubberBand(int x, int y) {
   const ObjectBox b = getObjectBox(gCreate.pending);
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(gCreate.pending));
-  const bool line = r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Line);
-  globalUnlock(gCreate.pending);
+  const bool line = objectTypeOf(gCreate.pending) == static_cast<int>(ObjectType::Line);
   const int ax = pageToScreenX(b.left), ay = pageToScreenY(b.top);
   hideMouse();
   clipToView();
   if (line) {
     videoXorLine(ax, ay, x, y);
   } else if (std::abs(x - ax) >= 3 && std::abs(y - ay) >= 3) {
-    const int l = std::min(ax, x), t = std::min(ay, y), rr = std::max(ax, x), bb = std::max(ay, y);
-    videoXorLine(l, t, rr, t);
-    videoXorLine(rr, t + 1, rr, bb - 1);
-    videoXorLine(l, bb, rr, bb);
-    videoXorLine(l, t + 1, l, bb - 1);
+    xorScreenBox(std::min(ax, x), std::min(ay, y), std::max(ax, x), std::max(ay, y));
   }
   markBoxOnRulers(ax, ay, x, y);
   showMouse();

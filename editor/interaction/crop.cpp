@@ -48,12 +48,7 @@ void xorCropBand(const ObjectBox& band) {
   if (l > r || t > bo) return;
   hideMouse();
   clipToView();
-  videoXorLine(l, t, r, t);
-  if (bo > t) videoXorLine(l, bo, r, bo);
-  if (bo - t > 1) {
-    videoXorLine(l, t + 1, l, bo - 1);
-    if (r > l) videoXorLine(r, t + 1, r, bo - 1);
-  }
+  xorScreenBox(l, t, r, bo);
   markBoxOnRulers(l, t, r, bo);
   showMouse();
 }

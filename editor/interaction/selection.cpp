@@ -317,15 +317,18 @@ void xorObjectOutline(Handle object) {
     if (y1 == y2) videoXorLine(x1, y1 + shift, x2, y2 + shift);
     else videoXorLine(x1 + shift, y1, x2 + shift, y2);
   } else {
-    const int l = std::min(x1, x2) - 1, t = std::min(y1, y2) - 1, rr = std::max(x1, x2) + 1, b = std::max(y1, y2) + 1;
-    videoXorLine(l, t, rr, t);
-    videoXorLine(l, b, rr, b);
-    if (b - t > 1) {
-      videoXorLine(l, t + 1, l, b - 1);
-      videoXorLine(rr, t + 1, rr, b - 1);
-    }
+    xorScreenBox(std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 1, std::max(y1, y2) + 1);
   }
   showMouse();
+}
+
+void xorScreenBox(int left, int top, int right, int bottom) {
+  videoXorLine(left, top, right, top);
+  if (bottom > top) videoXorLine(left, bottom, right, bottom);
+  if (bottom - top > 1) {
+    videoXorLine(left, top + 1, left, bottom - 1);
+    if (right > left) videoXorLine(right, top + 1, right, bottom - 1);
+  }
 }
 
 bool marksShown() { return gSel.marksShown; }

@@ -52,6 +52,9 @@ bool isValidObjectBox(const ObjectBox& box);
 
 // The screen.
 void xorObjectOutline(Handle object);
+// The outline of the screen box from (left, top) to (right, bottom), corners included, by exclusive-or:
+// each pixel inverted once, also for a box one pixel high or wide.
+void xorScreenBox(int left, int top, int right, int bottom);
 bool marksShown();
 void hideObjectMarks();
 void showObjectMarks();
