@@ -11,6 +11,7 @@
 #include "document/model/record_bytes.h"
 #include "editor/clipboard/clipboard.h"
 #include "editor/interaction/creation.h"
+#include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
@@ -192,9 +193,7 @@ int cropPicture(Handle object) {
   const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) return 0;
   const int type = r[kObjType];
-  const int kind = type == static_cast<int>(ObjectType::PictureFile) && globalSize(object) >= objectRecordSize(r[kObjType])
-                       ? doc::u16At(r, kObjPictureKind)
-                       : 0;
+  const int kind = pictureKind(r, object);
   const bool hasData = hasAttachedData(r[kObjType]) && globalSize(object) >= objectRecordSize(r[kObjType]) &&
                        doc::u16At(r, kObjData) != 0;
   const std::uint16_t flags = doc::u16At(r, kObjFlags);

@@ -31,13 +31,6 @@ constexpr int kDuplicateOffsetTwips = 144;
 constexpr int kPictureKindNoBitmap = 7;
 constexpr std::size_t kPictureScaled = 32;  // 1: drawn scaled to its box, 0: at its own size
 
-int pictureKind(const std::uint8_t* r, Handle object) {
-  return r[kObjType] == static_cast<std::uint8_t>(ObjectType::PictureFile) &&
-                 globalSize(object) >= objectRecordSize(r[kObjType])
-             ? doc::u16At(r, kObjPictureKind)
-             : 0;
-}
-
 bool isPicture(int type) {
   return type == static_cast<int>(ObjectType::Bitmap) || type == static_cast<int>(ObjectType::PictureFile);
 }
@@ -72,6 +65,13 @@ Handle freeCached(std::uint8_t* r) {
 }  // namespace
 
 void reportObjectLimit() { showErrorText("Only 400 objects allowed per page!"); }
+
+int pictureKind(const std::uint8_t* r, Handle object) {
+  return r[kObjType] == static_cast<std::uint8_t>(ObjectType::PictureFile) &&
+                 globalSize(object) >= objectRecordSize(r[kObjType])
+             ? doc::u16At(r, kObjPictureKind)
+             : 0;
+}
 
 std::uint16_t objectFlagsOf(Handle object) {
   const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;

@@ -32,3 +32,6 @@ std::uint32_t copyBytes(Handle object);
 void reportObjectLimit();
 std::uint16_t objectFlagsOf(Handle object);
 int objectTypeOf(Handle object);  // -1 for none
+// The picture kind of a picture-file object's locked record `r`; 0 for any other object, or a record too
+// short to hold one.
+int pictureKind(const std::uint8_t* r, Handle object);
