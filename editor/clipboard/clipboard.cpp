@@ -86,7 +86,7 @@ UndoState& undoState() { return gUndo; }
 // Undo.
 
 void clearUndo() {
-  if (gUndo.undoKind == kUndoRemoved && gUndo.undoObject != 0) freeObjectCopy(gUndo.undoObject);
+  if (gUndo.undoKind == kUndoRemoved && gUndo.undoObject != 0) freeObjectRecord(gUndo.undoObject);
   gUndo = {};
 }
 
@@ -152,26 +152,10 @@ int undoCommand() {
 
 void resetClipboardState() { gClip = {}; }
 
-void freeObjectCopy(Handle copy) {
-  if (copy == 0) return;
-  if (auto* r = static_cast<std::uint8_t*>(globalLock(copy))) {
-    const std::uint8_t type = r[kObjType];
-    Handle data = 0, cached = 0;
-    if (hasAttachedData(type) && globalSize(copy) >= objectRecordSize(type)) {
-      data = doc::u16At(r, kObjData);
-      cached = doc::u16At(r, kObjScreenCopy);
-    }
-    globalUnlock(copy);
-    if (data) globalFree(data);
-    if (cached) globalFree(cached);
-  }
-  globalFree(copy);
-}
-
 void clearClipboard() {
-  freeObjectCopy(gClip.clipObject);
+  freeObjectRecord(gClip.clipObject);
   if (gClip.clipObjectList) {
-    for (int i = 0, n = listLength(gClip.clipObjectList); i < n; ++i) freeObjectCopy(listAt(gClip.clipObjectList, i));
+    for (int i = 0, n = listLength(gClip.clipObjectList); i < n; ++i) freeObjectRecord(listAt(gClip.clipObjectList, i));
     globalFree(gClip.clipObjectList);
   }
   gClip = {};
@@ -273,7 +257,7 @@ int pasteCommand() {
     }
     centreObjectInView(copy);
     if (addPageObject(copy) < 0) {
-      freeObjectCopy(copy);
+      freeObjectRecord(copy);
       return 0;
     }
     drawAndSelect(copy);
@@ -286,7 +270,7 @@ int pasteCommand() {
       break;
     }
     if (addPageObject(copy) < 0 || !addToMultiSelection(copy)) {
-      freeObjectCopy(copy);
+      freeObjectRecord(copy);
       break;
     }
     hideMouse();

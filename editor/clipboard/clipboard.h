@@ -47,7 +47,6 @@ int undoCommand();
 void resetClipboardState();
 void clearClipboard();
 int clearClipboardCommand();
-void freeObjectCopy(Handle copy);
 int cutCommand();
 int copyCommand();
 int pasteCommand();
