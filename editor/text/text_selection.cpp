@@ -389,7 +389,7 @@ void pasteText() {
   const int room = story ? reserveStoryText(story, n, 128) : 0;
   if (story) globalUnlock(storyHandle);
   if (room != 1 || !ctx.lock()) {
-    if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
+    editorNoMemory();
     toggleTextCursor(1);
     return;
   }

@@ -36,14 +36,10 @@ bool roomForOne(EditContext& ctx) {
   return ctx.lock() && ok == 1;
 }
 
-void reportNoMemory() {
-  if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
-}
-
 // The story goes on past the chain or the cursor's line vanished: the message, the overflow mark, and
 // editing ends.
 void overflowEnd(int message) {
-  if (textEditorHooks().errorMessage) textEditorHooks().errorMessage(message);
+  editorErrorMessage(message);
   if (const Handle frame = getFrameRecord(editedFrameId())) drawOverflowMark(frame);
   endTextEditing();
 }
@@ -136,7 +132,7 @@ void insertCharacter(int key) {
   if (insert && !roomForOne(ctx)) {
     ctx.unlock();
     e.insertMode = savedInsert;
-    reportNoMemory();
+    editorNoMemory();
     toggleTextCursor(1);
     return;
   }
@@ -167,7 +163,7 @@ void insertCharacter(int key) {
       }
       if (!story) {
         ctx.story = static_cast<std::uint8_t*>(globalLock(ctx.storyHandle));
-        reportNoMemory();
+        editorNoMemory();
       }
     }
   }
@@ -229,7 +225,7 @@ void deleteAtCursor(int) {
   }
   if (!deleteStoryText(ctx, offset, offset)) {
     ctx.unlock();
-    reportNoMemory();
+    editorNoMemory();
     toggleTextCursor(1);
     return;
   }
