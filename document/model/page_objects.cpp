@@ -37,8 +37,10 @@ void convertBox(std::uint8_t* record, int (*x)(int), int (*y)(int)) {
   }
 }
 
-// Frees a record and the attached blocks it names.
-void freeRecord(Handle object) {
+}  // namespace
+
+void freeObjectRecord(Handle object) {
+  if (object == 0) return;
   if (const auto* record = static_cast<const std::uint8_t*>(globalLock(object))) {
     const std::uint8_t type = record[kObjType];
     Handle data = 0;
@@ -53,8 +55,6 @@ void freeRecord(Handle object) {
   }
   globalFree(object);
 }
-
-}  // namespace
 
 std::size_t objectRecordSize(std::uint8_t type) {
   switch (static_cast<ObjectType>(type)) {
@@ -170,7 +170,7 @@ int readObjectRecord(int file, int mode) {
   }
   if (addPageObject(object) != 0) {
     // More objects than a page holds: the page is damaged.
-    freeRecord(object);
+    freeObjectRecord(object);
     return 1;
   }
   return 0;
@@ -195,7 +195,7 @@ void freePageObject(int n) {
   }
   if (!object) return;
   if (const auto free = programServices().freeObject) return free(object);
-  freeRecord(object);
+  freeObjectRecord(object);
 }
 
 int countofKARDOObject() {

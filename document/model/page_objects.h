@@ -60,6 +60,8 @@ int addPageObject(Handle object);
 void replacePageObject(int n, Handle object);
 std::uint32_t objectSize(Handle object);
 Handle duplicateObject(Handle object);
+// Frees a record and the attached blocks it names; nothing for 0.
+void freeObjectRecord(Handle object);
 
 // Box conversion of one record in place.
 void objectToTwips(std::uint8_t* record);

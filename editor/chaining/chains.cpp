@@ -14,7 +14,6 @@
 #include "editor/stories/story_edit.h"
 #include "editor/text/text_entry.h"
 #include "editor/workspace/workspace.h"
-#include "foundation/tables/id_table.h"
 
 using doc::putU16;
 using doc::putU32;
@@ -30,29 +29,24 @@ constexpr int kMsgLinkNext = 1152;
 
 std::uint16_t gLinkSource = 0;
 
-void message(int id) {
-  if (textEditorHooks().errorMessage) textEditorHooks().errorMessage(id);
-}
-
-// Runs f on the locked record of frame id; false when it does not exist.
+// Runs f on the locked record h; false when there is none.
 template <class F>
-bool withFrame(std::uint16_t id, F f) {
-  const Handle h = id ? getFrameRecord(id) : 0;
+bool withRecord(Handle h, F f) {
   auto* r = h ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
   if (!r) return false;
   f(r);
   globalUnlock(h);
   return true;
+}
+
+template <class F>
+bool withFrame(std::uint16_t id, F f) {
+  return withRecord(getFrameRecord(id), f);
 }
 
 template <class F>
 bool withStory(std::uint16_t id, F f) {
-  const Handle h = id ? getStoryRecord(id) : 0;
-  auto* r = h ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
-  if (!r) return false;
-  f(r);
-  globalUnlock(h);
-  return true;
+  return withRecord(getStoryRecord(id), f);
 }
 
 std::uint16_t frameWord(std::uint16_t id, std::size_t at) {
@@ -87,7 +81,7 @@ std::uint16_t objectFrameId(Handle object, bool& rectangle) {
 std::uint16_t giveFrameRecord(Handle object) {
   const std::uint16_t id = createTextFrame(30, 0, 0);
   if (id == 0) {
-    if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
+    editorNoMemory();
     return 0;
   }
   if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
@@ -102,23 +96,13 @@ std::uint16_t giveFrameRecord(Handle object) {
 // A story whose first frame is `frameId`, with one run of the default look; 0 when the table is full
 // (message 667) or memory ran out.
 std::uint16_t newStoryFrom(std::uint16_t frameId) {
-  const Handle table = documentState().storyTable;
-  if (table == 0 || countIdEntries(table) >= kMaxStories) {
-    message(kMsgNoMoreStories);
-    return 0;
-  }
-  const std::uint16_t storyId = createStory(20, 0, 0);
-  if (storyId == 0) {
-    if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
-    return 0;
-  }
+  const std::uint16_t storyId = newStoryForFrame(frameId, 0);
+  if (storyId == 0) return 0;
   const EditState& e = editState();
   withStory(storyId, [&](std::uint8_t* s) {
     insertStyleRun(getStoryRecord(storyId), s, e.defaultFlags,
                    static_cast<std::uint16_t>(e.defaultFont) | static_cast<std::uint32_t>(e.defaultSize) << 16, 0);
   });
-  setFrameStory(frameId, storyId);
-  linkFrameAfter(storyId, 0, frameId);
   markModified();
   return storyId;
 }
@@ -153,13 +137,13 @@ bool linkFrameToStory(Handle object) {
   bool rectangle = false;
   std::uint16_t target = objectFrameId(object, rectangle);
   if (!rectangle) {
-    message(kMsgNotAFrame);
+    editorErrorMessage(kMsgNotAFrame);
     return false;
   }
   if (target == 0 && (target = giveFrameRecord(object)) == 0) return false;
   const std::uint16_t source = gLinkSource;
   if (target == source) {
-    message(kMsgFrameInChain);
+    editorErrorMessage(kMsgFrameInChain);
     return false;
   }
   std::uint16_t storyId = frameWord(source, kFrameStory);
@@ -169,7 +153,7 @@ bool linkFrameToStory(Handle object) {
   const std::uint16_t targetStory = frameWord(target, kFrameStory);
   if (targetStory != 0 && getStoryRecord(targetStory) != 0) {
     if (targetStory == storyId) {
-      message(kMsgFrameInChain);
+      editorErrorMessage(kMsgFrameInChain);
       return false;
     }
     std::uint32_t length = 0;
@@ -183,7 +167,7 @@ bool linkFrameToStory(Handle object) {
       std::uint32_t start = 0;
       withFrame(target, [&](std::uint8_t* f) { start = u32At(f, kFrameTextStart); });
       if (start < length) {
-        message(kMsgFrameHoldsText);
+        editorErrorMessage(kMsgFrameHoldsText);
         return false;
       }
     }
@@ -213,7 +197,7 @@ bool startFrameLink(Handle object) {
   bool rectangle = false;
   std::uint16_t id = objectFrameId(object, rectangle);
   if (!rectangle) {
-    message(kMsgNotAFrame);
+    editorErrorMessage(kMsgNotAFrame);
     endTool();
     return false;
   }
@@ -296,7 +280,7 @@ bool joinStories(std::uint16_t sourceId, std::uint16_t destId) {
   if (reserveStoryText(dest, sourceLength, 128) != 1) {
     globalUnlock(sourceHandle);
     globalUnlock(destHandle);
-    if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
+    editorNoMemory();
     return false;
   }
   std::vector<std::uint8_t> sourceRuns(source + storyRunOffset(0),

@@ -13,6 +13,7 @@
 #include "editor/chaining/chains.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -27,6 +28,12 @@
 
 namespace {
 
+struct UndoState {
+  int undoKind = kUndoNothing;
+  Handle undoObject = 0;
+  ObjectBox undoBox;
+};
+
 ClipboardState gClip;
 UndoState gUndo;
 
@@ -38,6 +45,19 @@ int listLength(Handle list) {
   while (n < words && doc::u16At(w, 2 * static_cast<std::size_t>(n)) != 0) ++n;
   globalUnlock(list);
   return n;
+}
+
+// A list with room for n handles and its ending 0, all 0; 0 when memory ran out.
+Handle newList(int n) {
+  const Handle list = globalAlloc(0, 2 * static_cast<std::uint32_t>(n + 1));
+  if (list) globalFill(list, 0);
+  return list;
+}
+
+void setListAt(Handle list, int i, Handle h) {
+  auto* w = static_cast<std::uint8_t*>(globalLock(list));
+  doc::putU16(w, 2 * static_cast<std::size_t>(i), h);
+  globalUnlock(list);
 }
 
 Handle listAt(Handle list, int i) {
@@ -78,15 +98,38 @@ int frameIdOf(Handle object) {
   return id;
 }
 
+void centreObjectInView(Handle object) {
+  const ObjectBox b = getObjectBox(object);
+  const PageView& v = pageView();
+  const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+  const int W = std::min(v.visible.right - v.visible.left + 1, v.pageWidth);
+  const int H = std::min(v.visible.bottom - v.visible.top + 1, v.pageHeight);
+  const int left = std::max(0, v.visible.left + (W - w) / 2), top = std::max(0, v.visible.top + (H - h) / 2);
+  setObjectBoxRaw(object, {left, top, left + w - 1, top + h - 1});
+}
+
+void removeListEntry(int index) {
+  const Handle list = getPageObjectList();
+  auto* w = list ? static_cast<std::uint8_t*>(globalLock(list)) : nullptr;
+  if (w == nullptr || index < 0 || index >= kMaxPageObjects) {
+    if (w) globalUnlock(list);
+    return;
+  }
+  for (int i = index; i < kMaxPageObjects - 1; ++i)
+    doc::putU16(w, 2 * static_cast<std::size_t>(i), doc::u16At(w, 2 * static_cast<std::size_t>(i + 1)));
+  doc::putU16(w, 2 * static_cast<std::size_t>(kMaxPageObjects - 1), 0);
+  globalUnlock(list);
+  markModified();
+}
+
 }  // namespace
 
 ClipboardState& clipboardState() { return gClip; }
-UndoState& undoState() { return gUndo; }
 
 // Undo.
 
 void clearUndo() {
-  if (gUndo.undoKind == kUndoRemoved && gUndo.undoObject != 0) freeObjectCopy(gUndo.undoObject);
+  if (gUndo.undoKind == kUndoRemoved && gUndo.undoObject != 0) freeObjectRecord(gUndo.undoObject);
   gUndo = {};
 }
 
@@ -150,28 +193,10 @@ int undoCommand() {
 
 // The clipboard.
 
-void resetClipboardState() { gClip = {}; }
-
-void freeObjectCopy(Handle copy) {
-  if (copy == 0) return;
-  if (auto* r = static_cast<std::uint8_t*>(globalLock(copy))) {
-    const std::uint8_t type = r[kObjType];
-    Handle data = 0, cached = 0;
-    if (hasAttachedData(type) && globalSize(copy) >= objectRecordSize(type)) {
-      data = doc::u16At(r, kObjData);
-      cached = doc::u16At(r, kObjScreenCopy);
-    }
-    globalUnlock(copy);
-    if (data) globalFree(data);
-    if (cached) globalFree(cached);
-  }
-  globalFree(copy);
-}
-
 void clearClipboard() {
-  freeObjectCopy(gClip.clipObject);
+  freeObjectRecord(gClip.clipObject);
   if (gClip.clipObjectList) {
-    for (int i = 0, n = listLength(gClip.clipObjectList); i < n; ++i) freeObjectCopy(listAt(gClip.clipObjectList, i));
+    for (int i = 0, n = listLength(gClip.clipObjectList); i < n; ++i) freeObjectRecord(listAt(gClip.clipObjectList, i));
     globalFree(gClip.clipObjectList);
   }
   gClip = {};
@@ -182,8 +207,6 @@ int clearClipboardCommand() {
   clearTextClipboard();
   return 0;
 }
-
-int clipboardListCount() { return listLength(gClip.clipObjectList); }
 
 const Handle* clipboardListHandles() {
   static std::vector<Handle> handles;
@@ -221,12 +244,11 @@ int copyCommand() {
   if (hasMultiSelection()) {
     clearClipboard();
     const int n = multiSelectionCount();
-    gClip.clipObjectList = globalAlloc(0, 2 * static_cast<std::uint32_t>(n + 1));
+    gClip.clipObjectList = newList(n);
     if (gClip.clipObjectList == 0) {
       reportInsufficientMemory();
       return 0;
     }
-    globalFill(gClip.clipObjectList, 0);
     for (int i = 0; i < n; ++i) {
       const Handle copy = plainCopy(multiSelectionAt(i));
       if (copy == 0) {
@@ -234,9 +256,7 @@ int copyCommand() {
         clearClipboard();
         return 0;
       }
-      auto* w = static_cast<std::uint8_t*>(globalLock(gClip.clipObjectList));
-      doc::putU16(w, 2 * static_cast<std::size_t>(i), copy);
-      globalUnlock(gClip.clipObjectList);
+      setListAt(gClip.clipObjectList, i, copy);
     }
     return 0;
   }
@@ -273,7 +293,7 @@ int pasteCommand() {
     }
     centreObjectInView(copy);
     if (addPageObject(copy) < 0) {
-      freeObjectCopy(copy);
+      freeObjectRecord(copy);
       return 0;
     }
     drawAndSelect(copy);
@@ -286,7 +306,7 @@ int pasteCommand() {
       break;
     }
     if (addPageObject(copy) < 0 || !addToMultiSelection(copy)) {
-      freeObjectCopy(copy);
+      freeObjectRecord(copy);
       break;
     }
     hideMouse();
@@ -300,31 +320,7 @@ int pasteCommand() {
   return 0;
 }
 
-void centreObjectInView(Handle object) {
-  const ObjectBox b = getObjectBox(object);
-  const PageView& v = pageView();
-  const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
-  const int W = std::min(v.visible.right - v.visible.left + 1, v.pageWidth);
-  const int H = std::min(v.visible.bottom - v.visible.top + 1, v.pageHeight);
-  const int left = std::max(0, v.visible.left + (W - w) / 2), top = std::max(0, v.visible.top + (H - h) / 2);
-  setObjectBoxRaw(object, {left, top, left + w - 1, top + h - 1});
-}
-
 // Removal.
-
-void removeListEntry(int index) {
-  const Handle list = getPageObjectList();
-  auto* w = list ? static_cast<std::uint8_t*>(globalLock(list)) : nullptr;
-  if (w == nullptr || index < 0 || index >= kMaxPageObjects) {
-    if (w) globalUnlock(list);
-    return;
-  }
-  for (int i = index; i < kMaxPageObjects - 1; ++i)
-    doc::putU16(w, 2 * static_cast<std::size_t>(i), doc::u16At(w, 2 * static_cast<std::size_t>(i + 1)));
-  doc::putU16(w, 2 * static_cast<std::size_t>(kMaxPageObjects - 1), 0);
-  globalUnlock(list);
-  markModified();
-}
 
 void deleteSelectedObject() {
   hideObjectMarks();
@@ -382,12 +378,11 @@ void deleteSelectedObjects(int keep) {
   if (hasFrame && showWarningMessage(lytres::kDeleteFrames) == 27) return;
   if (keep == 1) {
     clearClipboard();
-    gClip.clipObjectList = globalAlloc(0, 2 * static_cast<std::uint32_t>(n + 1));
+    gClip.clipObjectList = newList(n);
     if (gClip.clipObjectList == 0) {
       reportInsufficientMemory();
       return;
     }
-    globalFill(gClip.clipObjectList, 0);
   }
   hideObjectMarks();
   for (int i = 0; i < n; ++i) {
@@ -397,9 +392,7 @@ void deleteSelectedObjects(int keep) {
     }
     const int index = findPageObject(object);
     if (keep == 1) {
-      auto* w = static_cast<std::uint8_t*>(globalLock(gClip.clipObjectList));
-      doc::putU16(w, 2 * static_cast<std::size_t>(i), object);
-      globalUnlock(gClip.clipObjectList);
+      setListAt(gClip.clipObjectList, i, object);
       if (index >= 0) removeListEntry(index);
     } else if (index >= 0) {
       freePageObject(index);

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 
-#include "editor/objects/object_geometry.h"
 #include "foundation/memory/memory_manager.h"
 
 inline constexpr int kUndoNothing = 0;
@@ -28,14 +27,7 @@ struct ClipboardState {
   Handle clipObjectList = 0;  // the text clipboard is the text editor's (clearTextClipboard)
 };
 
-struct UndoState {
-  int undoKind = kUndoNothing;
-  Handle undoObject = 0;
-  ObjectBox undoBox;
-};
-
 ClipboardState& clipboardState();
-UndoState& undoState();
 
 // Undo.
 void clearUndo();
@@ -44,15 +36,11 @@ void setUndoKind(int kind);
 int undoCommand();
 
 // The clipboard.
-void resetClipboardState();
 void clearClipboard();
 int clearClipboardCommand();
-void freeObjectCopy(Handle copy);
 int cutCommand();
 int copyCommand();
 int pasteCommand();
-void centreObjectInView(Handle object);
-int clipboardListCount();
 // A copy of the object list's handles ended by 0, valid until the next call; null without a list.
 const Handle* clipboardListHandles();
 
@@ -60,5 +48,4 @@ const Handle* clipboardListHandles();
 void deleteSelectedObject();
 int removeSelectedObject();  // 1 when the whole view must be redrawn
 void deleteSelectedObjects(int keep);
-void removeListEntry(int index);
 

@@ -186,14 +186,14 @@ int ellipseTool() {
 
 void cancelPendingCreation() {
   if (gCreate.pending != 0 && getToolMode() == kToolCreate) toggleRulerMarks();
-  if (gCreate.pending != 0) freeObjectCopy(gCreate.pending);
+  if (gCreate.pending != 0) freeObjectRecord(gCreate.pending);
   gCreate.pending = 0;
 }
 
 void beginCreation(Handle object) {
   if (countofKARDOObject() >= kMaxPageObjects) {
     reportObjectLimit();
-    freeObjectCopy(object);
+    freeObjectRecord(object);
     gCreate.pending = 0;
     gCreate.textFrameTool = 0;
     return;

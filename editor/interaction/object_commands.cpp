@@ -409,7 +409,7 @@ int duplicateSelection() {
   hideMouse();
   deselectAll();
   if (addPageObject(copy) < 0) {
-    freeObjectCopy(copy);
+    freeObjectRecord(copy);
     showMouse();
     return 0;
   }

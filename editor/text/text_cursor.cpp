@@ -56,6 +56,14 @@ void editorBeep() {
   }
 }
 
+void editorErrorMessage(int id) {
+  if (gHooks.errorMessage) gHooks.errorMessage(id);
+}
+
+void editorNoMemory() {
+  if (gHooks.reportNoMemory) gHooks.reportNoMemory();
+}
+
 std::uint16_t editedFrameId() { return static_cast<std::uint16_t>(editorState().editedFrame); }
 bool isEditingText() { return editorState().editedFrame != 0; }
 

@@ -27,34 +27,9 @@ namespace {
 
 std::uint32_t gLastClickTicks = 0;
 
-void message(int id) {
-  if (textEditorHooks().errorMessage) textEditorHooks().errorMessage(id);
-}
-
-void noMemory() {
-  if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
-}
-
 bool storyTableFull() {
   const Handle table = documentState().storyTable;
   return table == 0 || countIdEntries(table) >= kMaxStories;
-}
-
-// A new story for frame `frameId` as its first frame, with room for 20 runs and 256 bytes; 0 when the
-// table is full (message 667) or memory ran out.
-std::uint16_t newStoryFor(std::uint16_t frameId) {
-  if (storyTableFull()) {
-    message(kMsgNoMoreStories);
-    return 0;
-  }
-  const std::uint16_t storyId = createStory(20, 256, 0);
-  if (storyId == 0) {
-    noMemory();
-    return 0;
-  }
-  setFrameStory(frameId, storyId);
-  linkFrameAfter(storyId, 0, frameId);
-  return storyId;
 }
 
 // The frame record of a rectangle, made with a story when it has none; 0 when refused.
@@ -67,15 +42,15 @@ std::uint16_t frameOfObject(Handle object) {
   if (!rectangle) return 0;
   if (frameId == 0) {
     if (storyTableFull()) {
-      message(kMsgNoMoreStories);
+      editorErrorMessage(kMsgNoMoreStories);
       return 0;
     }
     frameId = createTextFrame(30, 0, 0);
     if (frameId == 0) {
-      noMemory();
+      editorNoMemory();
       return 0;
     }
-    if (newStoryFor(frameId) == 0) {
+    if (newStoryForFrame(frameId, 256) == 0) {
       freeFrame(frameId);
       return 0;
     }
@@ -100,7 +75,7 @@ bool readyStory(std::uint16_t frameId, bool& refused) {
   const bool continuation = u16At(frame, kFramePrevious) != 0;
   globalUnlock(frameHandle);
   if (storyId == 0 || getStoryRecord(storyId) == 0) {
-    if ((storyId = newStoryFor(frameId)) == 0) return false;
+    if ((storyId = newStoryForFrame(frameId, 256)) == 0) return false;
   }
   const Handle storyHandle = getStoryRecord(storyId);
   auto* story = static_cast<std::uint8_t*>(globalLock(storyHandle));
@@ -113,7 +88,7 @@ bool readyStory(std::uint16_t frameId, bool& refused) {
                                          0);
     if (!grown) {
       globalUnlock(storyHandle);
-      noMemory();
+      editorNoMemory();
       return false;
     }
     story = grown;
@@ -127,7 +102,7 @@ bool readyStory(std::uint16_t frameId, bool& refused) {
     const Handle text = globalAlloc(0, 256);
     if (text == 0) {
       globalUnlock(storyHandle);
-      noMemory();
+      editorNoMemory();
       return false;
     }
     putU16(story, kStoryText, static_cast<std::uint16_t>(text));
@@ -170,6 +145,21 @@ void refuseEditing() {
 }
 
 }  // namespace
+
+std::uint16_t newStoryForFrame(std::uint16_t frameId, std::uint32_t textCapacity) {
+  if (storyTableFull()) {
+    editorErrorMessage(kMsgNoMoreStories);
+    return 0;
+  }
+  const std::uint16_t storyId = createStory(20, textCapacity, 0);
+  if (storyId == 0) {
+    editorNoMemory();
+    return 0;
+  }
+  setFrameStory(frameId, storyId);
+  linkFrameAfter(storyId, 0, frameId);
+  return storyId;
+}
 
 bool hasTextSelection() { return isEditingText() && editState().editMode != kModeCursor; }
 

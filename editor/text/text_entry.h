@@ -170,6 +170,12 @@ Handle findFrameObject(std::uint16_t frameId);
 // For the editor's own files: the hooks, and a locked view of the edited frame, story and text.
 const TextEditorHooks& textEditorHooks();
 void editorBeep();
+// The error box with string `id`, and the out-of-memory report, through the hooks (nothing without).
+void editorErrorMessage(int id);
+void editorNoMemory();
+// A new story whose first frame is `frameId`, with room for 20 runs and `textCapacity` bytes of text
+// (0: no text block); 0 when the table is full (message 667) or memory ran out (reported).
+std::uint16_t newStoryForFrame(std::uint16_t frameId, std::uint32_t textCapacity);
 struct EditContext {
   Handle frameHandle = 0, storyHandle = 0, textHandle = 0;
   std::uint8_t* frame = nullptr;

@@ -50,6 +50,9 @@ void dragSelection(int screenX, int screenY);
 void toggleTextHighlight();
 void updateSelectionExtent();
 
+// Room for n more bytes of text in the edited story under a locked context, which is locked again on
+// return; false (the context unlocked) when memory ran out.
+bool reserveEditedText(EditContext& ctx, std::uint32_t n);
 // Removes the story text from `from` to `to` inclusive under a locked context: the text after it keeps
 // its look, the runs of the stretch go, later runs move down, and the text still ends with a CR (a story
 // emptied this way is CR CR). false when the run table could not grow (nothing changed).

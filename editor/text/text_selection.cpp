@@ -383,13 +383,8 @@ void pasteText() {
   EditContext ctx;
   if (!ctx.lock()) return;
   const auto n = static_cast<std::uint32_t>(gClipboard.size());
-  const Handle storyHandle = ctx.storyHandle;
-  ctx.unlock();
-  auto* story = static_cast<std::uint8_t*>(globalLock(storyHandle));
-  const int room = story ? reserveStoryText(story, n, 128) : 0;
-  if (story) globalUnlock(storyHandle);
-  if (room != 1 || !ctx.lock()) {
-    if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
+  if (!reserveEditedText(ctx, n)) {
+    editorNoMemory();
     toggleTextCursor(1);
     return;
   }

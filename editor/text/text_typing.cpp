@@ -25,25 +25,10 @@ namespace {
 
 void clearComposed(std::uint8_t* frame) { putU16(frame, kFrameFlags, u16At(frame, kFrameFlags) & ~kFrameComposed); }
 
-// Room for one more byte in the edited story; false when memory ran out.
-bool roomForOne(EditContext& ctx) {
-  if (u32At(ctx.story, kStoryCapacity) > ctx.length()) return true;
-  const Handle storyHandle = ctx.storyHandle;
-  ctx.unlock();
-  auto* story = static_cast<std::uint8_t*>(globalLock(storyHandle));
-  const int ok = story ? reserveStoryText(story, 1, 128) : 0;
-  if (story) globalUnlock(storyHandle);
-  return ctx.lock() && ok == 1;
-}
-
-void reportNoMemory() {
-  if (textEditorHooks().reportNoMemory) textEditorHooks().reportNoMemory();
-}
-
 // The story goes on past the chain or the cursor's line vanished: the message, the overflow mark, and
 // editing ends.
 void overflowEnd(int message) {
-  if (textEditorHooks().errorMessage) textEditorHooks().errorMessage(message);
+  editorErrorMessage(message);
   if (const Handle frame = getFrameRecord(editedFrameId())) drawOverflowMark(frame);
   endTextEditing();
 }
@@ -70,6 +55,17 @@ void placeAfterChange(std::int32_t offset, bool typed) {
 }
 
 }  // namespace
+
+bool reserveEditedText(EditContext& ctx, std::uint32_t n) {
+  if (u32At(ctx.story, kStoryCapacity) >= ctx.length() + n) return true;
+  // The text block grows unlocked.
+  const Handle storyHandle = ctx.storyHandle;
+  ctx.unlock();
+  auto* story = static_cast<std::uint8_t*>(globalLock(storyHandle));
+  const int ok = story ? reserveStoryText(story, n, 128) : 0;
+  if (story) globalUnlock(storyHandle);
+  return ok == 1 && ctx.lock();
+}
 
 void shiftLineOffsets(std::uint8_t* frame, int fromLine, std::int32_t delta) {
   const int count = i16At(frame, kFrameLineCount);
@@ -133,10 +129,9 @@ void insertCharacter(int key) {
     e.insertMode = 1;  // a paragraph end is never typed over
   }
   const bool insert = e.insertMode != 0;
-  if (insert && !roomForOne(ctx)) {
-    ctx.unlock();
+  if (insert && !reserveEditedText(ctx, 1)) {
     e.insertMode = savedInsert;
-    reportNoMemory();
+    editorNoMemory();
     toggleTextCursor(1);
     return;
   }
@@ -167,7 +162,7 @@ void insertCharacter(int key) {
       }
       if (!story) {
         ctx.story = static_cast<std::uint8_t*>(globalLock(ctx.storyHandle));
-        reportNoMemory();
+        editorNoMemory();
       }
     }
   }
@@ -229,7 +224,7 @@ void deleteAtCursor(int) {
   }
   if (!deleteStoryText(ctx, offset, offset)) {
     ctx.unlock();
-    reportNoMemory();
+    editorNoMemory();
     toggleTextCursor(1);
     return;
   }

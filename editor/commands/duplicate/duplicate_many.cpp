@@ -284,12 +284,12 @@ int repeatCopies(int count, double dx, double dy, double dw, double dh) {
     }
     const bool inverted = type != static_cast<int>(ObjectType::Line) && (box.left > box.right || box.top > box.bottom);
     if (inverted || !isBoxOnPage(type == static_cast<int>(ObjectType::Line) ? normalisedBox(box) : box)) {
-      freeObjectCopy(copy);
+      freeObjectRecord(copy);
       break;
     }
     copyFrameText(source, copy);
     if (addPageObject(copy) < 0) {
-      freeObjectCopy(copy);
+      freeObjectRecord(copy);
       reportObjectLimit();
       result = -1;
       break;
