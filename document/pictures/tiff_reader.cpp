@@ -9,7 +9,6 @@
 #include "foundation/services/program_services.h"
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
-#include "foundation/services/program_services.h"
 #include "document/pictures/scaler.h"
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
