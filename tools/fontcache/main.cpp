@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   const std::string cache = scaler::buildFontCache(index, library.entries);
   if (cache.empty()) std::fprintf(stderr, "fontcache: fonts cannot be resolved; the cache is left empty\n");
   std::string error;
-  if (!dos::writeHostFileWhole(argv[2], std::span(reinterpret_cast<const std::uint8_t*>(cache.data()), cache.size()), error)) {
+  if (!dos::writeHostFileWhole(argv[2], cache, error)) {
     std::fprintf(stderr, "fontcache: %s\n", error.c_str());
     return 1;
   }
