@@ -169,7 +169,6 @@ void forEachEdgeRow(const BandWindow& window, Point top, Point bottom, Cross cro
     walk(clampX);
 }
 
-
 // A thick segment's outline crosses a row twice, and a few times more where rounding dents it: its
 // crossings are kept in a few slots a row, sorted, a value met twice cancelled as in the lists. The
 // fill is the lists' fill, pixel for pixel; false (nothing painted) when a row has more crossings than

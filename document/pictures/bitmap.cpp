@@ -55,12 +55,6 @@ inline void inkByteAt(int y, int column, std::uint8_t value) {
   if (second != 0) at[1] &= static_cast<std::uint8_t>(~second);
 }
 
-std::uint8_t reverseBits(std::uint8_t value) {
-  value = static_cast<std::uint8_t>((value & 0xF0) >> 4 | (value & 0x0F) << 4);
-  value = static_cast<std::uint8_t>((value & 0xCC) >> 2 | (value & 0x33) << 2);
-  return static_cast<std::uint8_t>((value & 0xAA) >> 1 | (value & 0x55) << 1);
-}
-
 // Mirror of source row y into destination row `toRow`: pixel x goes to W - 1 - x.
 void mirrorRow(int y, int toRow) {
   const std::uint8_t* row = source.rows + static_cast<std::size_t>(y) * source.rowBytes;

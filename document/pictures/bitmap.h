@@ -27,6 +27,13 @@ inline constexpr std::uint16_t kTurnHalf = 180;
 inline constexpr std::uint16_t kTurnAnticlockwise = 270;
 inline constexpr std::uint16_t kMirrorLeftRight = 450;
 
+// The byte with its eight pixels in the opposite order (bit 7 - k takes bit k).
+constexpr std::uint8_t reverseBits(std::uint8_t value) {
+  value = static_cast<std::uint8_t>((value & 0xF0) >> 4 | (value & 0x0F) << 4);
+  value = static_cast<std::uint8_t>((value & 0xCC) >> 2 | (value & 0x33) << 2);
+  return static_cast<std::uint8_t>((value & 0xAA) >> 1 | (value & 0x55) << 1);
+}
+
 constexpr int bitmapRowBytes(int width) { return (width + 7) / 8; }
 constexpr std::uint32_t bitmapBlockSize(int width, int height) {
   return kBitmapHeaderSize + static_cast<std::uint32_t>(bitmapRowBytes(width)) * static_cast<std::uint32_t>(height);

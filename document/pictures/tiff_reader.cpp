@@ -9,7 +9,6 @@
 #include "foundation/services/program_services.h"
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
-#include "foundation/services/program_services.h"
 #include "document/pictures/scaler.h"
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
@@ -329,11 +328,7 @@ bool decodePackBitsRow(std::span<const std::uint8_t> data, std::size_t& pos, std
 
 // The data of a FillOrder 2 file in the usual order: the bits of each byte reversed, before decoding.
 void reverseBitsOfBytes(std::span<std::uint8_t> bytes) {
-  for (std::uint8_t& b : bytes) {
-    std::uint8_t r = 0;
-    for (int bit = 0; bit < 8; ++bit) r = static_cast<std::uint8_t>(r | ((b >> bit) & 1) << (7 - bit));
-    b = r;
-  }
+  for (std::uint8_t& b : bytes) b = reverseBits(b);
 }
 
 struct StripReader {

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kIconBlockLimit = 32768;  // the icons of one file fit one block
-
 Handle toHandle(std::span<const std::uint8_t> bytes) {
   const Handle h = globalAlloc(0, static_cast<std::uint32_t>(bytes.size()));
   void* p = h ? globalLock(h) : nullptr;

@@ -13,13 +13,8 @@
 #include <cstdint>
 #include <span>
 
+#include "foundation/icons/icon_format.h"
 #include "foundation/memory/memory_manager.h"
-
-inline constexpr int kIconSide = 32;
-inline constexpr int kMonoIconBytes = 128;
-inline constexpr int kColourIconBytes = 512;
-inline constexpr int kPatternFileSize = 256;
-inline constexpr int kPatternCount = 32;
 
 struct IconFile {
   Handle block = kNoHandle;  // the count word, then the icons

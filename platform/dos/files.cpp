@@ -122,7 +122,6 @@ std::string folderPrefix(std::string_view folder) {
   return prefix;
 }
 
-
 // The write limit of IK_FAIL_WRITES_AFTER (see files.h): writes to files still allowed, -1 for no limit.
 long& writesLeft() {
   static long left = [] {

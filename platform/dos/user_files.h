@@ -60,5 +60,9 @@ unsigned userFileMode(const std::string& hostPath);
 // that is no plain file of its own (a symbolic link, a device, a FIFO: /dev/stdout) is written through
 // in place, never replaced. False with a message in `error` on failure.
 bool writeHostFileWhole(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+// The same for the bytes of a text.
+inline bool writeHostFileWhole(const std::string& path, std::string_view text, std::string& error) {
+  return writeHostFileWhole(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+}
 
 }  // namespace dos

@@ -26,7 +26,6 @@ RgbImage renderScreen(const MachineSegment& m);
 // final name and renamed into place, so a failed write leaves no half-written file. False with a message.
 bool writePng(const std::string& path, const RgbImage& image, std::string& error);
 
-
 // The texts on screen, one line a row, trailing blanks removed, UTF-8: the shadow grid of drawn texts in
 // graphics mode, the text screen in text mode.
 std::string textDump(const MachineSegment& m);

@@ -361,8 +361,7 @@ void runOutputPart(MachineSegment& m, const ScriptStep& step, const ScriptPart& 
       if (!writePng(outputPath(a, p.text), renderScreen(m), error)) endProgram(a, kExitScriptError, line + error);
       return;
     case PartKind::TextDump:
-      if (const std::string text = textDump(m);
-          !dos::writeHostFileWhole(outputPath(a, p.text), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error))
+      if (!dos::writeHostFileWhole(outputPath(a, p.text), textDump(m), error))
         endProgram(a, kExitScriptError, line + error);
       return;
     case PartKind::ExpectText: {

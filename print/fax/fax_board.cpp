@@ -1,5 +1,4 @@
 #include "print/fax/fax_board.h"
-#include "print/resources/prt_resources.h"
 
 #include <array>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
 #include "platform/dos/user_files.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 namespace {

@@ -28,7 +28,6 @@ inline constexpr int kFaxNoMemory = 4;
 inline constexpr int kFaxNoTaskFile = 6;
 inline constexpr int kFaxUnreadableFile = 8;  // the file to send cannot be read
 
-
 // The task file's bytes for sending `path` (whose first four bytes are `start`) to `number`.
 std::vector<std::uint8_t> buildFaxTask(std::span<const std::uint8_t, fax::kExternalDataSize> externalData,
                                        const char* path, const char* number, std::uint32_t start);

@@ -1,5 +1,4 @@
 #include "print/loop/page_loop.h"
-#include "print/resources/prt_resources.h"
 
 #include <cstdio>
 #include <cstring>

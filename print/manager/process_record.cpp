@@ -25,7 +25,6 @@
 
 namespace {
 
-
 std::string jobPath;
 std::vector<std::string> jobDocuments;  // of every record of the job
 

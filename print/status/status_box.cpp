@@ -1,4 +1,3 @@
-#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 #include <array>
@@ -20,6 +19,7 @@
 #include "platform/mouse/mouse.h"
 #include "platform/textscreen/textscreen.h"
 #include "print/dispatch/dispatch.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/screen_metrics.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "tests/mfconv/mfconv_support.h"
+#include "tests/support/host_files.h"
 #include "tests/support/run_in_folder.h"
 
 namespace fs = std::filesystem;
@@ -29,11 +29,6 @@ namespace {
 
 const std::string kBin = IK_PROGRAM_DIR;
 const std::string kTable = std::string(IK_SOURCE_DIR) + "/tests/outputs/output_checksums.txt";
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // FNV-1a, 64 bits, with the length: enough to tell any change of output from none.
 std::string checksum(const std::string& bytes) {
@@ -251,7 +246,7 @@ class OutputChecksums : public ::testing::Test {
                            std::to_string(c.port), "--file", c.output, "DOC.IKD"}) != 0)
       return "";
     if (runInFolder(dir_, {kBin + "/IK.PRT", "JOB.T$$"}) != 0) return "";
-    const std::string bytes = readBytes(dir_ + "/" + c.output);
+    const std::string bytes = testfiles::readFile(dir_ + "/" + c.output);
     fs::remove(dir_ + "/" + c.output);
     return checksum(bytes);
   }
@@ -264,7 +259,7 @@ class OutputChecksums : public ::testing::Test {
     // Warnings end the run with a status of their own: part of what is pinned.
     const int rc = runInFolder(dir_, {kBin + "/mfconv", "/IN.CFG", "IN.CGM", "OUT.TIF"});
     if (!fs::exists(dir_ + "/OUT.TIF")) return "";
-    const std::string bytes = readBytes(dir_ + "/OUT.TIF");
+    const std::string bytes = testfiles::readFile(dir_ + "/OUT.TIF");
     fs::remove(dir_ + "/OUT.TIF");
     return checksum(bytes) + " exit " + std::to_string(rc);
   }

@@ -4,26 +4,20 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/scaler/font_cache.h"
 #include "platform/scaler/font_library.h"
 #include "tests/scaler/kit_support.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 using namespace scaler_test;
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-const std::string kIndex = readText(std::string(IK_PROGRAM_DIR) + "/FONTLIB.LST");
-const std::string kCache = readText(std::string(IK_PROGRAM_DIR) + "/FONTLIB.CAC");
+const std::string kIndex = testfiles::readFile(std::string(IK_PROGRAM_DIR) + "/FONTLIB.LST");
+const std::string kCache = testfiles::readFile(std::string(IK_PROGRAM_DIR) + "/FONTLIB.CAC");
 
 // Widths and pair values of every face of the index, as the kit answers them.
 std::vector<std::int32_t> measureAll() {

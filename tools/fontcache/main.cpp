@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/dos/user_files.h"
 #include "platform/scaler/font_cache.h"
 #include "platform/scaler/font_library.h"
 
@@ -26,10 +27,9 @@ int main(int argc, char** argv) {
   }
   const std::string cache = scaler::buildFontCache(index, library.entries);
   if (cache.empty()) std::fprintf(stderr, "fontcache: fonts cannot be resolved; the cache is left empty\n");
-  const std::string temporary = std::string(argv[2]) + ".new";
-  std::ofstream(temporary, std::ios::binary) << cache;
-  if (std::rename(temporary.c_str(), argv[2]) != 0) {
-    std::fprintf(stderr, "fontcache: cannot write %s\n", argv[2]);
+  std::string error;
+  if (!dos::writeHostFileWhole(argv[2], cache, error)) {
+    std::fprintf(stderr, "fontcache: %s\n", error.c_str());
     return 1;
   }
   return 0;

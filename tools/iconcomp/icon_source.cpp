@@ -67,7 +67,7 @@ std::vector<std::uint8_t> compileIcons(std::string_view source, IconKind kind) {
   const std::vector<Picture> icons = readPictures(source, "icon", kIconSide);
   if (icons.empty()) throw SourceError(0, "no icons");
   const std::size_t iconBytes = kind == IconKind::Mono ? kMonoIconBytes : kColourIconBytes;
-  if (icons.size() * iconBytes >= 32768) throw SourceError(0, "too many icons for one file");
+  if (icons.size() * iconBytes >= kIconBlockLimit) throw SourceError(0, "too many icons for one file");
   std::vector<std::uint8_t> file(2 + icons.size() * iconBytes, 0);
   file[0] = static_cast<std::uint8_t>(icons.size());
   file[1] = static_cast<std::uint8_t>(icons.size() >> 8);
@@ -92,10 +92,10 @@ std::vector<std::uint8_t> compileIcons(std::string_view source, IconKind kind) {
 
 std::vector<std::uint8_t> compilePatterns(std::string_view source) {
   const std::vector<Picture> patterns = readPictures(source, "pattern", 8);
-  if (patterns.size() != kPatterns)
-    throw SourceError(0, std::to_string(patterns.size()) + " patterns, not " + std::to_string(kPatterns));
-  std::vector<std::uint8_t> file(kPatterns * 8, 0);
-  for (int n = 0; n < kPatterns; ++n) {
+  if (patterns.size() != static_cast<std::size_t>(kPatternCount))
+    throw SourceError(0, std::to_string(patterns.size()) + " patterns, not " + std::to_string(kPatternCount));
+  std::vector<std::uint8_t> file(kPatternFileSize, 0);
+  for (int n = 0; n < kPatternCount; ++n) {
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) {
         const char c = patterns[n].rows[y][x];
@@ -137,9 +137,9 @@ std::string dumpIcons(std::span<const std::uint8_t> file, IconKind kind) {
 }
 
 std::string dumpPatterns(std::span<const std::uint8_t> file) {
-  if (file.size() != kPatterns * 8) throw SourceError(0, "a pattern file is 256 bytes");
+  if (file.size() != static_cast<std::size_t>(kPatternFileSize)) throw SourceError(0, "a pattern file is 256 bytes");
   std::string out;
-  for (int n = 0; n < kPatterns; ++n) {
+  for (int n = 0; n < kPatternCount; ++n) {
     out += "pattern " + std::to_string(n + 1) + "\n";
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) out += (file[n * 8 + y] & (0x80 >> x)) ? '.' : 'X';

@@ -21,14 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/icons/icon_format.h"
+
 namespace iconcomp {
 
 enum class IconKind { Mono, Colour };
-
-inline constexpr int kIconSide = 32;
-inline constexpr std::size_t kMonoIconBytes = 128;
-inline constexpr std::size_t kColourIconBytes = 512;
-inline constexpr int kPatterns = 32;
 
 // Throw textsource::SourceError on a fault in the source.
 std::vector<std::uint8_t> compileIcons(std::string_view source, IconKind kind);

@@ -35,7 +35,6 @@ namespace {
 
 void resourceFailure(const char* message) { throw std::runtime_error(message); }
 
-
 }  // namespace
 
 bool startSession(const SessionOptions& options, std::string& error) {

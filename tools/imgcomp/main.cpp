@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/dos/user_files.h"
 
 namespace {
 
@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::ofstream file(argv[2], std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return file ? 0 : 1;
+  std::string error;
+  if (!dos::writeHostFileWhole(argv[2], out, error)) {
+    std::cerr << "imgcomp: " << error << "\n";
+    return 1;
+  }
+  return 0;
 }

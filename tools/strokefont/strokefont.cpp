@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
          "}  // namespace mfconv\n";
   const std::string text = out.str();
   std::string error;
-  if (!dos::writeHostFileWhole(argv[2], std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error)) {
+  if (!dos::writeHostFileWhole(argv[2], text, error)) {
     std::fprintf(stderr, "strokefont: %s\n", error.c_str());
     return 1;
   }

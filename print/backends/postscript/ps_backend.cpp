@@ -1,6 +1,5 @@
 // Job, pages, shapes and pictures of the PostScript back end.
 #include "print/backends/postscript/ps_backend.h"
-#include "print/resources/prt_resources.h"
 
 #include <cstring>
 #include <string>
@@ -26,6 +25,7 @@
 #include "print/helpers/helpers.h"
 #include "print/loop/page_loop.h"
 #include "print/ports/byte_sink.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 using doc::i16At;
