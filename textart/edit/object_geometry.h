@@ -9,6 +9,9 @@
 #include "foundation/memory/memory_manager.h"
 #include "textart/math/fixed_point.h"
 
+// A coordinate computed wide, stored in 16 bits.
+inline std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
+
 // 1 when the rectangle (view units) lies on the page: both sides at least 0 and below its size.
 int isBoxOnPage(const BoxRect& view);
 // 1 when the rectangle is more than 14 view units wide and high and lies on the page.

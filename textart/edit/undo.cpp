@@ -27,8 +27,6 @@ UndoState undo;
 // A straight line's two ends before the press: its box alone cannot tell a rising line from a falling one.
 PointXY savedEnds[2];
 
-std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
-
 BoxRect shifted(const BoxRect& r, int dx, int dy) {
   return {s16(r.left + dx), s16(r.top + dy), s16(r.right + dx), s16(r.bottom + dy)};
 }
