@@ -112,7 +112,7 @@ bool lfDragStep(int region, int dx, int dy, BoxRect& work, PointXY ends[2]) {
       case 7: r.left = s16(r.left + dx), r.bottom = s16(r.bottom + dy); break;
       case 8: r.left = s16(r.left + dx); break;
       case kHandleRegionBox:
-        r = {s16(r.left + dx), s16(r.top + dy), s16(r.right + dx), s16(r.bottom + dy)};
+        r = shiftedBox(r, dx, dy);
         if (getToolMode() == kToolModePointer) {
           setToolMode(kToolModeMoving);
           setToolCursor(kToolModeMoving);

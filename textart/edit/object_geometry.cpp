@@ -83,6 +83,22 @@ void setObjectBounds(Handle object, const BoxRect& bounds, bool relayout) {
   else remapPlacements(object, newBox, oldBox);
 }
 
+BoxRect shiftedBox(const BoxRect& box, int dx, int dy) {
+  return {s16(box.left + dx), s16(box.top + dy), s16(box.right + dx), s16(box.bottom + dy)};
+}
+
+void shiftPlacements(Handle characters, int dx, int dy) {
+  if (characters == kNoHandle) return;
+  LockedPlacements entries(characters);
+  for (int i = 0; entries && i < entries.count(); ++i) {
+    CharPlacement p = entries.get(i);
+    if (p.x == kNotPlaced) continue;
+    p.x = s16(p.x + dx);
+    p.y = s16(p.y + dy);
+    entries.set(i, p);
+  }
+}
+
 void keepObjectOnPage(Handle object) {
   LockedObject locked(object);
   if (!locked) return;
@@ -136,9 +152,7 @@ void keepObjectOnPage(Handle object) {
     unlockSineTable();
     return;
   }
-  const PointXY centreShift{s16(dx), s16(dy)};
-  BoxRect moved{s16(sized.left + centreShift.x), s16(sized.top + centreShift.y), s16(sized.right + centreShift.x),
-                s16(sized.bottom + centreShift.y)};
+  const BoxRect moved = shiftedBox(sized, s16(dx), s16(dy));
   for (PointXY& p : points) p = rotatePointXYInBox(p, -angle, moved, sine);
   unlockSineTable();
   BoxRect fresh;
@@ -149,15 +163,5 @@ void keepObjectOnPage(Handle object) {
     o.setLineStart({s16(ends[0].x + dx), s16(ends[0].y + dy)});
     o.setLineEnd({s16(ends[1].x + dx), s16(ends[1].y + dy)});
   }
-  if (dx == 0 && dy == 0) return;
-  const Handle characters = o.characters();
-  if (characters == kNoHandle) return;
-  LockedPlacements entries(characters);
-  for (int i = 0; entries && i < entries.count(); ++i) {
-    CharPlacement p = entries.get(i);
-    if (p.x == kNotPlaced) continue;
-    p.x = s16(p.x + dx);
-    p.y = s16(p.y + dy);
-    entries.set(i, p);
-  }
+  if (dx != 0 || dy != 0) shiftPlacements(o.characters(), dx, dy);
 }

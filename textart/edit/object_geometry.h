@@ -23,5 +23,9 @@ BoxRect fitBoxToBounds(const BoxRect& box, const BoxRect& bounds, int angle);
 // New bounds (twips): the box refitted, a line's ends at the bounds' corners, then laid out again
 // (`relayout`) or the placements moved from the old box to the new one.
 void setObjectBounds(Handle object, const BoxRect& bounds, bool relayout);
+// The box moved by (dx, dy).
+BoxRect shiftedBox(const BoxRect& box, int dx, int dy);
+// The placed characters of the array moved by (dx, dy); an unplaced one keeps its marker.
+void shiftPlacements(Handle characters, int dx, int dy);
 // Pushes the object inside the page (minimum size, no larger than the page, no corner off it).
 void keepObjectOnPage(Handle object);
