@@ -35,10 +35,11 @@
 #include "textart/render/export_renderer.h"
 #include "textart/program/qvp_program.h"
 #include "tests/qvp/qvp_machine.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
-std::string run(const std::string& command) { return qvptest::shellOutput(command); }
+std::string run(const std::string& command) { return shellOutput(command); }
 
 // A 1-bit picture, 1 = ink (as netpbm stores it).
 struct Ink {
@@ -470,7 +471,7 @@ TEST_F(QvpExport, AttributeDialogsSessionSetsTheArcAndSavesIt) {
       "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nexpect-exit 0\n";
   const std::string output = qvptest::runProgram(folder_, script);
   ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
-  const std::string screenText = qvptest::readText(host("screen.txt"));
+  const std::string screenText = testfiles::readFile(host("screen.txt"));
   EXPECT_NE(screenText.find("Press ALT to choose commands."), std::string::npos)
       << "the align tool ended without Shift";
 
@@ -720,7 +721,7 @@ TEST_F(QvpExport, AlignRefusesTheObjectItselfAndAPlaceOffThePage) {
       "alt\nidle 1\nkey f\nkey x\nidle 2\nkey Enter\nexpect-exit 0\n";
   const std::string output = qvptest::runProgram(folder_, script);
   ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
-  const auto dump = [&](const char* name) { return qvptest::readText(host(name)); };
+  const auto dump = [&](const char* name) { return testfiles::readFile(host(name)); };
   EXPECT_NE(dump("itself.txt").find("An object cannot be aligned with itself."), std::string::npos) << dump("itself.txt");
   EXPECT_NE(dump("page.txt").find("Aligning would move the object off the page."), std::string::npos) << dump("page.txt");
   ASSERT_EQ(ikiRead("C:\\REFUSED.IKI", readObjs), 0);

@@ -1,6 +1,6 @@
 // The text-art editor's machine in the test process: a scratch folder of its own as drive C:, the host
-// machine created, and the program's switches and globals read once for the process; and a shell
-// command's output, for the host and outside tools the tests run.
+// machine created, and the program's switches and globals read once for the process; and the program run
+// under the machine host.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "foundation/memory/memory_manager.h"
 #include "platform/dos/paths.h"
 #include "platform/host/machine.h"
+#include "tests/support/shell_output.h"
 
 namespace qvptest {
 
@@ -35,17 +35,6 @@ inline void startMachine(const std::string& folder) {
   ASSERT_TRUE(dos::mapDrive(2, folder));
 }
 
-// What a shell command writes on its standard output.
-inline std::string shellOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 // Runs IK.QVP under the machine host, headless, on `script` written to script.txt in `folder` (drive C:),
 // with `arguments` after "--" when there are any: the host's output and errors, then "exit=" and its code.
 inline std::string runProgram(const std::string& folder, const std::string& script, const std::string& arguments = "") {
@@ -53,12 +42,6 @@ inline std::string runProgram(const std::string& folder, const std::string& scri
   return shellOutput("cd " + folder + " && IK_DRIVE_C=" + folder + " " + IK_PROGRAM_DIR +
                      "/inkstead --headless --script script.txt --program IK.QVP" +
                      (arguments.empty() ? "" : " -- " + arguments) + " 2>&1; echo exit=$?");
-}
-
-// A text file's contents; empty when it cannot be read.
-inline std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace qvptest

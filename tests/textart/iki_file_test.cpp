@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "document/pictures/tiff_reader.h"
+#include "tests/support/shell_output.h"
 #include "tests/textart/textart_fixture.h"
 #include "textart/iki/iki_file.h"
 #include "textart/iki/resume_record.h"
@@ -65,17 +66,6 @@ std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
-
-std::string run(const std::string& command) {
-  std::string out;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 class IkiTest : public TextArtTest {
  protected:
@@ -193,10 +183,10 @@ TEST_F(IkiTest, WrittenFileReadsBackEverywhereToTheSamePixels) {
     globalUnlockFree(preview);
 
     // libtiff and netpbm: the tags are known or expected-unknown, and the pixels match (PBM 1 = black).
-    std::string info = run("tiffinfo " + host + " 2>&1");
+    std::string info = shellOutput("tiffinfo " + host + " 2>&1");
     EXPECT_NE(info.find("Image Width: " + std::to_string(size.w) + " Image Length: " + std::to_string(size.h)), std::string::npos) << info;
     EXPECT_NE(info.find("PackBits"), std::string::npos);
-    std::string pbm = run("tifftopnm " + host + " 2>/dev/null");
+    std::string pbm = shellOutput("tifftopnm " + host + " 2>/dev/null");
     std::string header = "P4\n" + std::to_string(size.w) + " " + std::to_string(size.h) + "\n";
     ASSERT_EQ(pbm.substr(0, header.size()), header);
     std::vector<std::uint8_t> inverted(TestImage::rows);

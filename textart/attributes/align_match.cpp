@@ -70,7 +70,8 @@ void drawAlignIcon() {
   DialogState& state = dialogState();
   const DialogItem& item = *state.list[state.exchange];
   const int n = state.exchange - 1;  // items 3..17 are choices 1..15
-  const int x = cellPixelX(state.originColumn + item.owner[0]), y = cellPixelY(state.originRow + item.owner[1]);
+  int x = 0, y = 0;
+  customItemOrigin(item, x, y);
   const int w = 5 * cellWidth(), h = 4 * cellHeight();
   hideMouse();
   fillPixelBox(x, y, x + w - 1, y + h - 1, 0x2A2A);
@@ -80,12 +81,7 @@ void drawAlignIcon() {
   const auto py = [&](int v) { return y + v * (h - 1) / 60; };
   static constexpr std::uint8_t kGrey[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
   fillPixelBox(px(reference.left), py(reference.top), px(reference.right), py(reference.bottom), 0, kGrey);
-  if (placed) {
-    const std::uint16_t kept = videoGetColor();
-    videoSetColor(0);
-    videoDrawBox(kShapeOutline, px(placed->left), py(placed->top), px(placed->right), py(placed->bottom));
-    videoSetColor(kept);
-  }
+  if (placed) outlinePixelBox(px(placed->left), py(placed->top), px(placed->right), py(placed->bottom), 0);
   const int region = addDialogRegion(x, y, x + w - 1, y + h - 1);
   if (region == iconChoices().current) highlightIconChoice(region);
   showMouse();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/dialogs/message_boxes.h"
+#include "foundation/resources/format_text.h"
 #include "foundation/resources/resource_file.h"
 #include "platform/bios/bios.h"
 #include "textart/math/fixed_point.h"
@@ -53,19 +54,7 @@ void redrawChanged(Handle object, const BoxRect& before) { refreshObject(object,
 }  // namespace
 
 std::string formatNumberText(const char* format, int value) {
-  std::string out;
-  for (const char* p = format ? format : ""; *p; ++p) {
-    if (p[0] == '%' && p[1] == 'd') {
-      out += std::to_string(value);
-      ++p;
-    } else if (p[0] == '%' && p[1] == '%') {
-      out += '%';
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
+  return fillFormat(format != nullptr ? format : "", "d", {std::to_string(value)});
 }
 
 int askSizeLimit(int limit) {

@@ -20,6 +20,6 @@ int runRotateDialog();
 
 // Resource 2204 with the largest size, a beep and the Warning question box; 27 keeps the chosen size.
 int askSizeLimit(int limit);
-// A resource text with `%d` replaced by `value` and `%%` by `%`; any other `%` is copied as it stands, so
+// A resource text (null: none) with its first number conversion filled with `value` by fillFormat, so
 // that no text of the resource file is ever handed to printf as a format.
 std::string formatNumberText(const char* format, int value);

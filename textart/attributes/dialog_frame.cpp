@@ -23,6 +23,19 @@ void fillPixelBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const st
 int cellPixelX(int column) { return (column - 1) * cellWidth(); }
 int cellPixelY(int row) { return (row - 1) * cellHeight(); }
 
+void outlinePixelBox(int x1, int y1, int x2, int y2, std::uint16_t colour) {
+  const std::uint16_t kept = videoGetColor();
+  videoSetColor(colour);
+  videoDrawBox(kShapeOutline, x1, y1, x2, y2);
+  videoSetColor(kept);
+}
+
+void customItemOrigin(const DialogItem& item, int& x, int& y) {
+  const DialogState& state = dialogState();
+  x = cellPixelX(state.originColumn + item.owner[0]);
+  y = cellPixelY(state.originRow + item.owner[1]);
+}
+
 ResourceDialog::ResourceDialog(std::uint16_t id) { list_ = getDialogResource(id, &handle_); }
 
 ResourceDialog::~ResourceDialog() {

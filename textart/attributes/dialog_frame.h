@@ -13,6 +13,11 @@ void fillPixelBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const st
 // A dialog cell's top-left pixel (cells count from 1).
 int cellPixelX(int column);
 int cellPixelY(int row);
+// A box's outline in `colour` (the colour is restored).
+void outlinePixelBox(int x1, int y1, int x2, int y2, std::uint16_t colour);
+// The top-left pixel of a custom item's icon: its column and row (cells from the dialog's corner) are
+// the owner's first two bytes.
+void customItemOrigin(const DialogItem& item, int& x, int& y);
 
 class ResourceDialog {
  public:

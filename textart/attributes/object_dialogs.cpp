@@ -42,12 +42,7 @@ struct PixelRect {
   int x1, y1, x2, y2;
 };
 
-void drawOutline(const PixelRect& r, std::uint16_t colour) {
-  const std::uint16_t kept = videoGetColor();
-  videoSetColor(colour);
-  videoDrawBox(kShapeOutline, r.x1, r.y1, r.x2, r.y2);
-  videoSetColor(kept);
-}
+void drawOutline(const PixelRect& r, std::uint16_t colour) { outlinePixelBox(r.x1, r.y1, r.x2, r.y2, colour); }
 
 void xorFrame(const PixelRect& r) {
   videoXorLine(r.x1, r.y1, r.x2, r.y1);
@@ -63,7 +58,8 @@ constexpr int kLineFirstIcon = 3, kLineFirstRadio = 8;
 void drawLineWidthIcon() {
   DialogState& state = dialogState();
   const DialogItem& item = *state.list[state.exchange];
-  const int x = cellPixelX(state.originColumn + item.owner[0]), y = cellPixelY(state.originRow + item.owner[1]);
+  int x = 0, y = 0;
+  customItemOrigin(item, x, y);
   const PixelRect frame{x, y, x + 5 * cellWidth() - 1, y + 2 * cellHeight() - 1};
   hideMouse();
   fillPixelBox(frame.x1, frame.y1, frame.x2, frame.y2, kBackground);

@@ -11,17 +11,6 @@ namespace {
 
 constexpr int kBackground = 0x2A2A;
 
-int pixelX(int column) { return cellPixelX(column); }
-int pixelY(int row) { return cellPixelY(row); }
-
-// A custom item's icon cell: its column and row (cells from the dialog's corner) are the owner's first
-// two bytes.
-void iconOrigin(const DialogItem& item, int& x, int& y) {
-  const DialogState& state = dialogState();
-  x = pixelX(state.originColumn + item.owner[0]);
-  y = pixelY(state.originRow + item.owner[1]);
-}
-
 // The choice regions of the justification icons: items 3..6 are regions 1..4.
 constexpr int kJustifyFirstItem = 3;
 
@@ -31,13 +20,10 @@ void drawJustifyIcon() {
   DialogState& state = dialogState();
   const DialogItem& item = *state.list[state.exchange];
   int x = 0, y = 0;
-  iconOrigin(item, x, y);
+  customItemOrigin(item, x, y);
   hideMouse();
   drawIcon(x, y, item.owner[2]);
-  const std::uint16_t kept = videoGetColor();
-  videoSetColor(0);
-  videoDrawBox(kShapeOutline, x - 4, y - 4, x + kIconSide + 3, y + kIconSide + 3);
-  videoSetColor(kept);
+  outlinePixelBox(x - 4, y - 4, x + kIconSide + 3, y + kIconSide + 3, 0);
   const int region = addDialogRegion(x - 3, y - 3, x + kIconSide + 2, y + kIconSide + 2);
   if (region == iconChoices().current) highlightIconChoice(region);
   showMouse();
@@ -81,8 +67,8 @@ int lfRunCharSpacingDialog(int& spacing) {
   setFieldNumber(field, value, false);
   if (!dialog.open(5, 10, 34, 9)) return 27;
   const DialogState& state = dialogState();
-  const int stripX = pixelX(state.originColumn + 1), stripWidth = 248;
-  const int stripY = pixelY(state.originRow + 2) - (videoMode() == 6 ? 9 : 0);
+  const int stripX = cellPixelX(state.originColumn + 1), stripWidth = 248;
+  const int stripY = cellPixelY(state.originRow + 2) - (videoMode() == 6 ? 9 : 0);
   int focus = attrres::kCharSpacing.focus;
   for (;;) {
     hideMouse();

@@ -29,8 +29,6 @@ constexpr std::uint16_t kSolidLine = 0xFFFF;
 constexpr int kShiftKeys = 3;
 constexpr unsigned char kDegreeSign = 0xF8;
 
-std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
-
 BoxRect endsRect(const PointXY ends[2]) { return {ends[0].x, ends[0].y, ends[1].x, ends[1].y}; }
 
 void storeLineEnds(Handle object, const PointXY ends[2]) {
@@ -44,10 +42,9 @@ void storeLineEnds(Handle object, const PointXY ends[2]) {
   const BoxRect bounds = normalizeRect({a.x, a.y, b.x, b.y});
   o.setBounds(bounds);
   const Fixed* sine = lockSineTable();
-  const PackedPoint ra = rotatePointInBox(a.x, a.y, -o.angle(), bounds, sine);
-  const PackedPoint rb = rotatePointInBox(b.x, b.y, -o.angle(), bounds, sine);
+  const std::array<PointXY, 2> back{rotatePointXYInBox(a, -o.angle(), bounds, sine),
+                                    rotatePointXYInBox(b, -o.angle(), bounds, sine)};
   unlockSineTable();
-  const std::array<PointXY, 2> back{PointXY{pointX(ra), pointY(ra)}, PointXY{pointX(rb), pointY(rb)}};
   BoxRect box;
   pointListBounds(back, box);
   o.setBox(box);
@@ -65,10 +62,7 @@ void storeBounds(Handle object, const BoxRect& view) {
 void xorTurnedOutline(const BoxRect& box, int angle, const Fixed* sine) {
   std::array<PointXY, 4> points{PointXY{box.left, box.top}, PointXY{box.right, box.top},
                                 PointXY{box.right, box.bottom}, PointXY{box.left, box.bottom}};
-  for (PointXY& p : points) {
-    const PackedPoint r = rotatePointInBox(p.x, p.y, angle, box, sine);
-    p = {pointX(r), pointY(r)};
-  }
+  for (PointXY& p : points) p = rotatePointXYInBox(p, angle, box, sine);
   hideMouse();
   strokePolygon(points, 1, kSolidLine);
   showMouse();
@@ -118,7 +112,7 @@ bool lfDragStep(int region, int dx, int dy, BoxRect& work, PointXY ends[2]) {
       case 7: r.left = s16(r.left + dx), r.bottom = s16(r.bottom + dy); break;
       case 8: r.left = s16(r.left + dx); break;
       case kHandleRegionBox:
-        r = {s16(r.left + dx), s16(r.top + dy), s16(r.right + dx), s16(r.bottom + dy)};
+        r = shiftedBox(r, dx, dy);
         if (getToolMode() == kToolModePointer) {
           setToolMode(kToolModeMoving);
           setToolCursor(kToolModeMoving);

@@ -41,8 +41,6 @@ constexpr int kOutsideWaitTicks = 4;
 int armed = 0;
 int armedType = 0;
 
-std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
-
 int beepOnly() {
   bios::beep();
   return 0;
@@ -65,17 +63,6 @@ void redrawEdited(Handle object, const BoxRect& oldBounds) {
 }
 
 namespace {
-
-Handle createOfType(int type, const BoxRect& view) {
-  switch (type) {
-    case kShapeLine: return createLineObject(view);
-    case kShapePolygon: return createPolygonObject(view);
-    case kShapeUpperArc: return createUpperArcObject(view);
-    case kShapeLowerArc: return createLowerArcObject(view);
-    case kShapePerspective: return createPerspectiveObject(view);
-    default: return kNoHandle;
-  }
-}
 
 // The page view units of a screen point.
 PointXY screenToPage(int x, int y) { return {lfScreenToPageX(x), lfScreenToPageY(y)}; }
@@ -183,10 +170,7 @@ int rotateObject(int mode) {
   objectRedrawBounds(old, object);
   const Fixed* sine = lockSineTable();
   if (line)
-    for (PointXY& e : ends) {
-      const PackedPoint p = rotatePointInBox(e.x, e.y, -angle, box, sine);
-      e = {pointX(p), pointY(p)};
-    }
+    for (PointXY& e : ends) e = rotatePointXYInBox(e, -angle, box, sine);
   unlockSineTable();
   lfHideObjectMarks();
   int value = mode == -1 ? rotateByMouse(box, angle) : 361;
@@ -203,10 +187,7 @@ int rotateObject(int mode) {
     EffectObjectRef o = locked.record();
     if (line) {
       const Fixed* table = lockSineTable();
-      for (PointXY& e : ends) {
-        const PackedPoint p = rotatePointInBox(e.x, e.y, next, box, table);
-        e = {pointX(p), pointY(p)};
-      }
+      for (PointXY& e : ends) e = rotatePointXYInBox(e, next, box, table);
       unlockSineTable();
       o.setLineStart(ends[0]);
       o.setLineEnd(ends[1]);
@@ -348,7 +329,7 @@ int dragCreateObject(const EventRecord& press) {
   setUndoCreated();
   clipToView();
   setAutoSelectNew(1);
-  createOfType(type, rect);
+  createObjectOfType(type, rect);
   resetToolState();
   setFullScreenClip();
   return 0;

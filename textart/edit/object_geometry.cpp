@@ -19,13 +19,6 @@ std::array<PointXY, 4> corners(const BoxRect& b) {
   return {PointXY{b.left, b.top}, PointXY{b.left, b.bottom}, PointXY{b.right, b.bottom}, PointXY{b.right, b.top}};
 }
 
-PointXY turned(PointXY p, int angle, const BoxRect& about, const Fixed* sine) {
-  const PackedPoint r = rotatePointInBox(p.x, p.y, angle, about, sine);
-  return {pointX(r), pointY(r)};
-}
-
-std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
-
 }  // namespace
 
 int isBoxOnPage(const BoxRect& r) {
@@ -90,6 +83,22 @@ void setObjectBounds(Handle object, const BoxRect& bounds, bool relayout) {
   else remapPlacements(object, newBox, oldBox);
 }
 
+BoxRect shiftedBox(const BoxRect& box, int dx, int dy) {
+  return {s16(box.left + dx), s16(box.top + dy), s16(box.right + dx), s16(box.bottom + dy)};
+}
+
+void shiftPlacements(Handle characters, int dx, int dy) {
+  if (characters == kNoHandle) return;
+  LockedPlacements entries(characters);
+  for (int i = 0; entries && i < entries.count(); ++i) {
+    CharPlacement p = entries.get(i);
+    if (p.x == kNotPlaced) continue;
+    p.x = s16(p.x + dx);
+    p.y = s16(p.y + dy);
+    entries.set(i, p);
+  }
+}
+
 void keepObjectOnPage(Handle object) {
   LockedObject locked(object);
   if (!locked) return;
@@ -103,37 +112,30 @@ void keepObjectOnPage(Handle object) {
   PointXY ends[2] = {o.lineStart(), o.lineEnd()};
   const Fixed* sine = lockSineTable();
   if (turnedLine)
-    for (PointXY& e : ends) e = turned(e, -angle, box, sine);
+    for (PointXY& e : ends) e = rotatePointXYInBox(e, -angle, box, sine);
   if (!line) {
     if (box.right - box.left < lfViewToTwipsX(kKeptWidthView)) box.right = s16(box.left + lfViewToTwipsX(kKeptWidthView));
     if (box.bottom - box.top < lfViewToTwipsY(kKeptHeightView)) box.bottom = s16(box.top + lfViewToTwipsY(kKeptHeightView));
   }
-  if (box.right - box.left >= pageW) {
-    box.left = 1;
-    box.right = s16(pageW - 1);
-    if (line && ends[0].x != ends[1].x) {
-      PointXY& low = ends[0].x < ends[1].x ? ends[0] : ends[1];
-      PointXY& high = ends[0].x < ends[1].x ? ends[1] : ends[0];
-      low.x = 1;
-      high.x = s16(pageW - 1);
-    }
-  }
-  if (box.bottom - box.top >= pageH) {
-    box.top = 1;
-    box.bottom = s16(pageH - 1);
-    if (line && ends[0].y != ends[1].y) {
-      PointXY& low = ends[0].y < ends[1].y ? ends[0] : ends[1];
-      PointXY& high = ends[0].y < ends[1].y ? ends[1] : ends[0];
-      low.y = 1;
-      high.y = s16(pageH - 1);
-    }
-  }
+  // A side as long as the page set 1 twip inside it on both ends; a line's ends spread the same way.
+  const auto fitToPage = [&](std::int16_t BoxRect::*low, std::int16_t BoxRect::*high, std::int16_t PointXY::*axis,
+                             int extent) {
+    if (box.*high - box.*low < extent) return;
+    box.*low = 1;
+    box.*high = s16(extent - 1);
+    if (!line || ends[0].*axis == ends[1].*axis) return;
+    const bool firstLow = ends[0].*axis < ends[1].*axis;
+    ends[firstLow ? 0 : 1].*axis = 1;
+    ends[firstLow ? 1 : 0].*axis = s16(extent - 1);
+  };
+  fitToPage(&BoxRect::left, &BoxRect::right, &PointXY::x, pageW);
+  fitToPage(&BoxRect::top, &BoxRect::bottom, &PointXY::y, pageH);
   if (turnedLine)
-    for (PointXY& e : ends) e = turned(e, angle, box, sine);
+    for (PointXY& e : ends) e = rotatePointXYInBox(e, angle, box, sine);
   // The turned corners pushed back onto the page, one corner after the other.
   const BoxRect sized = box;
   std::array<PointXY, 4> points = corners(box);
-  for (PointXY& p : points) p = turned(p, angle, sized, sine);
+  for (PointXY& p : points) p = rotatePointXYInBox(p, angle, sized, sine);
   int dx = 0, dy = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     int mx = 0, my = 0;
@@ -150,10 +152,8 @@ void keepObjectOnPage(Handle object) {
     unlockSineTable();
     return;
   }
-  const PointXY centreShift{s16(dx), s16(dy)};
-  BoxRect moved{s16(sized.left + centreShift.x), s16(sized.top + centreShift.y), s16(sized.right + centreShift.x),
-                s16(sized.bottom + centreShift.y)};
-  for (PointXY& p : points) p = turned(p, -angle, moved, sine);
+  const BoxRect moved = shiftedBox(sized, s16(dx), s16(dy));
+  for (PointXY& p : points) p = rotatePointXYInBox(p, -angle, moved, sine);
   unlockSineTable();
   BoxRect fresh;
   pointListBounds(points, fresh);
@@ -163,15 +163,5 @@ void keepObjectOnPage(Handle object) {
     o.setLineStart({s16(ends[0].x + dx), s16(ends[0].y + dy)});
     o.setLineEnd({s16(ends[1].x + dx), s16(ends[1].y + dy)});
   }
-  if (dx == 0 && dy == 0) return;
-  const Handle characters = o.characters();
-  if (characters == kNoHandle) return;
-  LockedPlacements entries(characters);
-  for (int i = 0; entries && i < entries.count(); ++i) {
-    CharPlacement p = entries.get(i);
-    if (p.x == kNotPlaced) continue;
-    p.x = s16(p.x + dx);
-    p.y = s16(p.y + dy);
-    entries.set(i, p);
-  }
+  if (dx != 0 || dy != 0) shiftPlacements(o.characters(), dx, dy);
 }

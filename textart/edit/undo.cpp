@@ -27,12 +27,6 @@ UndoState undo;
 // A straight line's two ends before the press: its box alone cannot tell a rising line from a falling one.
 PointXY savedEnds[2];
 
-std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
-
-BoxRect shifted(const BoxRect& r, int dx, int dy) {
-  return {s16(r.left + dx), s16(r.top + dy), s16(r.right + dx), s16(r.bottom + dy)};
-}
-
 void scrollTo(int originY) {
   ViewState& v = viewState();
   const int clamped = std::max(originY, 0);
@@ -111,23 +105,14 @@ int lfDuplicateSelection(Handle object) {
   {
     LockedObject locked(copy);
     EffectObjectRef o = locked.record();
-    o.setBox(shifted(o.box(), dx, dy));
-    o.setBounds(shifted(o.bounds(), dx, dy));
+    o.setBox(shiftedBox(o.box(), dx, dy));
+    o.setBounds(shiftedBox(o.bounds(), dx, dy));
     line = o.shapeType() == kShapeLine;
     if (line) {
       o.setLineStart({s16(o.lineStart().x + dx), s16(o.lineStart().y + dy)});
       o.setLineEnd({s16(o.lineEnd().x + dx), s16(o.lineEnd().y + dy)});
     }
-    if (o.characters() != kNoHandle) {
-      LockedPlacements entries(o.characters());
-      for (int i = 0; entries && i < entries.count(); ++i) {
-        CharPlacement p = entries.get(i);
-        if (p.x == kNotPlaced) continue;  // the marker stays a marker
-        p.x = s16(p.x + dx);
-        p.y = s16(p.y + dy);
-        entries.set(i, p);
-      }
-    }
+    shiftPlacements(o.characters(), dx, dy);
   }
   if (addEffectObject(copy) != 0) {
     freeEffectObject(copy);

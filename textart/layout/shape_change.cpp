@@ -24,17 +24,6 @@ int applyShapeOption(int type, int mode) {
   return hook ? hook(type, mode) : 0;
 }
 
-Handle createOfType(int type, const BoxRect& viewBox) {
-  switch (type) {
-    case kShapeLine: return createLineObject(viewBox);
-    case kShapePolygon: return createPolygonObject(viewBox);
-    case kShapeUpperArc: return createUpperArcObject(viewBox);
-    case kShapeLowerArc: return createLowerArcObject(viewBox);
-    case kShapePerspective: return createPerspectiveObject(viewBox);
-    default: return kNoHandle;
-  }
-}
-
 BoxRect screenRectOf(const BoxRect& twips) {
   const PackedPoint a = pageToScreenPoint(twipsToViewPoint(packPoint(twips.left, twips.top)));
   const PackedPoint b = pageToScreenPoint(twipsToViewPoint(packPoint(twips.right, twips.bottom)));
@@ -98,7 +87,7 @@ int changeObjectShape(int type) {
   const TextArtHooks& hooks = textArtHooks();
   if (hooks.hideSelectionMarks) hooks.hideSelectionMarks();
   setAutoSelectNew(0);
-  const Handle created = createOfType(type, viewBox);
+  const Handle created = createObjectOfType(type, viewBox);
   setAutoSelectNew(1);
   if (!created) {
     if (hooks.showSelectionMarks) hooks.showSelectionMarks();

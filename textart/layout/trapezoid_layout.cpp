@@ -18,11 +18,6 @@ struct SineLock {
 
 PointXY xy(int x, int y) { return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}; }
 
-PointXY turn(PointXY p, int angle, const BoxRect& box, const Fixed* sine) {
-  const PackedPoint q = rotatePointInBox(p.x, p.y, angle, box, sine);
-  return {pointX(q), pointY(q)};
-}
-
 void unplace(LockedPlacements& entries, int i) {
   CharPlacement p = entries.get(i);
   p.x = p.y = kNotPlaced;
@@ -163,8 +158,8 @@ void layoutPerspective(EffectObjectRef object) {
     if (d <= -180) d += 360;
     const Fixed cosD = tableCos(d, sine);
     const Fixed sinD = tableSin(d, sine);
-    const PointXY bl = turn(c.bottomLeft, -a, box, sine);
-    const PointXY tl = turn(c.topLeft, -a, box, sine);
+    const PointXY bl = rotatePointXYInBox(c.bottomLeft, -a, box, sine);
+    const PointXY tl = rotatePointXYInBox(c.topLeft, -a, box, sine);
     unlockSineTable();
     // Edges 90 degrees or more apart no longer make a band from left to right.
     if (n > 1 && (d <= -90 || d >= 90 || cosD == 0)) {
@@ -186,7 +181,7 @@ void layoutPerspective(EffectObjectRef object) {
     sine = lockSineTable();
     for (int i = 0; i < reached; ++i) {
       CharPlacement e = entries.get(i);
-      const PointXY back = turn(xy(e.x, e.y), a, box, sine);
+      const PointXY back = rotatePointXYInBox(xy(e.x, e.y), a, box, sine);
       e.x = back.x;
       e.y = back.y;
       entries.set(i, e);

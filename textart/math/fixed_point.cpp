@@ -133,6 +133,11 @@ void rotatePointList(std::span<const PointXY> in, int angle, std::span<PointXY> 
   }
 }
 
+PointXY rotatePointXYInBox(PointXY p, int angle, const BoxRect& box, const Fixed* sineTable) {
+  const PackedPoint q = rotatePointInBox(p.x, p.y, angle, box, sineTable);
+  return {pointX(q), pointY(q)};
+}
+
 PackedPoint rotatePointInBox(int x, int y, int angle, const BoxRect& box, const Fixed* sineTable) {
   return rotateAbout(x, y, rotationMatrix(angle, sineTable), boxCentre(box.left, box.right),
                      boxCentre(box.top, box.bottom));

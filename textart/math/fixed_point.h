@@ -90,6 +90,7 @@ void pointListBounds(std::span<const PointXY> points, BoxRect& out);
 // as `in` and may be the same list.
 void rotatePointList(std::span<const PointXY> in, int angle, std::span<PointXY> out, const Fixed* sineTable);
 PackedPoint rotatePointInBox(int x, int y, int angle, const BoxRect& box, const Fixed* sineTable);
+PointXY rotatePointXYInBox(PointXY p, int angle, const BoxRect& box, const Fixed* sineTable);
 PackedPoint rotatePointAbout(int x, int y, int angle, int centreX, int centreY, const Fixed* sineTable);
 // Maps points from one inclusive box onto another (box sizes right - left + 1 must not be 0).
 void mapPointList(std::span<const PointXY> in, std::span<PointXY> out, const BoxRect& source,

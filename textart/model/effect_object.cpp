@@ -203,6 +203,17 @@ Handle createPerspectiveObject(const BoxRect& viewBox) {
   }));
 }
 
+Handle createObjectOfType(int shapeType, const BoxRect& viewBox) {
+  switch (shapeType) {
+    case kShapeLine: return createLineObject(viewBox);
+    case kShapePolygon: return createPolygonObject(viewBox);
+    case kShapeUpperArc: return createUpperArcObject(viewBox);
+    case kShapeLowerArc: return createLowerArcObject(viewBox);
+    case kShapePerspective: return createPerspectiveObject(viewBox);
+    default: return kNoHandle;
+  }
+}
+
 BoxRect normalizeRect(const BoxRect& rect) {
   return {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
           std::max(rect.top, rect.bottom)};

@@ -268,6 +268,8 @@ Handle createLowerArcObject(const BoxRect& viewBox);
 // The baseline runs from (left, top) to (right, bottom) of `viewBox` as given, not normalised.
 Handle createLineObject(const BoxRect& viewBox);
 Handle createPerspectiveObject(const BoxRect& viewBox);
+// The one of the above for shape type 2..6; 0 for any other type.
+Handle createObjectOfType(int shapeType, const BoxRect& viewBox);
 // Box and bounds from a view rectangle, converted to twips and normalised.
 void setObjectBoxFromView(Handle object, const BoxRect& viewBox);
 BoxRect normalizeRect(const BoxRect& rect);

@@ -1,5 +1,4 @@
 #include "textart/program/screen_frame.h"
-#include "textart/edit/selection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/services/program_services.h"
 #include "foundation/video/video_binding.h"
+#include "textart/attributes/dialog_frame.h"
+#include "textart/edit/selection.h"
 #include "textart/math/view_geometry.h"
 #include "textart/model/effect_object.h"
 #include "textart/model/object_list.h"
@@ -23,7 +24,6 @@ const std::uint8_t kToolIcons[kToolCount] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12,
 namespace {
 
 constexpr int kHandleSize = 6;
-constexpr std::uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr std::uint8_t kDesk[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
 
 ScreenLayout layout;
@@ -44,14 +44,8 @@ int thumbPosition(int origin, int pageTwips, int visibleTwips) {
   return std::clamp(1 + origin * 99 / range, 1, 100);
 }
 
-void fillBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const std::uint8_t* pattern = kSolid) {
-  if (x1 > x2 || y1 > y2) return;
-  const std::uint16_t kept = videoGetColor();
-  videoSetColor(colour);
-  videoSetFillPattern(pattern);
-  videoDrawBox(kShapeFilled, x1, y1, x2, y2);
-  videoSetFillPattern(nullptr);
-  videoSetColor(kept);
+void fillBox(int x1, int y1, int x2, int y2, std::uint16_t colour, const std::uint8_t* pattern = kSolidFill) {
+  if (x1 <= x2 && y1 <= y2) fillPixelBox(x1, y1, x2, y2, colour, pattern);
 }
 
 // Mono icons through the program's one-plane image put, in ink 0.
