@@ -32,7 +32,6 @@ bool isPictureType(int type) {
 }
 
 // Dialog choices: icon boxes of 34 pixels at the custom items' cells.
-ChoiceSet gChoices;
 const std::uint8_t* gIcons = nullptr;
 
 struct Cell {
@@ -49,21 +48,16 @@ Pixel choicePixel(int k) {
 }
 
 void drawIconChoice() {
-  const int k = gChoices.drawn++;
+  const int k = activeChoices().drawn++;
   const Pixel c = choicePixel(k);
   hideMouse();
   videoSetFillPattern(kSolidPattern);
   videoSetColor(0);
   videoDrawBox(kShapeFilled, c.x - 1, c.y - 1, c.x + 33, c.y + 33);
   xorIcon(c.x, c.y, gIcons[k]);
-  gChoices.region[static_cast<std::size_t>(k)] = addDialogRegion(c.x - 3, c.y - 3, c.x + 35, c.y + 35);
-  if (k == gChoices.current) invertDialogRegion(gChoices.region[static_cast<std::size_t>(k)]);
+  activeChoices().place(k, c.x - 3, c.y - 3, c.x + 35, c.y + 35);
   showMouse();
 }
-void markChoice(int k) { invertDialogRegion(gChoices.region[static_cast<std::size_t>(k)]); }
-void pressChoice() { gChoices.press(); }
-void previousChoice() { gChoices.previous(); }
-void nextChoice() { gChoices.next(); }
 
 // 13 with the choice (0-based), or 27.
 int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, int height, const std::uint8_t* icons,
@@ -73,10 +67,7 @@ int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, i
   if (list == nullptr) return 27;
   for (int i = 0; list[i] != nullptr; ++i)
     if (list[i]->type == kItemCustom) setCustomItemHandlers(drawIconChoice, pressChoice, nullptr, list[i]);
-  gChoices = {};
-  gChoices.count = count;
-  gChoices.current = choice;
-  gChoices.mark = markChoice;
+  startChoices(count, choice, invertChoice);
   gIcons = icons;
   gCells = cells;
   int result = 27;
@@ -88,7 +79,7 @@ int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, i
   }
   globalUnlockFree(listHandle);
   videoSetFillPattern(kSolidPattern);
-  choice = gChoices.current;
+  choice = activeChoices().current;
   return result;
 }
 

@@ -38,8 +38,6 @@ constexpr std::uint8_t kColourSeven = 0x2A;
 
 DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
 
-ChoiceSet gChoices;
-
 std::uint8_t* lockObject(Handle object) {
   return object != 0 ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
 }
@@ -56,7 +54,7 @@ void restoreDialogPen() {
 // Line Style.
 
 void drawWidthSample() {
-  const int n = gChoices.drawn++;  // the engine draws the four samples in order
+  const int n = activeChoices().drawn++;  // the engine draws the four samples in order
   const DialogState& d = dialogState();
   const int cw = cellWidth(), ch = cellHeight();
   const int x1 = (d.originColumn + 1) * cw, x2 = x1 + 9 * cw;
@@ -64,13 +62,9 @@ void drawWidthSample() {
   hideMouse();
   videoSetColor(0);
   for (int k = 0; k <= n; ++k) videoLine(x1, y1 + k, x2, y1 + k);
-  gChoices.region[static_cast<std::size_t>(n)] = addDialogRegion(x1 - 4, y1 - 4, x2 + 4, y1 + n + 4);
-  if (n == gChoices.current) invertDialogRegion(gChoices.region[static_cast<std::size_t>(n)]);
+  activeChoices().place(n, x1 - 4, y1 - 4, x2 + 4, y1 + n + 4);
   showMouse();
 }
-
-void markWidth(int k) { invertDialogRegion(gChoices.region[static_cast<std::size_t>(k)]); }
-void pressChoice() { gChoices.press(); }
 
 // Fill Pattern.
 
@@ -97,7 +91,7 @@ SwatchBox swatchBox(int k) {
 }
 
 void drawSwatch() {
-  const int k = gChoices.drawn++;
+  const int k = activeChoices().drawn++;
   const SwatchBox b = swatchBox(k);
   const std::array<std::uint8_t, 8> rows = tablePattern(k);
   hideMouse();
@@ -108,10 +102,7 @@ void drawSwatch() {
   videoSetColor(7);
   videoDrawBox(kShapeFilled, b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1);
   restoreDialogPen();
-  gChoices.region[static_cast<std::size_t>(k)] = addDialogRegion(b.x1, b.y1, b.x2, b.y2);
-  if (k == gChoices.current) {
-    gChoices.mark(k);
-  }
+  activeChoices().place(k, b.x1, b.y1, b.x2, b.y2);
   showMouse();
 }
 
@@ -124,9 +115,6 @@ void markSwatch(int k) {
   for (int d = 2; d <= 3; ++d) videoDrawBox(kShapeOutline, b.x1 - d, b.y1 - d, b.x2 + d, b.y2 + d);
   videoSetWriteMode(mode);
 }
-
-void previousChoice() { gChoices.previous(); }
-void nextChoice() { gChoices.next(); }
 
 // "Open a Pattern": a *.PAT file of the program folder; the current drive and folder come back after it.
 void openPatternFile() {
@@ -146,10 +134,7 @@ int askFillPattern(int& choice, bool& filled) {
   for (int k = 0; k < kPatternCount; ++k)
     setCustomItemHandlers(drawSwatch, pressChoice, nullptr, item(list, 7 + k));
   item(list, 3)->checked = filled ? 1 : 0;
-  gChoices = {};
-  gChoices.count = kPatternCount;
-  gChoices.current = choice;
-  gChoices.mark = markSwatch;
+  startChoices(kPatternCount, choice, markSwatch);
   int result = 27;
   if (openDialog(adjustDialogRow(6), 15, 55, 14, list) == 0) {
     showStatusMessage(lytres::kFillPatternPrompt);
@@ -159,7 +144,7 @@ int askFillPattern(int& choice, bool& filled) {
   } else {
     reportInsufficientMemory();
   }
-  choice = gChoices.current;
+  choice = activeChoices().current;
   filled = item(list, 3)->checked != 0;
   globalUnlockFree(listHandle);
   restoreDialogPen();
@@ -241,10 +226,7 @@ int lineStyleTool() {
   if (list == nullptr) return 0;
   for (int k = 0; k < 4; ++k) setCustomItemHandlers(drawWidthSample, pressChoice, nullptr, item(list, 6 + k));
   for (int k = 0; k < 3; ++k) item(list, 10 + k)->selected = k == choice ? 1 : 0;
-  gChoices = {};
-  gChoices.count = 4;
-  gChoices.current = width - 1;
-  gChoices.mark = markWidth;
+  startChoices(4, width - 1, invertChoice);
   int result = 27;
   if (openDialog(adjustDialogRow(5), 15, 31, 17, list) == 0) {
     result = runDialog(list, lytres::kLineStyleDialog.focus);
@@ -261,7 +243,7 @@ int lineStyleTool() {
 
   pen.colour = choice == 1 ? kColourSeven : 0;
   pen.lineStyle = choice == 2 ? kDottedLine : kSolidLine;
-  pen.lineWidth = static_cast<std::uint8_t>(gChoices.current + 1);
+  pen.lineWidth = static_cast<std::uint8_t>(activeChoices().current + 1);
   if (selected == 0 || !takesLineStyle(type)) return 0;
   std::uint8_t* r = lockObject(selected);
   if (r == nullptr) return 0;
