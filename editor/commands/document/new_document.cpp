@@ -55,7 +55,6 @@ constexpr int kCountItem = 14;
 constexpr int kLandscapeItem = 16;
 constexpr int kFirstSizeItem = 22;
 constexpr int kCustomButton = 1;
-constexpr int kRectangleRecordSize = 48;
 constexpr int kTemplateFrameLines = 50;
 
 PageTemplate builtInTemplate(int layout, bool firstPage) {
@@ -179,10 +178,11 @@ void nextLayout() { chooseLayout(gLayout < gLayoutCount ? gLayout + 1 : 1); }
 
 // A template rectangle in twips on the current page, with a frame of 50 lines and no story.
 void addTemplateRectangle(int left, int top, int right, int bottom) {
-  const Handle object = globalAlloc(0, kRectangleRecordSize);
+  const std::size_t size = objectRecordSize(static_cast<std::uint8_t>(ObjectType::Rectangle));
+  const Handle object = globalAlloc(0, size);
   auto* r = object != kNoHandle ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) fatalOutOfMemory();
-  std::memset(r, 0, kRectangleRecordSize);
+  std::memset(r, 0, size);
   r[kObjType] = static_cast<std::uint8_t>(ObjectType::Rectangle);
   doc::putU16(r, kObjBox, static_cast<std::uint16_t>(twipsToViewX(left)));
   doc::putU16(r, kObjBox + 2, static_cast<std::uint16_t>(twipsToViewY(top)));

@@ -40,7 +40,6 @@ namespace {
 constexpr int kImportChosen134 = 134;
 constexpr int kImportChosen135 = 135;
 constexpr int kFrameLines = 50;
-constexpr int kRectangleRecordSize = 48;
 
 // A dialog of the resource file run once: the list of items kept for the caller until it ends.
 struct ResourceDialog {
@@ -123,10 +122,11 @@ Handle dragImportRectangle() {
     beep();
     return kNoHandle;
   }
-  const Handle object = globalAlloc(0, kRectangleRecordSize);
+  const std::size_t size = objectRecordSize(static_cast<std::uint8_t>(ObjectType::Rectangle));
+  const Handle object = globalAlloc(0, size);
   auto* r = object != kNoHandle ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) return kNoHandle;
-  std::memset(r, 0, kRectangleRecordSize);
+  std::memset(r, 0, size);
   r[kObjType] = static_cast<std::uint8_t>(ObjectType::Rectangle);
   doc::putU16(r, kObjBox, static_cast<std::uint16_t>(left));
   doc::putU16(r, kObjBox + 2, static_cast<std::uint16_t>(top));
