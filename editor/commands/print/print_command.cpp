@@ -68,8 +68,8 @@ struct Settings {
   ~Settings() {
     if (bytes != nullptr) globalUnlock(handle);
   }
-  std::string text(std::uint16_t offset, std::size_t size) const {
-    return bytes == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(bytes + offset), strnlen(reinterpret_cast<const char*>(bytes + offset), size));
+  std::string text(std::uint16_t offset, std::uint16_t size) const {
+    return bytes == nullptr ? std::string() : settingsText({bytes, globalSize(handle)}, offset, size);
   }
 };
 
@@ -216,12 +216,7 @@ const char* submitPrintJob() {
   saveUserIni();
   record.document = state.workingPath;
   record.port = port;
-  if (port >= job::kPortCom1) {
-    record.speed = 5;
-    record.handshake = 2;
-    record.dataBits = 8;
-    record.stopBits = 1;
-  }
+  job::useSerialDefaults(record);
   record.copies = static_cast<int>(copies);
   record.manualFeed = manualFeed;
   for (int i = 0; i < count; ++i) record.pages.push_back(target.pages[static_cast<std::size_t>(i)]);
