@@ -68,9 +68,6 @@ struct Settings {
   ~Settings() {
     if (bytes != nullptr) globalUnlock(handle);
   }
-  std::string text(std::uint16_t offset, std::uint16_t size) const {
-    return bytes == nullptr ? std::string() : settingsText({bytes, globalSize(handle)}, offset, size);
-  }
 };
 
 void restoreFolder() {
@@ -204,15 +201,11 @@ const char* submitPrintJob() {
 
   job::JobSpec jobRequest;
   job::RecordSpec record;
-  std::string printProgram;
-  {
-    Settings ini;
-    jobRequest.dataFolder = ini.text(kIniDataFolder, 80);
-    jobRequest.driverFolder = ini.text(kIniDriverFolder, 64);
-    printProgram = ini.text(kIniPrintProgram, 13);
-    record.outputClass = outputClass(port, ini.text(kIniDriverFile, 13));
-  }
+  jobRequest.dataFolder = userIniText(kIniDataFolder, 80);
+  jobRequest.driverFolder = userIniText(kIniDriverFolder, 64);
+  const std::string printProgram = userIniText(kIniPrintProgram, 13);
   jobRequest.printProgram = printProgram;
+  record.outputClass = outputClass(port, userIniText(kIniDriverFile, 13));
   saveUserIni();
   record.document = state.workingPath;
   record.port = port;
