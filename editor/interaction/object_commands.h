@@ -31,4 +31,5 @@ std::uint32_t copyBytes(Handle object);
 // "Only 400 objects allowed per page!" in the error box.
 void reportObjectLimit();
 std::uint16_t objectFlagsOf(Handle object);
+void setObjectFlags(Handle object, std::uint16_t flags);
 int objectTypeOf(Handle object);  // -1 for none

@@ -10,6 +10,7 @@
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
 #include "editor/commands/objects/choice_set.h"
+#include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
@@ -97,25 +98,6 @@ void keepObjectOnPage(Handle object) {
   keepOnAxis(b.left, b.right, getPageWidth());
   keepOnAxis(b.top, b.bottom, getPageHeight());
   setObjectBoxRaw(object, b);
-}
-
-std::uint16_t flagsOf(Handle object, int& type) {
-  const auto* r = object != 0 ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) {
-    type = -1;
-    return 0;
-  }
-  type = r[kObjType];
-  const std::uint16_t flags = doc::u16At(r, kObjFlags);
-  globalUnlock(object);
-  return flags;
-}
-
-void setFlags(Handle object, std::uint16_t flags) {
-  auto* r = static_cast<std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return;
-  doc::putU16(r, kObjFlags, flags);
-  globalUnlock(object);
 }
 
 }  // namespace
@@ -235,8 +217,7 @@ std::uint16_t withObjectRotation(std::uint16_t flags, int degrees) {
 
 int rotateSelectedObject(int angle) {
   const Handle object = editorState().selectedObject;
-  int type = -1;
-  flagsOf(object, type);
+  const int type = objectTypeOf(object);
   const ObjectBox old = getObjectBox(object);
   const bool quarter = angle == 90 || angle == 270;
   const int width = viewToTwipsX(std::abs(old.right - old.left) + 1);
@@ -284,8 +265,8 @@ int rotateSelectedObject(int angle) {
 
 int flipObjectCommand() {
   const Handle object = editorState().selectedObject;
-  int type = -1;
-  const std::uint16_t flags = flagsOf(object, type);
+  const int type = objectTypeOf(object);
+  const std::uint16_t flags = objectFlagsOf(object);
   if (object == 0) {
     beep();
     return 0;
@@ -318,7 +299,7 @@ int flipObjectCommand() {
   } else if (choice == 2 && (now & kFlippedFlag) == 0) {
     apply(kFlipTopBottom, kFlippedFlag, true);
   }
-  setFlags(object, now);
+  setObjectFlags(object, now);
   markPageModified();
   markModified();
   redrawSelectedObject();
@@ -327,8 +308,7 @@ int flipObjectCommand() {
 
 int rotateObjectCommand() {
   const Handle object = editorState().selectedObject;
-  int type = -1;
-  const std::uint16_t flags = flagsOf(object, type);
+  const std::uint16_t flags = objectFlagsOf(object);
   if (object == 0) {
     beep();
     showErrorMessage(lytres::kNothingToTurn);
@@ -347,6 +327,6 @@ int rotateObjectCommand() {
   const int target = choice * 90;
   const int angle = ((target - 90 * turns) % 360 + 360) % 360;
   if (angle == 0) return 0;
-  if (rotateSelectedObject(angle) == 0) setFlags(object, withObjectRotation(flagsOf(object, type), target));
+  if (rotateSelectedObject(angle) == 0) setObjectFlags(object, withObjectRotation(objectFlagsOf(object), target));
   return 0;
 }
