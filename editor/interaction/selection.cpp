@@ -34,7 +34,6 @@ namespace {
 constexpr int kDragDelayTicks = 8;
 constexpr int kShiftClickTicks = 7;
 constexpr int kMinimumTwips = 180;
-constexpr std::uint16_t kNoDragFlag = 0x40;
 constexpr std::uint16_t kObstacleFlag = 0x02;
 
 struct SelectionState {
@@ -45,14 +44,6 @@ struct SelectionState {
 SelectionState gSel;
 
 Handle& multiList() { return editorState().multiSelection; }
-
-std::uint16_t objectFlags(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint16_t flags = doc::u16At(r, kObjFlags);
-  globalUnlock(object);
-  return flags;
-}
 
 int objectLineWidth(Handle object) {
   const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
@@ -152,7 +143,7 @@ void finishSingleDrag(Handle object, const ObjectBox& oldBox, bool moved) {
   }
   if (!resized && !shifted) return;
   setUndoKind(kUndoMoved);
-  const std::uint16_t flags = objectFlags(object);
+  const std::uint16_t flags = objectFlagsOf(object);
   if (flags & kObstacleFlag) {
     if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
       doc::putU16(r, kObjFlags, static_cast<std::uint16_t>(flags & ~kObstacleFlag));
@@ -548,7 +539,7 @@ void pageClick(const EventRecord& event) {
   }
   const Handle object = editorState().selectedObject;
   const ObjectBox oldBox = object ? getObjectBox(object) : gSel.multiBox;
-  const bool fixed = object != 0 && (objectFlags(object) & kNoDragFlag) != 0;
+  const bool fixed = object != 0 && (objectFlagsOf(object) & kNoDragFlag) != 0;
   ObjectBox box = oldBox;
   int lastX = event.x, lastY = event.y;
   bool moved = false;

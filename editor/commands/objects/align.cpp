@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::uint16_t kNoDragFlag = 0x40;
 constexpr int kChoices = 15;
 constexpr std::uint8_t kGrey[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
 
