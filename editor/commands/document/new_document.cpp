@@ -15,6 +15,7 @@
 #include "document/stories/stories.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/import/raster_readers.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -184,10 +185,7 @@ void addTemplateRectangle(int left, int top, int right, int bottom) {
   if (r == nullptr) fatalOutOfMemory();
   std::memset(r, 0, size);
   r[kObjType] = static_cast<std::uint8_t>(ObjectType::Rectangle);
-  doc::putU16(r, kObjBox, static_cast<std::uint16_t>(twipsToViewX(left)));
-  doc::putU16(r, kObjBox + 2, static_cast<std::uint16_t>(twipsToViewY(top)));
-  doc::putU16(r, kObjBox + 4, static_cast<std::uint16_t>(twipsToViewX(right)));
-  doc::putU16(r, kObjBox + 6, static_cast<std::uint16_t>(twipsToViewY(bottom)));
+  writeObjectBox(r, {twipsToViewX(left), twipsToViewY(top), twipsToViewX(right), twipsToViewY(bottom)});
   doc::putText(r, kObjName, kObjNameSize, "TEMPLATE RECTANGLE");
   doc::putU16(r, kObjLineStyle, 0xAAAA);
   r[kObjLineWidth] = 1;
@@ -300,10 +298,7 @@ bool placeLayoutSample(int layout) {
   const ViewArea& visible = pageView().visible;
   int left = (visible.right - visible.left + 1 - width) / 2;
   if (left < 0) left = 2;
-  doc::putU16(r, kObjBox, static_cast<std::uint16_t>(left));
-  doc::putU16(r, kObjBox + 2, 20);
-  doc::putU16(r, kObjBox + 4, static_cast<std::uint16_t>(left + width - 1));
-  doc::putU16(r, kObjBox + 6, static_cast<std::uint16_t>(20 + height - 1));
+  writeObjectBox(r, {left, 20, left + width - 1, 20 + height - 1});
   doc::putU32(r, kObjDataLength, globalSize(bitmap));
   doc::putU16(r, kObjData, bitmap);
   globalUnlock(object);
