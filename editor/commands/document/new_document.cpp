@@ -75,8 +75,6 @@ PageTemplate builtInTemplate(int layout, bool firstPage) {
   return t;
 }
 
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
-
 // Writes `text` into the editable positions of a text field.
 void setFieldText(DialogItem* field, const char* text) {
   if (field == nullptr || field->buffer == nullptr) return;
@@ -413,21 +411,21 @@ int runCustomPageDialog() {
   const int unit = editorState().workspace.measureUnit;
   if (unit == kUnitPicas || unit == kUnitCentimetres) {
     static const char* const kUnitNames[] = {"(picas)", "(cm)"};
-    item(list, 4)->text = kUnitNames[unit == kUnitPicas ? 0 : 1];
+    dialogItem(list, 4)->text = kUnitNames[unit == kUnitPicas ? 0 : 1];
   }
   char count[16];
   std::snprintf(count, sizeof count, "%-2d", gChoice.pageCount);
-  setFieldText(item(list, 14), count);
+  setFieldText(dialogItem(list, 14), count);
   const Handle header = getDocHeader();
   auto* h = static_cast<std::uint8_t*>(globalLock(header));
   if (h == nullptr) fatalOutOfMemory();
-  setTwipsField(item(list, 17), doc::u16At(h, kHdrPageWidth));
-  setTwipsField(item(list, 18), doc::u16At(h, kHdrPageHeight));
+  setTwipsField(dialogItem(list, 17), doc::u16At(h, kHdrPageWidth));
+  setTwipsField(dialogItem(list, 18), doc::u16At(h, kHdrPageHeight));
   globalUnlock(header);
-  setTwipsField(item(list, 20), 90);
-  setTwipsField(item(list, 21), 1800);
-  for (int n = 23; n <= 26; ++n) setTwipsField(item(list, n), 1080);
-  item(list, 16)->checked = gChoice.landscape ? 1 : 0;
+  setTwipsField(dialogItem(list, 20), 90);
+  setTwipsField(dialogItem(list, 21), 1800);
+  for (int n = 23; n <= 26; ++n) setTwipsField(dialogItem(list, n), 1080);
+  dialogItem(list, 16)->checked = gChoice.landscape ? 1 : 0;
   int focus = 14;
   int answer = 27;
   for (;;) {
@@ -438,18 +436,18 @@ int runCustomPageDialog() {
     answer = runDialog(list, focus);
     closeDialog();
     if (answer == 27) break;
-    const bool landscape = item(list, 16)->checked != 0;
-    const int width = twipsOf(item(list, 17)), height = twipsOf(item(list, 18));
-    const int columns = static_cast<int>(fieldValue(item(list, 19))), gap = twipsOf(item(list, 20));
-    int band = twipsOf(item(list, 21));
-    const int top = twipsOf(item(list, 23)), bottom = twipsOf(item(list, 24));
-    const int left = twipsOf(item(list, 25)), right = twipsOf(item(list, 26));
-    const int pages = static_cast<int>(fieldValue(item(list, 14)));
+    const bool landscape = dialogItem(list, 16)->checked != 0;
+    const int width = twipsOf(dialogItem(list, 17)), height = twipsOf(dialogItem(list, 18));
+    const int columns = static_cast<int>(fieldValue(dialogItem(list, 19))), gap = twipsOf(dialogItem(list, 20));
+    int band = twipsOf(dialogItem(list, 21));
+    const int top = twipsOf(dialogItem(list, 23)), bottom = twipsOf(dialogItem(list, 24));
+    const int left = twipsOf(dialogItem(list, 25)), right = twipsOf(dialogItem(list, 26));
+    const int pages = static_cast<int>(fieldValue(dialogItem(list, 14)));
     h = static_cast<std::uint8_t*>(globalLock(header));
     if (h == nullptr) fatalOutOfMemory();
-    h[kHdrCropMarks] = static_cast<std::uint8_t>((h[kHdrCropMarks] & ~1) | (item(list, 15)->checked ? 1 : 0));
-    copyFieldText(h + kHdrCropText2, item(list, 28));
-    copyFieldText(h + kHdrCropText1, item(list, 29));
+    h[kHdrCropMarks] = static_cast<std::uint8_t>((h[kHdrCropMarks] & ~1) | (dialogItem(list, 15)->checked ? 1 : 0));
+    copyFieldText(h + kHdrCropText2, dialogItem(list, 28));
+    copyFieldText(h + kHdrCropText1, dialogItem(list, 29));
     doc::putU16(h, kHdrOrientation, landscape ? 1 : 0);
     globalUnlock(header);
     const CustomCheck check =
@@ -462,7 +460,7 @@ int runCustomPageDialog() {
       }
       continue;
     }
-    if (item(list, 22)->checked == 0) band = 0;
+    if (dialogItem(list, 22)->checked == 0) band = 0;
     h = static_cast<std::uint8_t*>(globalLock(header));
     if (h == nullptr) fatalOutOfMemory();
     doc::putU16(h, kHdrPageWidth, static_cast<std::uint16_t>(width));
@@ -553,12 +551,12 @@ int runNewPageDialog(int mode) {
   setArrowCursor();
   if (list == nullptr) return 27;
   for (int k = 0; k < 5; ++k)
-    setCustomItemHandlers(drawLayoutThumbnail, pressLayoutThumbnail, nullptr, item(list, kFirstThumbItem + k));
+    setCustomItemHandlers(drawLayoutThumbnail, pressLayoutThumbnail, nullptr, dialogItem(list, kFirstThumbItem + k));
   DocumentState& state = documentState();
   if (mode == 2) {
     char number[16];
     std::snprintf(number, sizeof number, "%-4d", state.pageCount + state.firstPageNumber);
-    setFieldText(item(list, kCountItem), number);
+    setFieldText(dialogItem(list, kCountItem), number);
   }
   int result = 27;
   {
@@ -567,14 +565,14 @@ int runNewPageDialog(int mode) {
   }
   setDialogLeftHandler(nullptr);
   setDialogRightHandler(nullptr);
-  const int count = static_cast<int>(fieldValue(item(list, kCountItem)));
+  const int count = static_cast<int>(fieldValue(dialogItem(list, kCountItem)));
   // The orientation and the size buttons are File New's; New Page's dialog has no such items.
   bool landscape = false;
   int size = 0;
   if (mode == 1) {
-    landscape = item(list, kLandscapeItem)->checked != 0;
+    landscape = dialogItem(list, kLandscapeItem)->checked != 0;
     for (int k = 0; k < 5; ++k)
-      if (item(list, kFirstSizeItem + k)->selected != 0) {
+      if (dialogItem(list, kFirstSizeItem + k)->selected != 0) {
         size = k;
         break;
       }

@@ -36,8 +36,6 @@ namespace {
 constexpr std::uint16_t kSolidLine = 0xFFFF, kDottedLine = 0xAAAA;
 constexpr std::uint8_t kColourSeven = 0x2A;
 
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
-
 std::uint8_t* lockObject(Handle object) {
   return object != 0 ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
 }
@@ -132,8 +130,8 @@ int askFillPattern(int& choice, bool& filled) {
   DialogItemList list = getDialogResource(lytres::kFillPatternDialog.id, &listHandle);
   if (list == nullptr) return 27;
   for (int k = 0; k < kPatternCount; ++k)
-    setCustomItemHandlers(drawSwatch, pressChoice, nullptr, item(list, 7 + k));
-  item(list, 3)->checked = filled ? 1 : 0;
+    setCustomItemHandlers(drawSwatch, pressChoice, nullptr, dialogItem(list, 7 + k));
+  dialogItem(list, 3)->checked = filled ? 1 : 0;
   startChoices(kPatternCount, choice, markSwatch);
   int result = 27;
   if (openDialog(adjustDialogRow(6), 15, 55, 14, list) == 0) {
@@ -145,7 +143,7 @@ int askFillPattern(int& choice, bool& filled) {
     reportInsufficientMemory();
   }
   choice = activeChoices().current;
-  filled = item(list, 3)->checked != 0;
+  filled = dialogItem(list, 3)->checked != 0;
   globalUnlockFree(listHandle);
   restoreDialogPen();
   return result;
@@ -224,8 +222,8 @@ int lineStyleTool() {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(lytres::kLineStyleDialog.id, &listHandle);
   if (list == nullptr) return 0;
-  for (int k = 0; k < 4; ++k) setCustomItemHandlers(drawWidthSample, pressChoice, nullptr, item(list, 6 + k));
-  for (int k = 0; k < 3; ++k) item(list, 10 + k)->selected = k == choice ? 1 : 0;
+  for (int k = 0; k < 4; ++k) setCustomItemHandlers(drawWidthSample, pressChoice, nullptr, dialogItem(list, 6 + k));
+  for (int k = 0; k < 3; ++k) dialogItem(list, 10 + k)->selected = k == choice ? 1 : 0;
   startChoices(4, width - 1, invertChoice);
   int result = 27;
   if (openDialog(adjustDialogRow(5), 15, 31, 17, list) == 0) {
@@ -235,7 +233,7 @@ int lineStyleTool() {
     reportInsufficientMemory();
   }
   for (int k = 0; k < 3; ++k)
-    if (item(list, 10 + k)->selected != 0) choice = k;
+    if (dialogItem(list, 10 + k)->selected != 0) choice = k;
   globalUnlockFree(listHandle);
   restoreDialogPen();
   if (selected == 0) waitButtonRelease();
