@@ -133,25 +133,6 @@ void putRow(std::span<char> buffer, int width, int row, std::string_view text) {
   std::copy_n(text.begin(), std::min<std::size_t>(text.size(), width), buffer.begin() + start);
 }
 
-std::string iniText(std::uint16_t offset, std::uint16_t size) {
-  const Handle ini = getUserIni();
-  if (ini == 0) return {};
-  auto* block = static_cast<std::uint8_t*>(globalLock(ini));
-  if (block == nullptr) return {};
-  std::string text = settingsText({block, kUserSettingsSize}, offset, size);
-  globalUnlock(ini);
-  return text;
-}
-
-// The driver folder of the user settings as a DOS path ending in "\".
-std::string driverFolder() {
-  char folder[kPathSize] = {};
-  resolveDirPath(folder, iniText(kIniDriverFolder, 64).c_str());
-  std::string text = folder;
-  if (!text.empty() && text.back() != '\\' && text.back() != ':') text += '\\';
-  return text;
-}
-
 DriverError readWhole(std::string_view path, std::vector<std::uint8_t>& bytes) {
   int file = 0;
   if (dos::openFile(path, dos::OpenMode::Read, file) != dos::kNoError) return DriverError::CannotOpen;
@@ -231,18 +212,26 @@ Handle loadDriverFile(std::string_view path) {
   return handle;
 }
 
+std::string driverFolderPath() {
+  char folder[kPathSize] = {};
+  resolveDirPath(folder, userIniText(kIniDriverFolder, 64).c_str());
+  std::string text = folder;
+  if (!text.empty() && text.back() != '\\' && text.back() != ':') text += '\\';
+  return text;
+}
+
 Handle loadDriver(std::string_view name) {
   if (!isPlainFileName(name)) {
     loaded.error = DriverError::CannotOpen;
     return 0;
   }
-  const Handle handle = loadDriverFile(driverFolder() + std::string(name));
+  const Handle handle = loadDriverFile(driverFolderPath() + std::string(name));
   if (handle != 0 || loaded.error != DriverError::CannotOpen) return handle;
   const std::string programFolder = dos::launchFolder();
-  return programFolder.empty() || programFolder == driverFolder() ? 0 : loadDriverFile(programFolder + std::string(name));
+  return programFolder.empty() || programFolder == driverFolderPath() ? 0 : loadDriverFile(programFolder + std::string(name));
 }
 
-const char* getIniDriverName() { return copyName(iniText(kIniDriverFile, 13)); }
+const char* getIniDriverName() { return copyName(userIniText(kIniDriverFile, 13)); }
 const char* getDocDriverName() { return copyName(currentDocument().driverName); }
 Handle loadIniDriver() { return loadDriver(getIniDriverName()); }
 Handle loadDocDriver() { return loadDriver(getDocDriverName()); }

@@ -268,6 +268,8 @@ DriverDocument driverDocumentFromHeader(std::span<const std::uint8_t> header);
 // Loading. A DOS path; the handle of a new image, 0 when the file cannot be opened, allocated, read or
 // is not a sound driver (lastDriverError says which). Only a successful load replaces the current handle.
 Handle loadDriverFile(std::string_view path);
+// The driver folder of the user settings (+44) as a DOS path ending in "\".
+std::string driverFolderPath();
 // The driver `name` from the driver folder of the user settings (+44), else from the program folder. A
 // name with a drive, a folder separator or ".." is refused (handle 0, CannotOpen): a driver named in a
 // document, a job or the settings is a plain file name (isPlainFileName).

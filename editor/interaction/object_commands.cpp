@@ -81,6 +81,13 @@ std::uint16_t objectFlagsOf(Handle object) {
   return flags;
 }
 
+void setObjectFlags(Handle object, std::uint16_t flags) {
+  if (auto* r = object ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr) {
+    doc::putU16(r, kObjFlags, flags);
+    globalUnlock(object);
+  }
+}
+
 int objectTypeOf(Handle object) {
   const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) return -1;

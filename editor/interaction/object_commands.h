@@ -30,7 +30,10 @@ std::uint32_t copyBytes(Handle object);
 
 // "Only 400 objects allowed per page!" in the error box.
 void reportObjectLimit();
+// Flag 0x40 keeps an object in its place: it is neither dragged nor moved by Align or Match Size.
+inline constexpr std::uint16_t kNoDragFlag = 0x40;
 std::uint16_t objectFlagsOf(Handle object);
+void setObjectFlags(Handle object, std::uint16_t flags);
 int objectTypeOf(Handle object);  // -1 for none
 // The picture kind of a picture-file object's locked record `r`; 0 for any other object, or a record too
 // short to hold one.

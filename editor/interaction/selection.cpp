@@ -34,7 +34,6 @@ namespace {
 constexpr int kDragDelayTicks = 8;
 constexpr int kShiftClickTicks = 7;
 constexpr int kMinimumTwips = 180;
-constexpr std::uint16_t kNoDragFlag = 0x40;
 constexpr std::uint16_t kObstacleFlag = 0x02;
 
 struct SelectionState {

@@ -63,15 +63,6 @@ bool copyBounded(char* out, std::size_t size, std::string_view text) {
   return true;
 }
 
-std::string iniText(std::uint16_t offset, std::uint16_t size) {
-  const Handle ini = getUserIni();
-  const auto* bytes = ini != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(ini)) : nullptr;
-  if (bytes == nullptr) return {};
-  std::string text = globalSize(ini) >= offset + size ? settingsText({bytes, globalSize(ini)}, offset, size) : "";
-  globalUnlock(ini);
-  return text;
-}
-
 // The console report before graphics: the text, one key, the pools released, exit 4.
 [[noreturn]] void consoleExit(const char* text) {
   bios::beep();
@@ -137,19 +128,19 @@ void loadFolderSettings() {
                                                kIniTemplateFolder};
   for (int kind = 0; kind < 4; ++kind) {
     char resolved[kPathSize] = {};
-    const std::string folder = iniText(kFolderSetting[kind], 64);
+    const std::string folder = userIniText(kFolderSetting[kind], 64);
     resolveDirPath(resolved, folder.c_str());
     copyBounded(gShell.folders[kind], sizeof gShell.folders[kind], resolved);
   }
-  copyBounded(gShell.pictureMask, sizeof gShell.pictureMask, iniText(kIniPictureMask, 13));
-  copyBounded(gShell.textMask, sizeof gShell.textMask, iniText(kIniTextMask, 13));
+  copyBounded(gShell.pictureMask, sizeof gShell.pictureMask, userIniText(kIniPictureMask, 13));
+  copyBounded(gShell.textMask, sizeof gShell.textMask, userIniText(kIniTextMask, 13));
 }
 
 // The bare name of the newest "*.IK?" file of the document folder, or "" (a folder is never one).
 void findNewestDocument() {
   gShell.newestDocumentName[0] = 0;
   char folder[kPathSize] = {};
-  resolveDirPath(folder, iniText(kIniDocumentFolder, 64).c_str());
+  resolveDirPath(folder, userIniText(kIniDocumentFolder, 64).c_str());
   std::string pattern = folder;
   if (pattern.empty()) return;
   if (pattern.back() != '\\') pattern += '\\';

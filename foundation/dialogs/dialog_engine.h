@@ -61,6 +61,8 @@ struct DialogItem {
 };
 
 using DialogItemList = DialogItem**;
+// Item n of a list, numbered from 1 as the dialog resources number them.
+inline DialogItem* dialogItem(DialogItemList list, int n) { return list[n - 1]; }
 
 inline constexpr int kMaxActiveItems = 64;
 

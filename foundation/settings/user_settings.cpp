@@ -78,6 +78,15 @@ int loadUserIni() {
 
 Handle getUserIni() { return gBlock; }
 
+std::string userIniText(std::uint16_t offset, std::uint16_t size) {
+  const auto* bytes = gBlock != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(gBlock)) : nullptr;
+  if (bytes == nullptr) return {};
+  const std::uint32_t length = globalSize(gBlock);
+  std::string text = length >= offset + size ? settingsText({bytes, length}, offset, size) : "";
+  globalUnlock(gBlock);
+  return text;
+}
+
 int saveUserIni() {
   if (gBlock == kNoHandle) return kIniNoMemory;
   const bool callerLocked = (globalFlags(gBlock) & kMemLocked) != 0;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "foundation/memory/memory_manager.h"
 
@@ -27,6 +29,9 @@ char* getUserIniPath(char* buffer);
 int loadUserIni();
 // The loaded block, or 0.
 Handle getUserIni();
+// The text of a field of the loaded block (settingsText): "" when nothing is loaded or the field lies
+// past the block.
+std::string userIniText(std::uint16_t offset, std::uint16_t size);
 // Writes the block over the existing file (it is never created), as long as the file was when loaded
 // (at least 460 bytes).
 int saveUserIni();

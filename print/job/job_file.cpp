@@ -50,6 +50,14 @@ std::span<const std::uint8_t> jobRecord(std::span<const std::uint8_t> image, int
   return image.subspan(recordOffset(k), kRecordSize);
 }
 
+void useSerialDefaults(RecordSpec& r) {
+  if (r.port < kPortCom1) return;
+  r.speed = 5;
+  r.handshake = 2;
+  r.dataBits = 8;
+  r.stopBits = 1;
+}
+
 Bytes buildJobImage(const JobSpec& spec) {
   Bytes image(kHeaderSize + kRecordSize * spec.records.size(), 0);
   putWord(image, kJobStatus, static_cast<std::uint16_t>(JobStatus::Queued));

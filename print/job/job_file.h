@@ -122,6 +122,9 @@ struct JobSpec {
   std::string dataFolder, driverFolder, printProgram = "IK.PRT";
   std::vector<RecordSpec> records;
 };
+// The serial settings of a record written for a serial port (the editor's Print, ikjob): speed code 5,
+// handshake code 2, 8 data bits, 1 stop bit. A record for any other port is left as it is.
+void useSerialDefaults(RecordSpec& r);
 Bytes buildJobImage(const JobSpec& spec);
 Bytes buildResumeImage(std::string_view titlePath, std::string_view workingPath, int handoffMode);
 

@@ -180,12 +180,7 @@ int build(int argc, char** argv) {
         r.pages.push_back(p);
     }
     r.port = port;
-    if (port >= job::kPortCom1) {
-      r.speed = 5;
-      r.handshake = 2;
-      r.dataBits = 8;
-      r.stopBits = 1;
-    }
+    job::useSerialDefaults(r);
     r.flags = job::kUseRecordDriver;
     r.copies = copies;
     r.driver = driver;

@@ -15,6 +15,7 @@
 #include "document/stories/stories.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/import/raster_readers.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
@@ -55,7 +56,6 @@ constexpr int kCountItem = 14;
 constexpr int kLandscapeItem = 16;
 constexpr int kFirstSizeItem = 22;
 constexpr int kCustomButton = 1;
-constexpr int kRectangleRecordSize = 48;
 constexpr int kTemplateFrameLines = 50;
 
 PageTemplate builtInTemplate(int layout, bool firstPage) {
@@ -74,8 +74,6 @@ PageTemplate builtInTemplate(int layout, bool firstPage) {
   }
   return t;
 }
-
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
 
 // Writes `text` into the editable positions of a text field.
 void setFieldText(DialogItem* field, const char* text) {
@@ -179,15 +177,13 @@ void nextLayout() { chooseLayout(gLayout < gLayoutCount ? gLayout + 1 : 1); }
 
 // A template rectangle in twips on the current page, with a frame of 50 lines and no story.
 void addTemplateRectangle(int left, int top, int right, int bottom) {
-  const Handle object = globalAlloc(0, kRectangleRecordSize);
+  const std::size_t size = objectRecordSize(static_cast<std::uint8_t>(ObjectType::Rectangle));
+  const Handle object = globalAlloc(0, size);
   auto* r = object != kNoHandle ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) fatalOutOfMemory();
-  std::memset(r, 0, kRectangleRecordSize);
+  std::memset(r, 0, size);
   r[kObjType] = static_cast<std::uint8_t>(ObjectType::Rectangle);
-  doc::putU16(r, kObjBox, static_cast<std::uint16_t>(twipsToViewX(left)));
-  doc::putU16(r, kObjBox + 2, static_cast<std::uint16_t>(twipsToViewY(top)));
-  doc::putU16(r, kObjBox + 4, static_cast<std::uint16_t>(twipsToViewX(right)));
-  doc::putU16(r, kObjBox + 6, static_cast<std::uint16_t>(twipsToViewY(bottom)));
+  writeObjectBox(r, {twipsToViewX(left), twipsToViewY(top), twipsToViewX(right), twipsToViewY(bottom)});
   doc::putText(r, kObjName, kObjNameSize, "TEMPLATE RECTANGLE");
   doc::putU16(r, kObjLineStyle, 0xAAAA);
   r[kObjLineWidth] = 1;
@@ -300,10 +296,7 @@ bool placeLayoutSample(int layout) {
   const ViewArea& visible = pageView().visible;
   int left = (visible.right - visible.left + 1 - width) / 2;
   if (left < 0) left = 2;
-  doc::putU16(r, kObjBox, static_cast<std::uint16_t>(left));
-  doc::putU16(r, kObjBox + 2, 20);
-  doc::putU16(r, kObjBox + 4, static_cast<std::uint16_t>(left + width - 1));
-  doc::putU16(r, kObjBox + 6, static_cast<std::uint16_t>(20 + height - 1));
+  writeObjectBox(r, {left, 20, left + width - 1, 20 + height - 1});
   doc::putU32(r, kObjDataLength, globalSize(bitmap));
   doc::putU16(r, kObjData, bitmap);
   globalUnlock(object);
@@ -418,21 +411,21 @@ int runCustomPageDialog() {
   const int unit = editorState().workspace.measureUnit;
   if (unit == kUnitPicas || unit == kUnitCentimetres) {
     static const char* const kUnitNames[] = {"(picas)", "(cm)"};
-    item(list, 4)->text = kUnitNames[unit == kUnitPicas ? 0 : 1];
+    dialogItem(list, 4)->text = kUnitNames[unit == kUnitPicas ? 0 : 1];
   }
   char count[16];
   std::snprintf(count, sizeof count, "%-2d", gChoice.pageCount);
-  setFieldText(item(list, 14), count);
+  setFieldText(dialogItem(list, 14), count);
   const Handle header = getDocHeader();
   auto* h = static_cast<std::uint8_t*>(globalLock(header));
   if (h == nullptr) fatalOutOfMemory();
-  setTwipsField(item(list, 17), doc::u16At(h, kHdrPageWidth));
-  setTwipsField(item(list, 18), doc::u16At(h, kHdrPageHeight));
+  setTwipsField(dialogItem(list, 17), doc::u16At(h, kHdrPageWidth));
+  setTwipsField(dialogItem(list, 18), doc::u16At(h, kHdrPageHeight));
   globalUnlock(header);
-  setTwipsField(item(list, 20), 90);
-  setTwipsField(item(list, 21), 1800);
-  for (int n = 23; n <= 26; ++n) setTwipsField(item(list, n), 1080);
-  item(list, 16)->checked = gChoice.landscape ? 1 : 0;
+  setTwipsField(dialogItem(list, 20), 90);
+  setTwipsField(dialogItem(list, 21), 1800);
+  for (int n = 23; n <= 26; ++n) setTwipsField(dialogItem(list, n), 1080);
+  dialogItem(list, 16)->checked = gChoice.landscape ? 1 : 0;
   int focus = 14;
   int answer = 27;
   for (;;) {
@@ -443,18 +436,18 @@ int runCustomPageDialog() {
     answer = runDialog(list, focus);
     closeDialog();
     if (answer == 27) break;
-    const bool landscape = item(list, 16)->checked != 0;
-    const int width = twipsOf(item(list, 17)), height = twipsOf(item(list, 18));
-    const int columns = static_cast<int>(fieldValue(item(list, 19))), gap = twipsOf(item(list, 20));
-    int band = twipsOf(item(list, 21));
-    const int top = twipsOf(item(list, 23)), bottom = twipsOf(item(list, 24));
-    const int left = twipsOf(item(list, 25)), right = twipsOf(item(list, 26));
-    const int pages = static_cast<int>(fieldValue(item(list, 14)));
+    const bool landscape = dialogItem(list, 16)->checked != 0;
+    const int width = twipsOf(dialogItem(list, 17)), height = twipsOf(dialogItem(list, 18));
+    const int columns = static_cast<int>(fieldValue(dialogItem(list, 19))), gap = twipsOf(dialogItem(list, 20));
+    int band = twipsOf(dialogItem(list, 21));
+    const int top = twipsOf(dialogItem(list, 23)), bottom = twipsOf(dialogItem(list, 24));
+    const int left = twipsOf(dialogItem(list, 25)), right = twipsOf(dialogItem(list, 26));
+    const int pages = static_cast<int>(fieldValue(dialogItem(list, 14)));
     h = static_cast<std::uint8_t*>(globalLock(header));
     if (h == nullptr) fatalOutOfMemory();
-    h[kHdrCropMarks] = static_cast<std::uint8_t>((h[kHdrCropMarks] & ~1) | (item(list, 15)->checked ? 1 : 0));
-    copyFieldText(h + kHdrCropText2, item(list, 28));
-    copyFieldText(h + kHdrCropText1, item(list, 29));
+    h[kHdrCropMarks] = static_cast<std::uint8_t>((h[kHdrCropMarks] & ~1) | (dialogItem(list, 15)->checked ? 1 : 0));
+    copyFieldText(h + kHdrCropText2, dialogItem(list, 28));
+    copyFieldText(h + kHdrCropText1, dialogItem(list, 29));
     doc::putU16(h, kHdrOrientation, landscape ? 1 : 0);
     globalUnlock(header);
     const CustomCheck check =
@@ -467,7 +460,7 @@ int runCustomPageDialog() {
       }
       continue;
     }
-    if (item(list, 22)->checked == 0) band = 0;
+    if (dialogItem(list, 22)->checked == 0) band = 0;
     h = static_cast<std::uint8_t*>(globalLock(header));
     if (h == nullptr) fatalOutOfMemory();
     doc::putU16(h, kHdrPageWidth, static_cast<std::uint16_t>(width));
@@ -558,12 +551,12 @@ int runNewPageDialog(int mode) {
   setArrowCursor();
   if (list == nullptr) return 27;
   for (int k = 0; k < 5; ++k)
-    setCustomItemHandlers(drawLayoutThumbnail, pressLayoutThumbnail, nullptr, item(list, kFirstThumbItem + k));
+    setCustomItemHandlers(drawLayoutThumbnail, pressLayoutThumbnail, nullptr, dialogItem(list, kFirstThumbItem + k));
   DocumentState& state = documentState();
   if (mode == 2) {
     char number[16];
     std::snprintf(number, sizeof number, "%-4d", state.pageCount + state.firstPageNumber);
-    setFieldText(item(list, kCountItem), number);
+    setFieldText(dialogItem(list, kCountItem), number);
   }
   int result = 27;
   {
@@ -572,14 +565,14 @@ int runNewPageDialog(int mode) {
   }
   setDialogLeftHandler(nullptr);
   setDialogRightHandler(nullptr);
-  const int count = static_cast<int>(fieldValue(item(list, kCountItem)));
+  const int count = static_cast<int>(fieldValue(dialogItem(list, kCountItem)));
   // The orientation and the size buttons are File New's; New Page's dialog has no such items.
   bool landscape = false;
   int size = 0;
   if (mode == 1) {
-    landscape = item(list, kLandscapeItem)->checked != 0;
+    landscape = dialogItem(list, kLandscapeItem)->checked != 0;
     for (int k = 0; k < 5; ++k)
-      if (item(list, kFirstSizeItem + k)->selected != 0) {
+      if (dialogItem(list, kFirstSizeItem + k)->selected != 0) {
         size = k;
         break;
       }

@@ -16,6 +16,7 @@
 #include "editor/commands/import/raster_readers.h"
 #include "editor/commands/import_command/import_command.h"
 #include "editor/commands/import_command/import_shared.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
@@ -160,10 +161,7 @@ int loadOV(const char* path, int objectIndex) {
     top = std::max(0L, top - (bottom - pageH + 1));
     bottom = top + height - 1;
   }
-  doc::putU16(record, kObjBox, static_cast<std::uint16_t>(left));
-  doc::putU16(record, kObjBox + 2, static_cast<std::uint16_t>(top));
-  doc::putU16(record, kObjBox + 4, static_cast<std::uint16_t>(right));
-  doc::putU16(record, kObjBox + 6, static_cast<std::uint16_t>(bottom));
+  writeObjectBox(record, {left, top, right, bottom});
   globalUnlock(object);
 
   endTextEditing();

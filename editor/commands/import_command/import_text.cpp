@@ -20,6 +20,7 @@
 #include "editor/commands/import_command/import_command.h"
 #include "editor/commands/import_command/import_shared.h"
 #include "editor/commands/import_command/text_detection.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
@@ -40,7 +41,6 @@ namespace {
 constexpr int kImportChosen134 = 134;
 constexpr int kImportChosen135 = 135;
 constexpr int kFrameLines = 50;
-constexpr int kRectangleRecordSize = 48;
 
 // A dialog of the resource file run once: the list of items kept for the caller until it ends.
 struct ResourceDialog {
@@ -123,15 +123,13 @@ Handle dragImportRectangle() {
     beep();
     return kNoHandle;
   }
-  const Handle object = globalAlloc(0, kRectangleRecordSize);
+  const std::size_t size = objectRecordSize(static_cast<std::uint8_t>(ObjectType::Rectangle));
+  const Handle object = globalAlloc(0, size);
   auto* r = object != kNoHandle ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) return kNoHandle;
-  std::memset(r, 0, kRectangleRecordSize);
+  std::memset(r, 0, size);
   r[kObjType] = static_cast<std::uint8_t>(ObjectType::Rectangle);
-  doc::putU16(r, kObjBox, static_cast<std::uint16_t>(left));
-  doc::putU16(r, kObjBox + 2, static_cast<std::uint16_t>(top));
-  doc::putU16(r, kObjBox + 4, static_cast<std::uint16_t>(right));
-  doc::putU16(r, kObjBox + 6, static_cast<std::uint16_t>(bottom));
+  writeObjectBox(r, {left, top, right, bottom});
   doc::putText(r, kObjName, kObjNameSize, "IMPORT RECTANGLE");
   doc::putU16(r, kObjLineStyle, 0xAAAA);
   r[kObjLineWidth] = 1;

@@ -19,11 +19,9 @@
 
 namespace {
 
-constexpr std::uint16_t kNoDragFlag = 0x40;
 constexpr int kChoices = 15;
 constexpr std::uint8_t kGrey[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
 
-ChoiceSet gChoices;
 int gChoice = 0;  // 0-based, kept between runs
 
 // Picture k: 6 cells by 4 rows, 7 cells and 5 rows apart, from cell (1, 2) of the dialog.
@@ -36,7 +34,7 @@ ObjectBox pictureBox(int k) {
 
 // The grey reference in the middle of the picture and the outlined object in the arrangement's place.
 void drawAlignChoice() {
-  const int k = gChoices.drawn++;
+  const int k = activeChoices().drawn++;
   const ObjectBox p = pictureBox(k);
   const int w = p.right - p.left, h = p.bottom - p.top;
   const ObjectBox reference{p.left + w / 3, p.top + h / 3, p.right - w / 3, p.bottom - h / 3};
@@ -47,14 +45,9 @@ void drawAlignChoice() {
   videoDrawBox(kShapeFilled, reference.left, reference.top, reference.right, reference.bottom);
   videoSetFillPattern(kSolidPattern);
   videoDrawBox(kShapeOutline, moved.left, moved.top, moved.right, moved.bottom);
-  gChoices.region[static_cast<std::size_t>(k)] = addDialogRegion(p.left, p.top, p.right, p.bottom);
-  if (k == gChoices.current) invertDialogRegion(gChoices.region[static_cast<std::size_t>(k)]);
+  activeChoices().place(k, p.left, p.top, p.right, p.bottom);
   showMouse();
 }
-void markChoice(int k) { invertDialogRegion(gChoices.region[static_cast<std::size_t>(k)]); }
-void pressChoice() { gChoices.press(); }
-void previousChoice() { gChoices.previous(); }
-void nextChoice() { gChoices.next(); }
 
 void endTool(int keepTool) {
   shellState().toolPending = false;
@@ -114,10 +107,7 @@ void runAlignDialog(Handle clicked, int keepTool) {
   DialogItemList list = getDialogResource(lytres::kAlignDialog.id, &listHandle);
   if (list == nullptr) return;
   for (int k = 0; k < kChoices; ++k) setCustomItemHandlers(drawAlignChoice, pressChoice, nullptr, list[2 + k]);
-  gChoices = {};
-  gChoices.count = kChoices;
-  gChoices.current = gChoice;
-  gChoices.mark = markChoice;
+  startChoices(kChoices, gChoice, invertChoice);
   int result = 27;
   if (openDialog(adjustDialogRow(4), 20, 36, 19, list) == 0) {
     result = runDialogStepping(list, lytres::kAlignDialog.focus, previousChoice, nextChoice);
@@ -126,7 +116,7 @@ void runAlignDialog(Handle clicked, int keepTool) {
     reportInsufficientMemory();
   }
   globalUnlockFree(listHandle);
-  gChoice = gChoices.current;
+  gChoice = activeChoices().current;
   if (result != 13) {
     shellState().toolPending = false;
     return;

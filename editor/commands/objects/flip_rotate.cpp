@@ -10,6 +10,7 @@
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
 #include "editor/commands/objects/choice_set.h"
+#include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
@@ -32,7 +33,6 @@ bool isPictureType(int type) {
 }
 
 // Dialog choices: icon boxes of 34 pixels at the custom items' cells.
-ChoiceSet gChoices;
 const std::uint8_t* gIcons = nullptr;
 
 struct Cell {
@@ -49,21 +49,16 @@ Pixel choicePixel(int k) {
 }
 
 void drawIconChoice() {
-  const int k = gChoices.drawn++;
+  const int k = activeChoices().drawn++;
   const Pixel c = choicePixel(k);
   hideMouse();
   videoSetFillPattern(kSolidPattern);
   videoSetColor(0);
   videoDrawBox(kShapeFilled, c.x - 1, c.y - 1, c.x + 33, c.y + 33);
   xorIcon(c.x, c.y, gIcons[k]);
-  gChoices.region[static_cast<std::size_t>(k)] = addDialogRegion(c.x - 3, c.y - 3, c.x + 35, c.y + 35);
-  if (k == gChoices.current) invertDialogRegion(gChoices.region[static_cast<std::size_t>(k)]);
+  activeChoices().place(k, c.x - 3, c.y - 3, c.x + 35, c.y + 35);
   showMouse();
 }
-void markChoice(int k) { invertDialogRegion(gChoices.region[static_cast<std::size_t>(k)]); }
-void pressChoice() { gChoices.press(); }
-void previousChoice() { gChoices.previous(); }
-void nextChoice() { gChoices.next(); }
 
 // 13 with the choice (0-based), or 27.
 int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, int height, const std::uint8_t* icons,
@@ -73,10 +68,7 @@ int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, i
   if (list == nullptr) return 27;
   for (int i = 0; list[i] != nullptr; ++i)
     if (list[i]->type == kItemCustom) setCustomItemHandlers(drawIconChoice, pressChoice, nullptr, list[i]);
-  gChoices = {};
-  gChoices.count = count;
-  gChoices.current = choice;
-  gChoices.mark = markChoice;
+  startChoices(count, choice, invertChoice);
   gIcons = icons;
   gCells = cells;
   int result = 27;
@@ -88,7 +80,7 @@ int runChoiceDialog(const ResourceUse& dialog, int row, int column, int width, i
   }
   globalUnlockFree(listHandle);
   videoSetFillPattern(kSolidPattern);
-  choice = gChoices.current;
+  choice = activeChoices().current;
   return result;
 }
 
@@ -106,25 +98,6 @@ void keepObjectOnPage(Handle object) {
   keepOnAxis(b.left, b.right, getPageWidth());
   keepOnAxis(b.top, b.bottom, getPageHeight());
   setObjectBoxRaw(object, b);
-}
-
-std::uint16_t flagsOf(Handle object, int& type) {
-  const auto* r = object != 0 ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) {
-    type = -1;
-    return 0;
-  }
-  type = r[kObjType];
-  const std::uint16_t flags = doc::u16At(r, kObjFlags);
-  globalUnlock(object);
-  return flags;
-}
-
-void setFlags(Handle object, std::uint16_t flags) {
-  auto* r = static_cast<std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return;
-  doc::putU16(r, kObjFlags, flags);
-  globalUnlock(object);
 }
 
 }  // namespace
@@ -244,8 +217,7 @@ std::uint16_t withObjectRotation(std::uint16_t flags, int degrees) {
 
 int rotateSelectedObject(int angle) {
   const Handle object = editorState().selectedObject;
-  int type = -1;
-  flagsOf(object, type);
+  const int type = objectTypeOf(object);
   const ObjectBox old = getObjectBox(object);
   const bool quarter = angle == 90 || angle == 270;
   const int width = viewToTwipsX(std::abs(old.right - old.left) + 1);
@@ -293,8 +265,8 @@ int rotateSelectedObject(int angle) {
 
 int flipObjectCommand() {
   const Handle object = editorState().selectedObject;
-  int type = -1;
-  const std::uint16_t flags = flagsOf(object, type);
+  const int type = objectTypeOf(object);
+  const std::uint16_t flags = objectFlagsOf(object);
   if (object == 0) {
     beep();
     return 0;
@@ -327,7 +299,7 @@ int flipObjectCommand() {
   } else if (choice == 2 && (now & kFlippedFlag) == 0) {
     apply(kFlipTopBottom, kFlippedFlag, true);
   }
-  setFlags(object, now);
+  setObjectFlags(object, now);
   markPageModified();
   markModified();
   redrawSelectedObject();
@@ -336,8 +308,7 @@ int flipObjectCommand() {
 
 int rotateObjectCommand() {
   const Handle object = editorState().selectedObject;
-  int type = -1;
-  const std::uint16_t flags = flagsOf(object, type);
+  const std::uint16_t flags = objectFlagsOf(object);
   if (object == 0) {
     beep();
     showErrorMessage(lytres::kNothingToTurn);
@@ -356,6 +327,6 @@ int rotateObjectCommand() {
   const int target = choice * 90;
   const int angle = ((target - 90 * turns) % 360 + 360) % 360;
   if (angle == 0) return 0;
-  if (rotateSelectedObject(angle) == 0) setFlags(object, withObjectRotation(flagsOf(object, type), target));
+  if (rotateSelectedObject(angle) == 0) setObjectFlags(object, withObjectRotation(objectFlagsOf(object), target));
   return 0;
 }

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::uint16_t kNoDragFlag = 0x40;
-
 struct Shape {
   ObjectBox box;
   bool line = false;

@@ -37,8 +37,6 @@ constexpr int kUnitItem = 2, kMemoryItem = 3, kSwitchA = 9, kSwitchB = 10, kSwit
 constexpr int kNumberWidth = 7;
 constexpr double kTwipsPerInch = 1440.0;
 
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
-
 // View units per measurement unit, across and down, at the current zoom.
 struct UnitScale {
   double xf, yf;
@@ -105,38 +103,38 @@ int objectSpecsCommand() {
   }
   char memory[32];
   std::snprintf(memory, sizeof memory, "%lu bytes", static_cast<unsigned long>(objectSize(object)));
-  item(list, kUnitItem)->text = unit.name;
-  item(list, kMemoryItem)->text = memory;
+  dialogItem(list, kUnitItem)->text = unit.name;
+  dialogItem(list, kMemoryItem)->text = memory;
   const double width = vertical ? r[kObjLineWidth] / f.xf : (std::abs(old.right - old.left) + 1) / f.xf;
   const double height = horizontal ? r[kObjLineWidth] / f.yf : (std::abs(old.bottom - old.top) + 1) / f.yf;
-  formatNumberField(item(list, kLeftItem)->buffer, old.left / f.xf, kNumberWidth);
-  formatNumberField(item(list, kTopItem)->buffer, old.top / f.yf, kNumberWidth);
-  formatNumberField(item(list, kWidthItem)->buffer, width, kNumberWidth);
-  formatNumberField(item(list, kHeightItem)->buffer, height, kNumberWidth);
-  DialogItem* name = item(list, kNameItem);
+  formatNumberField(dialogItem(list, kLeftItem)->buffer, old.left / f.xf, kNumberWidth);
+  formatNumberField(dialogItem(list, kTopItem)->buffer, old.top / f.yf, kNumberWidth);
+  formatNumberField(dialogItem(list, kWidthItem)->buffer, width, kNumberWidth);
+  formatNumberField(dialogItem(list, kHeightItem)->buffer, height, kNumberWidth);
+  DialogItem* name = dialogItem(list, kNameItem);
   std::memset(name->buffer + 1, ' ', name->last);
   for (std::size_t i = 0; i < kObjNameSize && i < name->last && r[kObjName + i] != 0; ++i)
     name->buffer[1 + i] = static_cast<char>(r[kObjName + i]);
-  item(list, kSwitchA)->checked = (flags & 0x8000) == 0;
-  item(list, kSwitchB)->checked = (flags & 0x0080) == 0;
-  item(list, kSwitchC)->checked = (flags & 0x4000) != 0;
-  item(list, kSwitchD)->checked = (flags & 0x0040) != 0;
-  item(list, kRunaroundItem)->checked = (r[kObjFlagsByte] & 0x02) != 0;
+  dialogItem(list, kSwitchA)->checked = (flags & 0x8000) == 0;
+  dialogItem(list, kSwitchB)->checked = (flags & 0x0080) == 0;
+  dialogItem(list, kSwitchC)->checked = (flags & 0x4000) != 0;
+  dialogItem(list, kSwitchD)->checked = (flags & 0x0040) != 0;
+  dialogItem(list, kRunaroundItem)->checked = (r[kObjFlagsByte] & 0x02) != 0;
   if (textFrame) {
-    item(list, kPlaceholderItem)->checked = (r[kObjFlagsByte] & 0x80) != 0;
+    dialogItem(list, kPlaceholderItem)->checked = (r[kObjFlagsByte] & 0x80) != 0;
   } else {
-    blankItem(item(list, kPlaceholderItem));
+    blankItem(dialogItem(list, kPlaceholderItem));
   }
   const bool picture = type == static_cast<int>(ObjectType::Bitmap) ||
                        type == static_cast<int>(ObjectType::PictureFile) ||
                        type == static_cast<int>(ObjectType::HeaderFooter);
   if (line) {
-    blankItem(item(list, kKindItem));
+    blankItem(dialogItem(list, kKindItem));
   } else if (picture) {
-    item(list, kKindItem)->checked = (flags & 0x0001) == 0;
+    dialogItem(list, kKindItem)->checked = (flags & 0x0001) == 0;
   } else {
-    item(list, kKindItem)->text = "Filled ";
-    item(list, kKindItem)->checked = r[kObjFill] != 0;
+    dialogItem(list, kKindItem)->text = "Filled ";
+    dialogItem(list, kKindItem)->checked = r[kObjFill] != 0;
   }
   globalUnlock(object);
 
@@ -151,8 +149,8 @@ int objectSpecsCommand() {
     globalUnlockFree(listHandle);
     return 27;
   }
-  const double x = typedNumber(item(list, kLeftItem)), y = typedNumber(item(list, kTopItem));
-  const double w = typedNumber(item(list, kWidthItem)), h = typedNumber(item(list, kHeightItem));
+  const double x = typedNumber(dialogItem(list, kLeftItem)), y = typedNumber(dialogItem(list, kTopItem));
+  const double w = typedNumber(dialogItem(list, kWidthItem)), h = typedNumber(dialogItem(list, kHeightItem));
   const bool refused = x < 0 || y < 0 || w < 0 || h < 0 || (!vertical && w * f.xf < 10) ||
                        (!horizontal && h * unit.twips < 180) || (x + w) * f.xf > getPageWidth() ||
                        (y + h) * f.yf > getPageHeight();
@@ -176,26 +174,26 @@ int objectSpecsCommand() {
   r = static_cast<std::uint8_t*>(globalLock(object));
   if (r != nullptr) {
     std::uint16_t v = u16At(r, kObjFlags) & ~0xC0C0u;
-    if (!item(list, kSwitchA)->checked) v |= 0x8000;
-    if (!item(list, kSwitchB)->checked) v |= 0x0080;
-    if (item(list, kSwitchC)->checked) v |= 0x4000;
-    if (item(list, kSwitchD)->checked) v |= 0x0040;
+    if (!dialogItem(list, kSwitchA)->checked) v |= 0x8000;
+    if (!dialogItem(list, kSwitchB)->checked) v |= 0x0080;
+    if (dialogItem(list, kSwitchC)->checked) v |= 0x4000;
+    if (dialogItem(list, kSwitchD)->checked) v |= 0x0040;
     if (type == static_cast<int>(ObjectType::Bitmap) || type == static_cast<int>(ObjectType::PictureFile))
-      v = static_cast<std::uint16_t>(item(list, kKindItem)->checked ? v & ~1u : v | 1u);
+      v = static_cast<std::uint16_t>(dialogItem(list, kKindItem)->checked ? v & ~1u : v | 1u);
     putU16(r, kObjFlags, v);
     int n = static_cast<int>(std::min<std::size_t>(kObjNameSize, name->last));
     while (n > 0 && name->buffer[n] == ' ') --n;
     std::memset(r + kObjName, 0, kObjNameSize);
     for (int i = 0; i < n && name->buffer[1 + i] != 0; ++i) r[kObjName + i] = static_cast<std::uint8_t>(name->buffer[1 + i]);
     const bool wasRunaround = (r[kObjFlagsByte] & 0x02) != 0;
-    const bool runaround = item(list, kRunaroundItem)->checked != 0;
+    const bool runaround = dialogItem(list, kRunaroundItem)->checked != 0;
     newRunaround = runaround && !wasRunaround;
     r[kObjFlagsByte] = static_cast<std::uint8_t>(runaround ? r[kObjFlagsByte] | 0x02 : r[kObjFlagsByte] & ~0x02);
-    const bool placeholder = textFrame && item(list, kPlaceholderItem)->checked != 0;
+    const bool placeholder = textFrame && dialogItem(list, kPlaceholderItem)->checked != 0;
     r[kObjFlagsByte] = static_cast<std::uint8_t>(placeholder ? r[kObjFlagsByte] | 0x80 : r[kObjFlagsByte] & ~0x80);
     if (type == static_cast<int>(ObjectType::Rectangle) || type == static_cast<int>(ObjectType::RoundedRectangle) ||
         type == static_cast<int>(ObjectType::Ellipse))
-      r[kObjFill] = item(list, kKindItem)->checked ? 1 : 0;
+      r[kObjFill] = dialogItem(list, kKindItem)->checked ? 1 : 0;
     globalUnlock(object);
   }
   globalUnlockFree(listHandle);

@@ -36,10 +36,6 @@ namespace {
 constexpr std::uint16_t kSolidLine = 0xFFFF, kDottedLine = 0xAAAA;
 constexpr std::uint8_t kColourSeven = 0x2A;
 
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
-
-ChoiceSet gChoices;
-
 std::uint8_t* lockObject(Handle object) {
   return object != 0 ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
 }
@@ -56,7 +52,7 @@ void restoreDialogPen() {
 // Line Style.
 
 void drawWidthSample() {
-  const int n = gChoices.drawn++;  // the engine draws the four samples in order
+  const int n = activeChoices().drawn++;  // the engine draws the four samples in order
   const DialogState& d = dialogState();
   const int cw = cellWidth(), ch = cellHeight();
   const int x1 = (d.originColumn + 1) * cw, x2 = x1 + 9 * cw;
@@ -64,13 +60,9 @@ void drawWidthSample() {
   hideMouse();
   videoSetColor(0);
   for (int k = 0; k <= n; ++k) videoLine(x1, y1 + k, x2, y1 + k);
-  gChoices.region[static_cast<std::size_t>(n)] = addDialogRegion(x1 - 4, y1 - 4, x2 + 4, y1 + n + 4);
-  if (n == gChoices.current) invertDialogRegion(gChoices.region[static_cast<std::size_t>(n)]);
+  activeChoices().place(n, x1 - 4, y1 - 4, x2 + 4, y1 + n + 4);
   showMouse();
 }
-
-void markWidth(int k) { invertDialogRegion(gChoices.region[static_cast<std::size_t>(k)]); }
-void pressChoice() { gChoices.press(); }
 
 // Fill Pattern.
 
@@ -97,7 +89,7 @@ SwatchBox swatchBox(int k) {
 }
 
 void drawSwatch() {
-  const int k = gChoices.drawn++;
+  const int k = activeChoices().drawn++;
   const SwatchBox b = swatchBox(k);
   const std::array<std::uint8_t, 8> rows = tablePattern(k);
   hideMouse();
@@ -108,10 +100,7 @@ void drawSwatch() {
   videoSetColor(7);
   videoDrawBox(kShapeFilled, b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1);
   restoreDialogPen();
-  gChoices.region[static_cast<std::size_t>(k)] = addDialogRegion(b.x1, b.y1, b.x2, b.y2);
-  if (k == gChoices.current) {
-    gChoices.mark(k);
-  }
+  activeChoices().place(k, b.x1, b.y1, b.x2, b.y2);
   showMouse();
 }
 
@@ -124,9 +113,6 @@ void markSwatch(int k) {
   for (int d = 2; d <= 3; ++d) videoDrawBox(kShapeOutline, b.x1 - d, b.y1 - d, b.x2 + d, b.y2 + d);
   videoSetWriteMode(mode);
 }
-
-void previousChoice() { gChoices.previous(); }
-void nextChoice() { gChoices.next(); }
 
 // "Open a Pattern": a *.PAT file of the program folder; the current drive and folder come back after it.
 void openPatternFile() {
@@ -144,12 +130,9 @@ int askFillPattern(int& choice, bool& filled) {
   DialogItemList list = getDialogResource(lytres::kFillPatternDialog.id, &listHandle);
   if (list == nullptr) return 27;
   for (int k = 0; k < kPatternCount; ++k)
-    setCustomItemHandlers(drawSwatch, pressChoice, nullptr, item(list, 7 + k));
-  item(list, 3)->checked = filled ? 1 : 0;
-  gChoices = {};
-  gChoices.count = kPatternCount;
-  gChoices.current = choice;
-  gChoices.mark = markSwatch;
+    setCustomItemHandlers(drawSwatch, pressChoice, nullptr, dialogItem(list, 7 + k));
+  dialogItem(list, 3)->checked = filled ? 1 : 0;
+  startChoices(kPatternCount, choice, markSwatch);
   int result = 27;
   if (openDialog(adjustDialogRow(6), 15, 55, 14, list) == 0) {
     showStatusMessage(lytres::kFillPatternPrompt);
@@ -159,8 +142,8 @@ int askFillPattern(int& choice, bool& filled) {
   } else {
     reportInsufficientMemory();
   }
-  choice = gChoices.current;
-  filled = item(list, 3)->checked != 0;
+  choice = activeChoices().current;
+  filled = dialogItem(list, 3)->checked != 0;
   globalUnlockFree(listHandle);
   restoreDialogPen();
   return result;
@@ -239,12 +222,9 @@ int lineStyleTool() {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(lytres::kLineStyleDialog.id, &listHandle);
   if (list == nullptr) return 0;
-  for (int k = 0; k < 4; ++k) setCustomItemHandlers(drawWidthSample, pressChoice, nullptr, item(list, 6 + k));
-  for (int k = 0; k < 3; ++k) item(list, 10 + k)->selected = k == choice ? 1 : 0;
-  gChoices = {};
-  gChoices.count = 4;
-  gChoices.current = width - 1;
-  gChoices.mark = markWidth;
+  for (int k = 0; k < 4; ++k) setCustomItemHandlers(drawWidthSample, pressChoice, nullptr, dialogItem(list, 6 + k));
+  for (int k = 0; k < 3; ++k) dialogItem(list, 10 + k)->selected = k == choice ? 1 : 0;
+  startChoices(4, width - 1, invertChoice);
   int result = 27;
   if (openDialog(adjustDialogRow(5), 15, 31, 17, list) == 0) {
     result = runDialog(list, lytres::kLineStyleDialog.focus);
@@ -253,7 +233,7 @@ int lineStyleTool() {
     reportInsufficientMemory();
   }
   for (int k = 0; k < 3; ++k)
-    if (item(list, 10 + k)->selected != 0) choice = k;
+    if (dialogItem(list, 10 + k)->selected != 0) choice = k;
   globalUnlockFree(listHandle);
   restoreDialogPen();
   if (selected == 0) waitButtonRelease();
@@ -261,7 +241,7 @@ int lineStyleTool() {
 
   pen.colour = choice == 1 ? kColourSeven : 0;
   pen.lineStyle = choice == 2 ? kDottedLine : kSolidLine;
-  pen.lineWidth = static_cast<std::uint8_t>(gChoices.current + 1);
+  pen.lineWidth = static_cast<std::uint8_t>(activeChoices().current + 1);
   if (selected == 0 || !takesLineStyle(type)) return 0;
   std::uint8_t* r = lockObject(selected);
   if (r == nullptr) return 0;

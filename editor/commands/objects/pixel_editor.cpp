@@ -249,27 +249,17 @@ void scrollDotEditor(DotEditor& e, int direction) {
   showMouse();
 }
 
-// Paging by a whole window; nothing moves along a side that fits the window.
-void pageDotsDown(DotEditor& e) {
-  if (e.firstRow >= e.height - e.rows) return;
-  e.firstRow += e.rows;
+// Paging by a whole window along one side (its first dot, the dots shown and the picture's extent);
+// nothing moves along a side that fits the window.
+void pageDots(DotEditor& e, int& first, int shown, int extent, bool forward) {
+  if (forward ? first >= extent - shown : first == 0) return;
+  first = forward ? first + shown : std::max(0, first - shown);
   drawDotGrid(e);
 }
-void pageDotsUp(DotEditor& e) {
-  if (e.firstRow == 0) return;
-  e.firstRow = std::max(0, e.firstRow - e.rows);
-  drawDotGrid(e);
-}
-void pageDotsRight(DotEditor& e) {
-  if (e.firstColumn >= e.width - e.columns) return;
-  e.firstColumn += e.columns;
-  drawDotGrid(e);
-}
-void pageDotsLeft(DotEditor& e) {
-  if (e.firstColumn == 0) return;
-  e.firstColumn = std::max(0, e.firstColumn - e.columns);
-  drawDotGrid(e);
-}
+void pageDotsDown(DotEditor& e) { pageDots(e, e.firstRow, e.rows, e.height, true); }
+void pageDotsUp(DotEditor& e) { pageDots(e, e.firstRow, e.rows, e.height, false); }
+void pageDotsRight(DotEditor& e) { pageDots(e, e.firstColumn, e.columns, e.width, true); }
+void pageDotsLeft(DotEditor& e) { pageDots(e, e.firstColumn, e.columns, e.width, false); }
 
 // The window's first dot for thumb position p (1..100) over a picture larger than the window.
 int firstForThumb(int p, int extent, int shown) {
@@ -278,20 +268,12 @@ int firstForThumb(int p, int extent, int shown) {
   return p * (extent - shown) / 100;
 }
 
-// A thumb the track left at p (the picture is larger than the window that way).
-void scrollToThumbY(DotEditor& e, int p) {
-  e.verticalThumb = p;
-  const int first = firstForThumb(p, e.height, e.rows);
-  if (first == e.firstRow) return updateEditorThumbs(e);
-  e.firstRow = first;
-  drawDotGrid(e);
-}
-
-void scrollToThumbX(DotEditor& e, int p) {
-  e.horizontalThumb = p;
-  const int first = firstForThumb(p, e.width, e.columns);
-  if (first == e.firstColumn) return updateEditorThumbs(e);
-  e.firstColumn = first;
+// A thumb the track left at p along one side (the picture is larger than the window that way).
+void scrollToThumb(DotEditor& e, int& thumb, int& first, int shown, int extent, int p) {
+  thumb = p;
+  const int moved = firstForThumb(p, extent, shown);
+  if (moved == first) return updateEditorThumbs(e);
+  first = moved;
   drawDotGrid(e);
 }
 
@@ -314,7 +296,7 @@ int pressEvent(DotEditor& e, EventRecord& event) {
   if (region == kRegionVerticalTrack) {
     if (e.fitsDown()) return 0;
     const int p = trackScrollThumb(e.scrollRegions, &event, e.verticalThumb, kRegionVerticalTrack);
-    if (p >= 1) scrollToThumbY(e, p);
+    if (p >= 1) scrollToThumb(e, e.verticalThumb, e.firstRow, e.rows, e.height, p);
     return 0;
   }
   if (region == kRegionHorizontalTrack) {
@@ -322,7 +304,7 @@ int pressEvent(DotEditor& e, EventRecord& event) {
     const int p = trackScrollThumb(e.scrollRegions, &event, e.horizontalThumb, kRegionHorizontalTrack);
     if (p == kThumbPageRight) pageDotsRight(e);
     else if (p == kThumbPageLeft) pageDotsLeft(e);
-    else if (p >= 1) scrollToThumbX(e, p);
+    else if (p >= 1) scrollToThumb(e, e.horizontalThumb, e.firstColumn, e.columns, e.width, p);
     return 0;
   }
   if (inside(e.grid, x, y)) {

@@ -35,21 +35,6 @@ void fitOnAxis(int& a, int& b, int size) {
   }
 }
 
-std::uint16_t flagsOf(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return 0;
-  const std::uint16_t flags = doc::u16At(r, kObjFlags);
-  globalUnlock(object);
-  return flags;
-}
-
-void setFlags(Handle object, std::uint16_t flags) {
-  if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
-    doc::putU16(r, kObjFlags, flags);
-    globalUnlock(object);
-  }
-}
-
 // The picture's own size: its bitmap's, or an EPS picture's size words.
 bool ownSize(Handle object, int& w, int& h) {
   const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
@@ -75,7 +60,7 @@ int restorePicture(Handle object, const ObjectBox& oldBox) {
   const bool resized = r[kPictureResized] != 0;
   const bool hasBitmap = doc::u16At(r, kObjData) != 0;
   globalUnlock(object);
-  std::uint16_t flags = flagsOf(object);
+  std::uint16_t flags = objectFlagsOf(object);
   if (flags == 0 && !resized) return 0;
   if (showWarningBox("OK to restore image to Original?") == 27) return 0;
   int result = 0;
@@ -122,7 +107,7 @@ int restorePicture(Handle object, const ObjectBox& oldBox) {
     clearRunaroundInRect(around);
     result |= 4;
   }
-  setFlags(object, flags);
+  setObjectFlags(object, flags);
   markPageModified();
   markModified();
   resetCommandMode();

@@ -28,8 +28,6 @@ constexpr int kFirstColourItem = 5;
 constexpr int kSwatchColumn = 16;
 constexpr int kPaletteColumn = 19;
 
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
-
 // The three colour rows of the Colors dialog: their working colours and hit regions.
 std::uint16_t gWorking[3] = {};
 int gRegion[3] = {};
@@ -134,7 +132,7 @@ int runColorsDialog() {
   gWorking[1] = currentColour(ScreenColor::ScrollBars);
   gWorking[2] = currentColour(ScreenColor::Rulers);
   for (int k = 0; k < 3; ++k)
-    setCustomItemHandlers(drawColorItem, pressColorItem, releaseColorItem, item(list, kFirstColourItem + k));
+    setCustomItemHandlers(drawColorItem, pressColorItem, releaseColorItem, dialogItem(list, kFirstColourItem + k));
   const int answer = runAt(list, 6, 10, 51, 10, 8, true);
   globalUnlockFree(listHandle);
   if (answer == 27) return 0;
@@ -164,12 +162,12 @@ int runGridsDialog() {
   DialogItemList list = getDialogResource(lytres::kGridsDialog.id, &listHandle);
   if (list == nullptr) return 0;
   const MeasureUnit unit = measureUnitOf(editorState().workspace.measureUnit);
-  item(list, 3)->text = unit.name;
-  DialogItem* field = item(list, 4);
+  dialogItem(list, 3)->text = unit.name;
+  DialogItem* field = dialogItem(list, 4);
   if (field->buffer != nullptr) formatNumberField(field->buffer, size / unit.twips, field->last + 1);
-  item(list, 5)->checked = (flags & kGridShown) != 0 ? 1 : 0;
+  dialogItem(list, 5)->checked = (flags & kGridShown) != 0 ? 1 : 0;
   const int answer = runAt(list, 8, 35, 29, 8, 4, false);
-  const bool shown = item(list, 5)->checked != 0;
+  const bool shown = dialogItem(list, 5)->checked != 0;
   const double typed = field->buffer != nullptr ? parseNumberField(field->buffer) : 0;
   globalUnlockFree(listHandle);
   if (answer == 27) return 0;
@@ -201,11 +199,11 @@ int runUnitsDialog() {
   DialogItemList list = getDialogResource(lytres::kUnitsDialog.id, &listHandle);
   if (list == nullptr) return 0;
   WorkspaceSettings& w = editorState().workspace;
-  for (int unit = kUnitInches; unit <= kUnitCentimetres; ++unit) item(list, 1 + unit)->selected = w.measureUnit == unit;
+  for (int unit = kUnitInches; unit <= kUnitCentimetres; ++unit) dialogItem(list, 1 + unit)->selected = w.measureUnit == unit;
   const int answer = runAt(list, 7, 10, 21, 9, 5, false);
   int chosen = w.measureUnit;
   for (int unit = kUnitInches; unit <= kUnitCentimetres; ++unit)
-    if (item(list, 1 + unit)->selected != 0) chosen = unit;
+    if (dialogItem(list, 1 + unit)->selected != 0) chosen = unit;
   globalUnlockFree(listHandle);
   if (answer != 13) return 0;
   w.measureUnit = chosen;
@@ -223,15 +221,15 @@ int runDisplaySettingsDialog() {
   DialogItemList list = getDialogResource(lytres::kDisplaySettingsDialog.id, &listHandle);
   if (list == nullptr) return 0;
   EditorState& s = editorState();
-  item(list, 2)->checked = text != 0;
-  item(list, 3)->checked = pictures != 0;
-  item(list, 4)->checked = copies != 0;
-  item(list, 5)->checked = s.pictureScaleOptions != kSamplingScaling;
-  item(list, 6)->checked = (layers & kLayer1) == 0;
-  item(list, 7)->checked = (layers & kLayer2) == 0;
+  dialogItem(list, 2)->checked = text != 0;
+  dialogItem(list, 3)->checked = pictures != 0;
+  dialogItem(list, 4)->checked = copies != 0;
+  dialogItem(list, 5)->checked = s.pictureScaleOptions != kSamplingScaling;
+  dialogItem(list, 6)->checked = (layers & kLayer1) == 0;
+  dialogItem(list, 7)->checked = (layers & kLayer2) == 0;
   const int answer = runAt(list, 6, 10, 38, 12, 8, true);
   bool on[8] = {};
-  for (int n = 2; n <= 7; ++n) on[n] = item(list, n)->checked != 0;
+  for (int n = 2; n <= 7; ++n) on[n] = dialogItem(list, n)->checked != 0;
   globalUnlockFree(listHandle);
   if (answer == 27) return 0;
 

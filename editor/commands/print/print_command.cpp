@@ -68,9 +68,6 @@ struct Settings {
   ~Settings() {
     if (bytes != nullptr) globalUnlock(handle);
   }
-  std::string text(std::uint16_t offset, std::size_t size) const {
-    return bytes == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(bytes + offset), strnlen(reinterpret_cast<const char*>(bytes + offset), size));
-  }
 };
 
 void restoreFolder() {
@@ -204,24 +201,15 @@ const char* submitPrintJob() {
 
   job::JobSpec jobRequest;
   job::RecordSpec record;
-  std::string printProgram;
-  {
-    Settings ini;
-    jobRequest.dataFolder = ini.text(kIniDataFolder, 80);
-    jobRequest.driverFolder = ini.text(kIniDriverFolder, 64);
-    printProgram = ini.text(kIniPrintProgram, 13);
-    record.outputClass = outputClass(port, ini.text(kIniDriverFile, 13));
-  }
+  jobRequest.dataFolder = userIniText(kIniDataFolder, 80);
+  jobRequest.driverFolder = userIniText(kIniDriverFolder, 64);
+  const std::string printProgram = userIniText(kIniPrintProgram, 13);
   jobRequest.printProgram = printProgram;
+  record.outputClass = outputClass(port, userIniText(kIniDriverFile, 13));
   saveUserIni();
   record.document = state.workingPath;
   record.port = port;
-  if (port >= job::kPortCom1) {
-    record.speed = 5;
-    record.handshake = 2;
-    record.dataBits = 8;
-    record.stopBits = 1;
-  }
+  job::useSerialDefaults(record);
   record.copies = static_cast<int>(copies);
   record.manualFeed = manualFeed;
   for (int i = 0; i < count; ++i) record.pages.push_back(target.pages[static_cast<std::size_t>(i)]);

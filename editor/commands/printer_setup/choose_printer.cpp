@@ -23,7 +23,6 @@
 #include "foundation/input/events.h"
 #include "foundation/input/regions.h"
 #include "foundation/listbox/list_box.h"
-#include "foundation/paths/program_paths.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/settings/user_settings.h"
@@ -38,23 +37,6 @@ constexpr int kTab = 9, kEnter = 13, kEsc = 27, kShiftTab = 0x0F00;
 enum Area { kOk = 1, kCancel = 2, kPrinters = 3, kModes = 4, kResolutions = 5 };
 
 std::string padded(const std::string& name) { return (name + "        ").substr(0, kNameWidth); }
-
-std::string settingsText(std::uint16_t offset, std::size_t size) {
-  const Handle ini = getUserIni();
-  const auto* bytes = ini != kNoHandle ? static_cast<const char*>(globalLock(ini)) : nullptr;
-  if (bytes == nullptr) return {};
-  std::string text(bytes + offset, strnlen(bytes + offset, size));
-  globalUnlock(ini);
-  return text;
-}
-
-std::string driverFolderPath() {
-  char folder[kPathSize] = {};
-  resolveDirPath(folder, settingsText(kIniDriverFolder, 64).c_str());
-  std::string text = folder;
-  if (!text.empty() && text.back() != '\\' && text.back() != ':') text += '\\';
-  return text;
-}
 
 std::vector<std::string> rows(std::span<const char> buffer, int width, int count) {
   std::vector<std::string> out;

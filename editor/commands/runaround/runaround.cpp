@@ -11,6 +11,7 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
+#include "editor/resources/lyt_resources.h"
 #include "editor/state/editor_state.h"
 #include "editor/stories/frame_attributes.h"
 #include "editor/text/text_entry.h"
@@ -25,9 +26,6 @@ using doc::u16At;
 namespace {
 
 constexpr std::uint8_t kObstacleMark = 0x02;
-constexpr int kMsgNotAnObstacle = 951;
-constexpr int kMsgPickObstacle = 952;
-constexpr int kMsgPickFrame = 953;
 
 Handle gRunaroundFrame = 0;  // the frame chosen by the tool's first click
 
@@ -269,15 +267,15 @@ void runaroundClick(Handle object, int shift) {
       wrapFrameAroundObject(chosen, object, shift, 1);
       if (textEditorHooks().endTool) textEditorHooks().endTool();
     } else {
-      message(kMsgNotAnObstacle);
+      message(lytres::kNotAnObstacle.id);
     }
     return;
   }
   if (!frame) {
-    message(kMsgPickFrame);
+    message(lytres::kNoTextFrame.id);
     return;
   }
   gRunaroundFrame = object;
   editorState().selectedObject = object;
-  if (textEditorHooks().statusMessage) textEditorHooks().statusMessage(kMsgPickObstacle);
+  if (textEditorHooks().statusMessage) textEditorHooks().statusMessage(lytres::kRunAroundObstaclePrompt.id);
 }
