@@ -73,9 +73,8 @@ void drawChoice(int choice) {
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
   int bx1 = x1 + 3, bx2 = x2 - 3, by1 = y1 + h / 3, by2 = y1 + 2 * h / 3;
   if (choice == kSplitSideBySide) bx1 = x1 + w / 3, bx2 = x1 + 2 * w / 3, by1 = y1 + 2, by2 = y2 - 2;
-  static constexpr std::uint8_t kAlternate[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
   videoDrawBox(kShapeOutline, bx1, by1, bx2, by2);
-  videoSetFillPattern(kAlternate);
+  videoSetFillPattern(kGreyPattern);
   videoDrawBox(kShapeFilled, bx1, by1, bx2, by2);
   videoSetFillPattern(kSolidPattern);
   gRegion[choice] = addDialogRegion(p.x1, p.y1, p.x2, p.y2);

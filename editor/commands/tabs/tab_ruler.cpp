@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr std::uint8_t kGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-
 struct Ruler {
   TabStops* stops = nullptr;
   int length = 0;         // pixels
