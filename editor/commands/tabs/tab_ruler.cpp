@@ -303,9 +303,9 @@ int tabRulerDialog(TabStops& stops) {
             done = true;
           } else if (e.code == kKeyEsc) {
             done = true;
-          } else if (e.code == 0x4B00) {
+          } else if (e.code == kKeyLeft) {
             scrollTabRulerBy(-16);
-          } else if (e.code == 0x4D00) {
+          } else if (e.code == kKeyRight) {
             scrollTabRulerBy(16);
           }
           continue;

@@ -269,10 +269,10 @@ int runFontLoop() {
         toggleFocus(focus);
         focus = nextFocus(focus, code == kKeyTab ? 1 : -1);
         if (focus <= kFocusCancel) toggleFocus(focus);
-      } else if ((code == 0x4800 || code == 0x5000) && focus <= 8) {
+      } else if ((code == kKeyUp || code == kKeyDown) && focus <= 8) {
         bool checked[8];
         readChecks(checked);
-        const bool want = code == 0x4800;
+        const bool want = code == kKeyUp;
         if (checked[focus - 1] != want) {
           checked[focus - 1] = want;
           drawAttributeChecks(checked, focus - 1);
