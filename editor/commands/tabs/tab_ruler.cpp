@@ -383,7 +383,7 @@ int runTabRulerDialog(std::uint16_t frameId) {
     doc::putU16(f, kFrameFlags, doc::u16At(f, kFrameFlags) & ~kFrameComposed);
     globalUnlock(frame);
     markModified();
-    refreshAfterTextChange(1);
+    refreshAfterTextChange();
     return 0;
   }
   const Handle positions = globalAlloc(0, 32), letters = globalAlloc(0, 16);
@@ -398,7 +398,7 @@ int runTabRulerDialog(std::uint16_t frameId) {
     globalUnlock(letters);
     applyAttributeInScope(scope, frameId, FrameAttribute::TabTypes, letters);
     applyAttributeInScope(scope, frameId, FrameAttribute::TabPositions, positions);
-    refreshAfterTextChange(scope == kScopeStory ? 2 : 3);
+    refreshAfterTextChange();
   } else {
     reportInsufficientMemory();
   }

@@ -115,7 +115,7 @@ int runSpacingDialog(const SpacingDialog& d) {
   const int scope = askAttributeScope();
   if (scope == kScopeCancelled || value == start) return 0;
   applyAttributeInScope(scope, frameId, d.attribute, value * 20);
-  refreshAfterTextChange(scope);
+  refreshAfterTextChange();
   return 0;
 }
 
