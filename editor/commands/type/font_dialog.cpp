@@ -17,7 +17,6 @@
 #include "document/printer/printer_driver.h"
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
-#include "document/stories/text_attrs.h"
 #include "editor/commands/pages/headers_footers.h"
 #include "editor/commands/search/search_replace.h"
 #include "editor/commands/styles/style_sheet.h"
@@ -28,6 +27,7 @@
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
 #include "editor/state/editor_state.h"
+#include "editor/stories/story_edit.h"
 #include "editor/text/text_entry.h"
 #include "editor/workspace/workspace.h"
 #include "foundation/debug/debug.h"
@@ -343,9 +343,8 @@ void applyRunToRange(std::uint16_t storyId, std::uint16_t frameId, std::uint32_t
     const auto* fp = fh != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(fh)) : nullptr;
     std::uint32_t length = 0;
     if (sp != nullptr && fp != nullptr) {
-      std::uint8_t attrs[kWorkingAttrsSize];
-      getAttrsAtOffset(sp, fp, attrs, static_cast<std::int32_t>(e));
-      after = {doc::u16At(attrs, kAttrFlags), doc::u16At(attrs, kAttrFont), doc::u16At(attrs, kAttrSize), e};
+      const RunLook l = lookAt(sp, fp, static_cast<std::int32_t>(e));
+      after = {l.flags, l.font, l.size, e};
       length = doc::u32At(sp, kStoryLength);
     }
     if (fp != nullptr) globalUnlock(fh);
@@ -582,10 +581,9 @@ int chooseFontCommand() {
       const auto* sp = sh != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(sh)) : nullptr;
       const auto* fp = fh != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(fh)) : nullptr;
       if (sp != nullptr && fp != nullptr) {
-        std::uint8_t attrs[kWorkingAttrsSize];
         const std::int32_t at = hasTextSelection() ? std::min(editState().selStart, editState().selEnd) : textCursor().offset;
-        getAttrsAtOffset(sp, fp, attrs, at);
-        font = doc::u16At(attrs, kAttrFont), size = doc::u16At(attrs, kAttrSize), style = doc::u16At(attrs, kAttrFlags);
+        const RunLook look = lookAt(sp, fp, at);
+        font = look.font, size = look.size, style = look.flags;
       }
       if (fp != nullptr) globalUnlock(fh);
       if (sp != nullptr) globalUnlock(sh);
