@@ -281,6 +281,16 @@ const char* expandHeaderText(const char* text) {
   return out;
 }
 
+void giveEntryDefaultFont(std::uint8_t* entry) {
+  if (doc::u16At(entry, kEntryPointSize) != 0) return;
+  int font = 0, size = 0;
+  std::uint16_t flags = 0;
+  getDefaultFont(font, size, flags);
+  doc::putU16(entry, kEntryFont, static_cast<std::uint16_t>(font));
+  doc::putU16(entry, kEntryPointSize, static_cast<std::uint16_t>(size));
+  doc::putU16(entry, kEntryFlags, flags);
+}
+
 const char* measureHeaderFooter(std::int16_t* box, Handle object) {
   static const char kEmpty[] = "";
   // With the header held locked the entry is the header's own, so a default font written into it stays.
@@ -290,14 +300,7 @@ const char* measureHeaderFooter(std::int16_t* box, Handle object) {
     box[0] = box[1] = box[2] = box[3] = 0;
     return kEmpty;
   }
-  if (doc::u16At(entry, kEntryPointSize) == 0) {
-    int font = 0, size = 0;
-    std::uint16_t flags = 0;
-    getDefaultFont(font, size, flags);
-    doc::putU16(entry, kEntryFont, static_cast<std::uint16_t>(font));
-    doc::putU16(entry, kEntryPointSize, static_cast<std::uint16_t>(size));
-    doc::putU16(entry, kEntryFlags, flags);
-  }
+  giveEntryDefaultFont(entry);
   FontMetrics metrics{};
   fontSelect(doc::i16At(entry, kEntryFont), doc::i16At(entry, kEntryPointSize), doc::u16At(entry, kEntryFlags),
              &metrics);

@@ -34,6 +34,8 @@ std::uint8_t* getHeaderFooterText(Handle object);
 void expandField(char* out, char field);
 // The text with every field expanded, at most 127 characters, in a static buffer.
 const char* expandHeaderText(const char* text);
+// An entry of point size 0 gets the default font (font, size and flags) written into it.
+void giveEntryDefaultFont(std::uint8_t* entry);
 // Measures a header/footer object's text as measurePageNumber does; an entry of size 0 first gets the
 // default font written into it. Returns the expanded text.
 const char* measureHeaderFooter(std::int16_t* box, Handle object);

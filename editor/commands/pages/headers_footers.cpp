@@ -1,10 +1,8 @@
 #include "editor/commands/pages/headers_footers.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "document/fonts/font_layer.h"
 #include "document/model/doc_header.h"
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
@@ -68,13 +66,7 @@ void readHeaderField(const DialogItem* field, std::uint8_t* entry) {
   for (int i = field->first; i <= field->last && n < kFieldTextColumns && field->buffer[i] != 0; ++i)
     entry[kEntryText + n++] = static_cast<std::uint8_t>(field->buffer[i]);
   while (n > 0 && entry[kEntryText + n - 1] == ' ') entry[kEntryText + --n] = 0;
-  if (n == 0 || doc::u16At(entry, kEntryPointSize) != 0) return;
-  int font = 0, size = 0;
-  std::uint16_t flags = 0;
-  getDefaultFont(font, size, flags);
-  doc::putU16(entry, kEntryFont, static_cast<std::uint16_t>(font));
-  doc::putU16(entry, kEntryPointSize, static_cast<std::uint16_t>(size));
-  doc::putU16(entry, kEntryFlags, flags);
+  if (n > 0) giveEntryDefaultFont(entry);
 }
 
 int runHeadersFootersDialog() {
