@@ -14,9 +14,6 @@
 namespace {
 
 constexpr std::size_t kObjectType = 0;
-constexpr std::size_t kObjectIsHeader = 36;
-constexpr std::size_t kObjectPosition = 37;
-constexpr std::size_t kHeaderObjectSize = 38;
 constexpr std::uint8_t kHeaderFooterType = 17;
 constexpr std::size_t kAffixSize = 20;
 
@@ -224,8 +221,8 @@ std::uint8_t* getHeaderFooterText(Handle object) {
     tables::BlockAccess bytes(object);
     if (!bytes || bytes.bytes().size() < kHeaderObjectSize) return nullptr;
     const std::uint8_t* o = bytes.bytes().data();
-    if (o[kObjectType] != kHeaderFooterType || o[kObjectPosition] > 2) return nullptr;
-    entry = kHdrHeaderFooter + kHdrEntrySize * ((o[kObjectIsHeader] ? 0 : 3) + o[kObjectPosition]);
+    if (o[kObjectType] != kHeaderFooterType || o[kHeaderObjectPosition] > 2) return nullptr;
+    entry = kHdrHeaderFooter + kHdrEntrySize * ((o[kHeaderObjectIsHeader] ? 0 : 3) + o[kHeaderObjectPosition]);
   }
   const Handle header = getDocHeader();
   if (globalFlags(header) & kMemLocked) {

@@ -25,9 +25,6 @@ constexpr int kFirstNumberItem = 27;
 constexpr int kHeaderCheckItem = 2;
 constexpr int kFooterCheckItem = 3;
 constexpr int kFieldTextColumns = 35;
-constexpr int kHeaderFooterRecordSize = 38;
-constexpr std::size_t kObjIsHeader = 36;
-constexpr std::size_t kObjPosition = 37;
 
 DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
 
@@ -127,17 +124,17 @@ int insertHeaderObject(int isHeader, int position) {
     showErrorMessage(lytres::kPageFull);
     return 4;
   }
-  const Handle object = globalAlloc(0, kHeaderFooterRecordSize);
+  const Handle object = globalAlloc(0, kHeaderObjectSize);
   auto* r = object != kNoHandle ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) fatalOutOfMemory();
-  std::memset(r, 0, kHeaderFooterRecordSize);
+  std::memset(r, 0, kHeaderObjectSize);
   r[kObjType] = static_cast<std::uint8_t>(ObjectType::HeaderFooter);
   doc::putU16(r, kObjFlags, 0x40);
   doc::putText(r, kObjName, kObjNameSize, isHeader ? "HEADER" : "FOOTER");
   doc::putU16(r, kObjLineStyle, 0xAAAA);
   r[kObjLineWidth] = 1;
-  r[kObjIsHeader] = isHeader ? 1 : 0;
-  r[kObjPosition] = static_cast<std::uint8_t>(position);
+  r[kHeaderObjectIsHeader] = isHeader ? 1 : 0;
+  r[kHeaderObjectPosition] = static_cast<std::uint8_t>(position);
   globalUnlock(object);
   std::int16_t box[4] = {};
   measureHeaderFooter(box, object);
