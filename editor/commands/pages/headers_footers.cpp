@@ -34,16 +34,9 @@ std::uint8_t* entryAt(std::uint8_t* header, int isHeader, int position) {
 
 }  // namespace
 
-std::uint8_t* lockDocHeaderForEdit(HeaderLock& state) {
-  const Handle header = getDocHeader();
-  state.wasLocked = header != kNoHandle && (globalFlags(header) & kMemLocked) != 0;
-  auto* h = header != kNoHandle ? static_cast<std::uint8_t*>(globalLock(header)) : nullptr;
-  if (h == nullptr) fatalOutOfMemory();
-  return h;
-}
-
-void unlockDocHeaderForEdit(const HeaderLock& state) {
-  if (!state.wasLocked) globalUnlock(getDocHeader());
+std::uint8_t* headerBytesForEdit(const tables::BlockAccess& header) {
+  if (!header) fatalOutOfMemory();
+  return header.bytes().data();
 }
 
 void showHeaderField(DialogItem* field, const std::uint8_t* entry) {
@@ -70,14 +63,16 @@ int runHeadersFootersDialog() {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(lytres::kHeadersFootersDialog.id, &listHandle);
   if (list == nullptr) return 0;
-  HeaderLock lock;
-  std::uint8_t* h = lockDocHeaderForEdit(lock);
-  for (int k = 0; k < 6; ++k) showHeaderField(item(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
-  int style = doc::i16At(h, kHdrPageNumberStyle);
-  if (style < 1 || style > 6) style = 1;
-  for (int k = 0; k < 6; ++k) item(list, kFirstStyleItem + k)->selected = style == k + 1 ? 1 : 0;
-  int first = doc::i16At(h, kHdrFirstPageNumber);
-  unlockDocHeaderForEdit(lock);
+  int first = 0;
+  {
+    tables::BlockAccess header(getDocHeader());
+    std::uint8_t* h = headerBytesForEdit(header);
+    for (int k = 0; k < 6; ++k) showHeaderField(item(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
+    int style = doc::i16At(h, kHdrPageNumberStyle);
+    if (style < 1 || style > 6) style = 1;
+    for (int k = 0; k < 6; ++k) item(list, kFirstStyleItem + k)->selected = style == k + 1 ? 1 : 0;
+    first = doc::i16At(h, kHdrFirstPageNumber);
+  }
   if (first < 0 || first > 999) first = 1;
   DialogItem* number = item(list, kFirstNumberItem);
   char text[16];
@@ -92,7 +87,8 @@ int runHeadersFootersDialog() {
     closeDialog();
   }
   if (answer != 27) {
-    h = lockDocHeaderForEdit(lock);
+    tables::BlockAccess header(getDocHeader());
+    std::uint8_t* h = headerBytesForEdit(header);
     for (int k = 0; k < 6; ++k) readHeaderField(item(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
     for (int k = 0; k < 6; ++k)
       if (item(list, kFirstStyleItem + k)->selected != 0) {
@@ -104,7 +100,7 @@ int runHeadersFootersDialog() {
       doc::putU16(h, kHdrFirstPageNumber, static_cast<std::uint16_t>(typed));
       documentState().firstPageNumber = static_cast<std::int16_t>(typed);
     }
-    unlockDocHeaderForEdit(lock);
+    header.release();
     markModified();
   }
   globalUnlockFree(listHandle);
@@ -116,10 +112,10 @@ int runHeadersFootersDialog() {
 }
 
 int insertHeaderObject(int isHeader, int position) {
-  HeaderLock lock;
-  const bool empty = entryAt(lockDocHeaderForEdit(lock), isHeader, position)[kEntryText] == 0;
-  unlockDocHeaderForEdit(lock);
-  if (empty) return 0;
+  {
+    tables::BlockAccess header(getDocHeader());
+    if (entryAt(headerBytesForEdit(header), isHeader, position)[kEntryText] == 0) return 0;
+  }
   if (countofKARDOObject() >= kMaxPageObjects) {
     showErrorMessage(lytres::kPageFull);
     return 4;

@@ -371,23 +371,24 @@ void setObjectFont(Handle object, int font, int size, std::uint16_t style) {
     doc::putU16(at, sizeAt, static_cast<std::uint16_t>(s));
     doc::putU16(at, flagsAt, flags);
   };
-  HeaderLock lock;
-  std::uint8_t* h = lockDocHeaderForEdit(lock);
+  tables::BlockAccess header(getDocHeader());
+  std::uint8_t* h = headerBytesForEdit(header);
   if (type == ObjectType::HeaderFooter) {
     std::uint8_t* entry = getHeaderFooterText(object);
     if (entry != nullptr) put(entry, kEntryFont, kEntryPointSize, kEntryFlags, font, size, style);
-    unlockDocHeaderForEdit(lock);
+    header.release();
     if (entry == nullptr) return;
   } else {
     const int oldFont = doc::u16At(h, kHdrPageNumberFont), oldSize = doc::u16At(h, kHdrPageNumberSize);
     const std::uint16_t oldFlags = doc::u16At(h, kHdrPageNumberFlags);
     put(h, kHdrPageNumberFont, kHdrPageNumberSize, kHdrPageNumberFlags, font, size, style);
-    unlockDocHeaderForEdit(lock);
+    header.release();
     std::int16_t box[4] = {};
     measurePageNumber(box, documentState().currentPage + documentState().firstPageNumber - 1);
     if (getPageNumberWidth() > documentWord(kHdrPageWidth, 12240)) {
-      put(lockDocHeaderForEdit(lock), kHdrPageNumberFont, kHdrPageNumberSize, kHdrPageNumberFlags, oldFont, oldSize, oldFlags);
-      unlockDocHeaderForEdit(lock);
+      tables::BlockAccess again(getDocHeader());
+      put(headerBytesForEdit(again), kHdrPageNumberFont, kHdrPageNumberSize, kHdrPageNumberFlags, oldFont, oldSize, oldFlags);
+      again.release();
       showErrorMessage(lytres::kPageNumberTooWide);
       return;
     }
