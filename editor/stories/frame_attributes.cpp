@@ -12,7 +12,6 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/model/page_objects.h"
-#include "foundation/tables/id_table.h"
 
 using doc::i16At;
 using doc::putU16;
@@ -150,10 +149,5 @@ void setStoryAttribute(std::uint16_t storyId, FrameAttribute id, std::int32_t va
 }
 
 void setAttributeAllStories(FrameAttribute id, std::int32_t value) {
-  const Handle table = documentState().storyTable;
-  if (table == kNoHandle) return;
-  // The stories first: the chain walks below use the tables' shared iterator.
-  std::vector<Handle> stories;
-  for (Handle h = firstIdEntry(table); h != kNoHandle; h = nextIdEntry(table)) stories.push_back(h);
-  for (const Handle story : stories) setChainAttribute(story, id, value);
+  for (const std::uint16_t story : storyIds()) setStoryAttribute(story, id, value);
 }

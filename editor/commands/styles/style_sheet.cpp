@@ -41,19 +41,6 @@ bool withStyleTable(Fn fn) {
   return true;
 }
 
-std::vector<std::uint16_t> storyIds() {
-  std::vector<std::uint16_t> ids;
-  const Handle table = documentState().storyTable;
-  if (table == kNoHandle) return ids;
-  for (Handle h = firstIdEntry(table); h != kNoHandle; h = nextIdEntry(table)) {
-    const auto* s = static_cast<const std::uint8_t*>(globalLock(h));
-    if (s == nullptr) continue;
-    ids.push_back(doc::u16At(s, kStoryId));
-    globalUnlock(h);
-  }
-  return ids;
-}
-
 // Every frame record, for a change of its paragraph style byte: fn(frame) returns true when it changed.
 template <typename Fn>
 void forEachFrame(Fn fn) {
