@@ -87,10 +87,6 @@ void setChainAttribute(Handle story, FrameAttribute id, std::int32_t value) {
   }
 }
 
-bool isTextFrame(const std::uint8_t* r) {
-  return r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) && u16At(r, kObjFrameId) != 0;
-}
-
 }  // namespace
 
 bool boxesIntersect(Handle object, const int rect[4]) {
@@ -117,11 +113,7 @@ void clearFrameRunaround(Handle frameHandle) {
 }
 
 void clearObjectRunaround(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (!r) return;
-  const std::uint16_t id = isTextFrame(r) ? u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  if (id != 0) clearFrameRunaround(getFrameRecord(id));
+  if (const std::uint16_t id = textFrameIdOf(object); id != 0) clearFrameRunaround(getFrameRecord(id));
 }
 
 void clearRunaroundInRect(const int rect[4]) {

@@ -42,13 +42,6 @@ void message(int id) {
   if (textEditorHooks().errorMessage) textEditorHooks().errorMessage(id);
 }
 
-std::uint16_t frameIdOf(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  const std::uint16_t id = r && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? u16At(r, kObjFrameId) : 0;
-  if (r) globalUnlock(object);
-  return id;
-}
-
 // The pictures of the two choices, 8 cells by 6 rows each.
 struct Picture {
   int x1, y1, x2, y2;
@@ -116,7 +109,7 @@ void choiceRight() { moveChoice(kSplitSideBySide); }
 }  // namespace
 
 Handle splitFrameObject(Handle object, int choice) {
-  const std::uint16_t frameId = frameIdOf(object);
+  const std::uint16_t frameId = textFrameIdOf(object);
   if (frameId == 0) return 0;
   if (countofKARDOObject() >= kMaxPageObjects) {
     message(kMsgPageFull);
@@ -180,7 +173,7 @@ int runSplitFrameDialog(int row) {
     message(kMsgNoSelection);
     return 0;
   }
-  if (frameIdOf(selected) == 0) {
+  if (textFrameIdOf(selected) == 0) {
     message(kMsgNotAFrame);
     return 0;
   }
