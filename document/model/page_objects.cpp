@@ -230,6 +230,14 @@ void replacePageObject(int n, Handle object) {
   if (list) list.put(n, object);
 }
 
+std::uint16_t textFrameIdOf(Handle object) {
+  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+  if (!r) return 0;
+  const std::uint16_t id = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
+  globalUnlock(object);
+  return id;
+}
+
 int addPageObject(Handle object) {
   markModified();
   ListAccess list;

@@ -59,6 +59,8 @@ int addPageObject(Handle object);
 // Frees object n and puts `object` in its place in the list.
 void replacePageObject(int n, Handle object);
 std::uint32_t objectSize(Handle object);
+// The text-frame id of a rectangle object; 0 for any other object and for a rectangle without a frame.
+std::uint16_t textFrameIdOf(Handle object);
 Handle duplicateObject(Handle object);
 // Frees a record and the attached blocks it names; nothing for 0.
 void freeObjectRecord(Handle object);

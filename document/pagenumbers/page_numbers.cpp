@@ -14,9 +14,6 @@
 namespace {
 
 constexpr std::size_t kObjectType = 0;
-constexpr std::size_t kObjectIsHeader = 36;
-constexpr std::size_t kObjectPosition = 37;
-constexpr std::size_t kHeaderObjectSize = 38;
 constexpr std::uint8_t kHeaderFooterType = 17;
 constexpr std::size_t kAffixSize = 20;
 
@@ -224,8 +221,8 @@ std::uint8_t* getHeaderFooterText(Handle object) {
     tables::BlockAccess bytes(object);
     if (!bytes || bytes.bytes().size() < kHeaderObjectSize) return nullptr;
     const std::uint8_t* o = bytes.bytes().data();
-    if (o[kObjectType] != kHeaderFooterType || o[kObjectPosition] > 2) return nullptr;
-    entry = kHdrHeaderFooter + kHdrEntrySize * ((o[kObjectIsHeader] ? 0 : 3) + o[kObjectPosition]);
+    if (o[kObjectType] != kHeaderFooterType || o[kHeaderObjectPosition] > 2) return nullptr;
+    entry = kHdrHeaderFooter + kHdrEntrySize * ((o[kHeaderObjectIsHeader] ? 0 : 3) + o[kHeaderObjectPosition]);
   }
   const Handle header = getDocHeader();
   if (globalFlags(header) & kMemLocked) {
@@ -281,6 +278,16 @@ const char* expandHeaderText(const char* text) {
   return out;
 }
 
+void giveEntryDefaultFont(std::uint8_t* entry) {
+  if (doc::u16At(entry, kEntryPointSize) != 0) return;
+  int font = 0, size = 0;
+  std::uint16_t flags = 0;
+  getDefaultFont(font, size, flags);
+  doc::putU16(entry, kEntryFont, static_cast<std::uint16_t>(font));
+  doc::putU16(entry, kEntryPointSize, static_cast<std::uint16_t>(size));
+  doc::putU16(entry, kEntryFlags, flags);
+}
+
 const char* measureHeaderFooter(std::int16_t* box, Handle object) {
   static const char kEmpty[] = "";
   // With the header held locked the entry is the header's own, so a default font written into it stays.
@@ -290,14 +297,7 @@ const char* measureHeaderFooter(std::int16_t* box, Handle object) {
     box[0] = box[1] = box[2] = box[3] = 0;
     return kEmpty;
   }
-  if (doc::u16At(entry, kEntryPointSize) == 0) {
-    int font = 0, size = 0;
-    std::uint16_t flags = 0;
-    getDefaultFont(font, size, flags);
-    doc::putU16(entry, kEntryFont, static_cast<std::uint16_t>(font));
-    doc::putU16(entry, kEntryPointSize, static_cast<std::uint16_t>(size));
-    doc::putU16(entry, kEntryFlags, flags);
-  }
+  giveEntryDefaultFont(entry);
   FontMetrics metrics{};
   fontSelect(doc::i16At(entry, kEntryFont), doc::i16At(entry, kEntryPointSize), doc::u16At(entry, kEntryFlags),
              &metrics);

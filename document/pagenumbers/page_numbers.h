@@ -27,6 +27,12 @@ const char* pageNumberText(int n);
 const char* measurePageNumber(std::int16_t* box, int n);
 int getPageNumberWidth();
 
+// A header/footer object (type 17) is a 38-byte record: after the common object fields, 1 for a header
+// (0 a footer) and the entry's position (0 left, 1 centre, 2 right).
+inline constexpr std::size_t kHeaderObjectIsHeader = 36;
+inline constexpr std::size_t kHeaderObjectPosition = 37;
+inline constexpr std::size_t kHeaderObjectSize = 38;
+
 // The 64-byte header/footer entry of a type-17 object: in the locked header, or a copy in a static
 // buffer when the header cannot be locked in place. Null when the object is not a header or footer.
 std::uint8_t* getHeaderFooterText(Handle object);
@@ -34,6 +40,8 @@ std::uint8_t* getHeaderFooterText(Handle object);
 void expandField(char* out, char field);
 // The text with every field expanded, at most 127 characters, in a static buffer.
 const char* expandHeaderText(const char* text);
+// An entry of point size 0 gets the default font (font, size and flags) written into it.
+void giveEntryDefaultFont(std::uint8_t* entry);
 // Measures a header/footer object's text as measurePageNumber does; an entry of size 0 first gets the
 // default font written into it. Returns the expanded text.
 const char* measureHeaderFooter(std::int16_t* box, Handle object);

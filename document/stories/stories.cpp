@@ -95,6 +95,19 @@ void freeStory(std::uint16_t id) {
   globalUnlockFree(record);
 }
 
+std::vector<std::uint16_t> storyIds() {
+  std::vector<std::uint16_t> ids;
+  const Handle table = documentState().storyTable;
+  if (table == kNoHandle) return ids;
+  for (Handle h = firstIdEntry(table); h != kNoHandle; h = nextIdEntry(table)) {
+    const auto* s = static_cast<const std::uint8_t*>(globalLock(h));
+    if (s == nullptr) continue;
+    ids.push_back(u16At(s, kStoryId));
+    globalUnlock(h);
+  }
+  return ids;
+}
+
 void freeStories() {
   DocumentState& state = documentState();
   globalDeferCompaction(1);

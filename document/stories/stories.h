@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/memory/memory_manager.h"
 
@@ -18,6 +19,9 @@
 std::uint16_t createStory(std::uint16_t runCapacity, std::uint32_t textCapacity, std::uint16_t id);
 // The record handle of story `id`; 0 when there is none.
 Handle getStoryRecord(std::uint16_t id);
+// The ids of every story, in table order: read whole first, so that a walk over them may use the
+// tables' shared iterator (a frame chain's, for instance).
+std::vector<std::uint16_t> storyIds();
 // Frees the story's frame chain, its text block and its record, and removes it from the table.
 void freeStory(std::uint16_t id);
 // Frees every story's text and record and every text frame, and empties both tables.

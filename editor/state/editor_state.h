@@ -97,5 +97,6 @@ EditorState& editorState();
 int documentWord(std::size_t at, int fallback);
 inline PageView& pageView() { return editorState().pageView; }
 
-// The solid fill pattern.
+// The solid fill pattern, and the grey of alternate pixels (a set pixel first on the top row).
 inline constexpr std::uint8_t kSolidPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr std::uint8_t kGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};

@@ -12,7 +12,6 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/model/page_objects.h"
-#include "foundation/tables/id_table.h"
 
 using doc::i16At;
 using doc::putU16;
@@ -88,10 +87,6 @@ void setChainAttribute(Handle story, FrameAttribute id, std::int32_t value) {
   }
 }
 
-bool isTextFrame(const std::uint8_t* r) {
-  return r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) && u16At(r, kObjFrameId) != 0;
-}
-
 }  // namespace
 
 bool boxesIntersect(Handle object, const int rect[4]) {
@@ -118,11 +113,7 @@ void clearFrameRunaround(Handle frameHandle) {
 }
 
 void clearObjectRunaround(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (!r) return;
-  const std::uint16_t id = isTextFrame(r) ? u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  if (id != 0) clearFrameRunaround(getFrameRecord(id));
+  if (const std::uint16_t id = textFrameIdOf(object); id != 0) clearFrameRunaround(getFrameRecord(id));
 }
 
 void clearRunaroundInRect(const int rect[4]) {
@@ -150,10 +141,5 @@ void setStoryAttribute(std::uint16_t storyId, FrameAttribute id, std::int32_t va
 }
 
 void setAttributeAllStories(FrameAttribute id, std::int32_t value) {
-  const Handle table = documentState().storyTable;
-  if (table == kNoHandle) return;
-  // The stories first: the chain walks below use the tables' shared iterator.
-  std::vector<Handle> stories;
-  for (Handle h = firstIdEntry(table); h != kNoHandle; h = nextIdEntry(table)) stories.push_back(h);
-  for (const Handle story : stories) setChainAttribute(story, id, value);
+  for (const std::uint16_t story : storyIds()) setStoryAttribute(story, id, value);
 }

@@ -12,6 +12,7 @@ namespace {
 using lyt::Session;
 using lyt::kExit;
 using lyt::menu;
+using lyt::saveAs;
 
 constexpr unsigned kPaper = 0xFFFFFF, kInk = 0x000000, kYellow = 0xFFFF55, kLightBlue = 0x5555FF;
 
@@ -143,12 +144,6 @@ TEST(LytProgram, EveryMenuOpensByKeyboardAndByMouseAndEscClosesIt) {
 std::string fileNewThreePagesLayoutTwo() {
   return menu('F', 'n') + "key Right\nkey Shift+Tab\nkey Shift+Tab\nidle 1\nkey Backspace\ntype \"3\"\nkey Enter\nidle 3\n" +
          "textdump sample.txt\nkey Esc\nidle 3\ntextdump new.txt\n";
-}
-
-std::string saveAs(const std::string& name) {
-  std::string keys = menu('F', 'a');
-  for (int i = 0; i < 12; ++i) keys += "key Del\n";
-  return keys + "type \"" + name + "\"\nkey Enter\nidle 5\n";
 }
 
 TEST(LytProgram, FileNewThreePagesLayoutTwoSavesTheChainedColumns) {

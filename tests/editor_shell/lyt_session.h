@@ -25,6 +25,13 @@ inline const std::string kExit = "alt\nkey F\nidle 5\nkey x\n";
 // F10 saves, Alt F x ends, and the script expects a clean exit.
 inline const std::string kSaveAndExit = "key F10\nidle 5\n" + kExit + "expect-exit 0\n";
 
+// File Save As with the name field cleared first: the document saved under `name`.
+inline std::string saveAs(const std::string& name) {
+  std::string keys = menu('F', 'a');
+  for (int i = 0; i < 12; ++i) keys += "key Del\n";
+  return keys + "type \"" + name + "\"\nkey Enter\nidle 5\n";
+}
+
 // How often `what` stands in `text`, overlapping runs counted.
 inline int count(const std::string& text, const std::string& what) {
   int n = 0;

@@ -12,13 +12,8 @@ namespace {
 
 using lyt::kExit;
 using lyt::menu;
+using lyt::saveAs;
 using lyt::Session;
-
-std::string saveAs(const std::string& name) {
-  std::string keys = menu('F', 'a');
-  for (int i = 0; i < 12; ++i) keys += "key Del\n";
-  return keys + "type \"" + name + "\"\nkey Enter\nidle 5\n";
-}
 
 // The start document's frame is open for typing; each case runs one spacing dialog on it and answers
 // the scope question with OK (this frame).

@@ -1,10 +1,8 @@
 #include "editor/commands/pages/headers_footers.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "document/fonts/font_layer.h"
 #include "document/model/doc_header.h"
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
@@ -27,9 +25,6 @@ constexpr int kFirstNumberItem = 27;
 constexpr int kHeaderCheckItem = 2;
 constexpr int kFooterCheckItem = 3;
 constexpr int kFieldTextColumns = 35;
-constexpr int kHeaderFooterRecordSize = 38;
-constexpr std::size_t kObjIsHeader = 36;
-constexpr std::size_t kObjPosition = 37;
 
 DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
 
@@ -39,16 +34,9 @@ std::uint8_t* entryAt(std::uint8_t* header, int isHeader, int position) {
 
 }  // namespace
 
-std::uint8_t* lockDocHeaderForEdit(HeaderLock& state) {
-  const Handle header = getDocHeader();
-  state.wasLocked = header != kNoHandle && (globalFlags(header) & kMemLocked) != 0;
-  auto* h = header != kNoHandle ? static_cast<std::uint8_t*>(globalLock(header)) : nullptr;
-  if (h == nullptr) fatalOutOfMemory();
-  return h;
-}
-
-void unlockDocHeaderForEdit(const HeaderLock& state) {
-  if (!state.wasLocked) globalUnlock(getDocHeader());
+std::uint8_t* headerBytesForEdit(const tables::BlockAccess& header) {
+  if (!header) fatalOutOfMemory();
+  return header.bytes().data();
 }
 
 void showHeaderField(DialogItem* field, const std::uint8_t* entry) {
@@ -68,27 +56,23 @@ void readHeaderField(const DialogItem* field, std::uint8_t* entry) {
   for (int i = field->first; i <= field->last && n < kFieldTextColumns && field->buffer[i] != 0; ++i)
     entry[kEntryText + n++] = static_cast<std::uint8_t>(field->buffer[i]);
   while (n > 0 && entry[kEntryText + n - 1] == ' ') entry[kEntryText + --n] = 0;
-  if (n == 0 || doc::u16At(entry, kEntryPointSize) != 0) return;
-  int font = 0, size = 0;
-  std::uint16_t flags = 0;
-  getDefaultFont(font, size, flags);
-  doc::putU16(entry, kEntryFont, static_cast<std::uint16_t>(font));
-  doc::putU16(entry, kEntryPointSize, static_cast<std::uint16_t>(size));
-  doc::putU16(entry, kEntryFlags, flags);
+  if (n > 0) giveEntryDefaultFont(entry);
 }
 
 int runHeadersFootersDialog() {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(lytres::kHeadersFootersDialog.id, &listHandle);
   if (list == nullptr) return 0;
-  HeaderLock lock;
-  std::uint8_t* h = lockDocHeaderForEdit(lock);
-  for (int k = 0; k < 6; ++k) showHeaderField(item(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
-  int style = doc::i16At(h, kHdrPageNumberStyle);
-  if (style < 1 || style > 6) style = 1;
-  for (int k = 0; k < 6; ++k) item(list, kFirstStyleItem + k)->selected = style == k + 1 ? 1 : 0;
-  int first = doc::i16At(h, kHdrFirstPageNumber);
-  unlockDocHeaderForEdit(lock);
+  int first = 0;
+  {
+    tables::BlockAccess header(getDocHeader());
+    std::uint8_t* h = headerBytesForEdit(header);
+    for (int k = 0; k < 6; ++k) showHeaderField(item(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
+    int style = doc::i16At(h, kHdrPageNumberStyle);
+    if (style < 1 || style > 6) style = 1;
+    for (int k = 0; k < 6; ++k) item(list, kFirstStyleItem + k)->selected = style == k + 1 ? 1 : 0;
+    first = doc::i16At(h, kHdrFirstPageNumber);
+  }
   if (first < 0 || first > 999) first = 1;
   DialogItem* number = item(list, kFirstNumberItem);
   char text[16];
@@ -103,7 +87,8 @@ int runHeadersFootersDialog() {
     closeDialog();
   }
   if (answer != 27) {
-    h = lockDocHeaderForEdit(lock);
+    tables::BlockAccess header(getDocHeader());
+    std::uint8_t* h = headerBytesForEdit(header);
     for (int k = 0; k < 6; ++k) readHeaderField(item(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
     for (int k = 0; k < 6; ++k)
       if (item(list, kFirstStyleItem + k)->selected != 0) {
@@ -115,7 +100,7 @@ int runHeadersFootersDialog() {
       doc::putU16(h, kHdrFirstPageNumber, static_cast<std::uint16_t>(typed));
       documentState().firstPageNumber = static_cast<std::int16_t>(typed);
     }
-    unlockDocHeaderForEdit(lock);
+    header.release();
     markModified();
   }
   globalUnlockFree(listHandle);
@@ -127,25 +112,25 @@ int runHeadersFootersDialog() {
 }
 
 int insertHeaderObject(int isHeader, int position) {
-  HeaderLock lock;
-  const bool empty = entryAt(lockDocHeaderForEdit(lock), isHeader, position)[kEntryText] == 0;
-  unlockDocHeaderForEdit(lock);
-  if (empty) return 0;
+  {
+    tables::BlockAccess header(getDocHeader());
+    if (entryAt(headerBytesForEdit(header), isHeader, position)[kEntryText] == 0) return 0;
+  }
   if (countofKARDOObject() >= kMaxPageObjects) {
     showErrorMessage(lytres::kPageFull);
     return 4;
   }
-  const Handle object = globalAlloc(0, kHeaderFooterRecordSize);
+  const Handle object = globalAlloc(0, kHeaderObjectSize);
   auto* r = object != kNoHandle ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
   if (r == nullptr) fatalOutOfMemory();
-  std::memset(r, 0, kHeaderFooterRecordSize);
+  std::memset(r, 0, kHeaderObjectSize);
   r[kObjType] = static_cast<std::uint8_t>(ObjectType::HeaderFooter);
   doc::putU16(r, kObjFlags, 0x40);
   doc::putText(r, kObjName, kObjNameSize, isHeader ? "HEADER" : "FOOTER");
   doc::putU16(r, kObjLineStyle, 0xAAAA);
   r[kObjLineWidth] = 1;
-  r[kObjIsHeader] = isHeader ? 1 : 0;
-  r[kObjPosition] = static_cast<std::uint8_t>(position);
+  r[kHeaderObjectIsHeader] = isHeader ? 1 : 0;
+  r[kHeaderObjectPosition] = static_cast<std::uint8_t>(position);
   globalUnlock(object);
   std::int16_t box[4] = {};
   measureHeaderFooter(box, object);

@@ -14,16 +14,14 @@
 
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/memory/memory_manager.h"
+#include "foundation/tables/block_access.h"
 
 int runHeadersFootersDialog();
 int runInsertHeaderFooterDialog();
 
-// The header block for an edit: its address, with whether it was locked before kept in `wasLocked`.
-struct HeaderLock {
-  bool wasLocked = false;
-};
-std::uint8_t* lockDocHeaderForEdit(HeaderLock& state);
-void unlockDocHeaderForEdit(const HeaderLock& state);
+// The bytes of the document header that `header` holds for an edit (a lock the caller held stays); the
+// program's fatal out-of-memory report when the header cannot be locked.
+std::uint8_t* headerBytesForEdit(const tables::BlockAccess& header);
 
 // An entry's text into a dialog field after its bracket, and back: the field's text without trailing
 // blanks (at most 35 characters); a text put into an entry of size 0 gives the entry the default font.

@@ -71,12 +71,7 @@ void deletePage(int page) {
   readKARDOPage(page - 1, 1);
   for (int n = 0; n < countofKARDOObject(); ++n) {
     const Handle object = getPageObject(n);
-    const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-    if (r == nullptr) continue;
-    const std::uint16_t frame =
-        r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
-    globalUnlock(object);
-    if (frame != 0) unlinkFrame(frame, object);
+    if (const std::uint16_t frame = textFrameIdOf(object); frame != 0) unlinkFrame(frame, object);
   }
   markFramesUncomposed();
   freePageObjects();

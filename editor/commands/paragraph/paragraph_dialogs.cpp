@@ -181,11 +181,11 @@ int runJustifyDialog() {
   const int h = kAlignLetters[gJustify.horizontal - 3], v = kAlignLetters[gJustify.vertical - 3];
   if (scope == kScopeFrame) {
     applyFrameAlignment(frameId, gJustify.horizontal, gJustify.vertical);
-    refreshAfterTextChange(1);
+    refreshAfterTextChange();
   } else if (scope == kScopeStory || scope == kScopeAllStories) {
     applyAttributeInScope(scope, frameId, FrameAttribute::VerticalAlignment, v);
     applyAttributeInScope(scope, frameId, FrameAttribute::Alignment, h);
-    refreshAfterTextChange(scope);
+    refreshAfterTextChange();
   }
   return 0;
 }
@@ -217,7 +217,7 @@ int runKerningDialog() {
   if (scope != kScopeCancelled) applyAttributeInScope(scope, frameId, FrameAttribute::Kerning, value);
   // The document counts as changed once the dialog was accepted, even when the scope was cancelled.
   markModified();
-  refreshAfterTextChange(scope == kScopeAllStories ? 3 : scope == kScopeCancelled ? 0 : 1);
+  if (scope != kScopeCancelled) refreshAfterTextChange();
   return 0;
 }
 
@@ -260,7 +260,7 @@ int runFrameMarginsDialog() {
     applyAttributeInScope(scope, frameId, FrameAttribute::FirstIndent, indent);
     applyAttributeInScope(scope, frameId, FrameAttribute::TopInset, top);
     applyAttributeInScope(scope, frameId, FrameAttribute::BottomInset, bottom);
-    refreshAfterTextChange(scope == kScopeFrame ? 1 : 3);
+    refreshAfterTextChange();
   }
   return 0;
 }
@@ -278,6 +278,6 @@ int runHyphenationDialog() {
   const int scope = askAttributeScope();
   if (scope == kScopeCancelled) return 0;
   applyAttributeInScope(scope, frameId, FrameAttribute::Hyphenation, on);
-  refreshAfterTextChange(scope == kScopeAllStories ? 3 : 1);
+  refreshAfterTextChange();
   return 0;
 }

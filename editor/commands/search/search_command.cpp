@@ -20,7 +20,6 @@
 #include "foundation/input/cursors.h"
 #include "foundation/input/devices.h"
 #include "foundation/screen/cell_screen.h"
-#include "foundation/tables/id_table.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -216,22 +215,13 @@ int runSearchReplaceDialog() {
   if (answer == 27) return 0;
   const SearchHooks hooks{askAtMatch, notFound, goToMatch};
   if (r.range == kRangeAllStories) {
-    // Story handles first: a story's search may walk frame chains through the tables' shared iterator.
-    std::uint16_t ids[kMaxStories];
-    int count = 0;
-    const Handle table = documentState().storyTable;
-    for (Handle h = firstIdEntry(table); h != kNoHandle && count < kMaxStories; h = nextIdEntry(table)) {
-      const auto* s = static_cast<const std::uint8_t*>(globalLock(h));
-      if (s == nullptr) continue;
-      ids[count++] = doc::u16At(s, kStoryId);
-      globalUnlock(h);
-    }
-    for (int n = 0; n < count; ++n) {
-      const std::uint32_t length = storyLength(ids[n]);
+    // Story ids first: a story's search may walk frame chains through the tables' shared iterator.
+    for (const std::uint16_t id : storyIds()) {
+      const std::uint32_t length = storyLength(id);
       r.start = 0;
       r.end = length > 0 ? length - 1 : 0;
-      r.story = ids[n];
-      if (searchStory(ids[n], r, hooks).result == 27) break;
+      r.story = id;
+      if (searchStory(id, r, hooks).result == 27) break;
     }
     redrawPageView();
     return 0;

@@ -42,13 +42,6 @@ void message(int id) {
   if (textEditorHooks().errorMessage) textEditorHooks().errorMessage(id);
 }
 
-std::uint16_t frameIdOf(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  const std::uint16_t id = r && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? u16At(r, kObjFrameId) : 0;
-  if (r) globalUnlock(object);
-  return id;
-}
-
 // The pictures of the two choices, 8 cells by 6 rows each.
 struct Picture {
   int x1, y1, x2, y2;
@@ -73,9 +66,8 @@ void drawChoice(int choice) {
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
   int bx1 = x1 + 3, bx2 = x2 - 3, by1 = y1 + h / 3, by2 = y1 + 2 * h / 3;
   if (choice == kSplitSideBySide) bx1 = x1 + w / 3, bx2 = x1 + 2 * w / 3, by1 = y1 + 2, by2 = y2 - 2;
-  static constexpr std::uint8_t kAlternate[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
   videoDrawBox(kShapeOutline, bx1, by1, bx2, by2);
-  videoSetFillPattern(kAlternate);
+  videoSetFillPattern(kGreyPattern);
   videoDrawBox(kShapeFilled, bx1, by1, bx2, by2);
   videoSetFillPattern(kSolidPattern);
   gRegion[choice] = addDialogRegion(p.x1, p.y1, p.x2, p.y2);
@@ -117,7 +109,7 @@ void choiceRight() { moveChoice(kSplitSideBySide); }
 }  // namespace
 
 Handle splitFrameObject(Handle object, int choice) {
-  const std::uint16_t frameId = frameIdOf(object);
+  const std::uint16_t frameId = textFrameIdOf(object);
   if (frameId == 0) return 0;
   if (countofKARDOObject() >= kMaxPageObjects) {
     message(kMsgPageFull);
@@ -181,7 +173,7 @@ int runSplitFrameDialog(int row) {
     message(kMsgNoSelection);
     return 0;
   }
-  if (frameIdOf(selected) == 0) {
+  if (textFrameIdOf(selected) == 0) {
     message(kMsgNotAFrame);
     return 0;
   }

@@ -11,7 +11,6 @@
 #include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
-#include "document/stories/text_attrs.h"
 #include "editor/commands/search/search_replace.h"
 #include "editor/stories/story_edit.h"
 #include "foundation/tables/id_table.h"
@@ -40,19 +39,6 @@ bool withStyleTable(Fn fn) {
   fn(t, count);
   globalUnlock(h);
   return true;
-}
-
-std::vector<std::uint16_t> storyIds() {
-  std::vector<std::uint16_t> ids;
-  const Handle table = documentState().storyTable;
-  if (table == kNoHandle) return ids;
-  for (Handle h = firstIdEntry(table); h != kNoHandle; h = nextIdEntry(table)) {
-    const auto* s = static_cast<const std::uint8_t*>(globalLock(h));
-    if (s == nullptr) continue;
-    ids.push_back(doc::u16At(s, kStoryId));
-    globalUnlock(h);
-  }
-  return ids;
 }
 
 // Every frame record, for a change of its paragraph style byte: fn(frame) returns true when it changed.
@@ -98,11 +84,10 @@ StyleRun lookAtOffset(std::uint16_t storyId, std::uint16_t frameId, std::int32_t
   const auto* s = sh != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(sh)) : nullptr;
   const auto* f = fh != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(fh)) : nullptr;
   if (s != nullptr && f != nullptr) {
-    std::uint8_t attrs[kWorkingAttrsSize];
-    getAttrsAtOffset(s, f, attrs, offset);
-    run.word0 = doc::u16At(attrs, kAttrFlags);
-    run.word1 = doc::u16At(attrs, kAttrFont);
-    run.word2 = doc::u16At(attrs, kAttrSize);
+    const RunLook look = lookAt(s, f, offset);
+    run.word0 = look.flags;
+    run.word1 = look.font;
+    run.word2 = look.size;
   }
   if (f != nullptr) globalUnlock(fh);
   if (s != nullptr) globalUnlock(sh);

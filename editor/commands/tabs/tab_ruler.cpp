@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr std::uint8_t kGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-
 struct Ruler {
   TabStops* stops = nullptr;
   int length = 0;         // pixels
@@ -305,9 +303,9 @@ int tabRulerDialog(TabStops& stops) {
             done = true;
           } else if (e.code == kKeyEsc) {
             done = true;
-          } else if (e.code == 0x4B00) {
+          } else if (e.code == kKeyLeft) {
             scrollTabRulerBy(-16);
-          } else if (e.code == 0x4D00) {
+          } else if (e.code == kKeyRight) {
             scrollTabRulerBy(16);
           }
           continue;
@@ -385,7 +383,7 @@ int runTabRulerDialog(std::uint16_t frameId) {
     doc::putU16(f, kFrameFlags, doc::u16At(f, kFrameFlags) & ~kFrameComposed);
     globalUnlock(frame);
     markModified();
-    refreshAfterTextChange(1);
+    refreshAfterTextChange();
     return 0;
   }
   const Handle positions = globalAlloc(0, 32), letters = globalAlloc(0, 16);
@@ -400,7 +398,7 @@ int runTabRulerDialog(std::uint16_t frameId) {
     globalUnlock(letters);
     applyAttributeInScope(scope, frameId, FrameAttribute::TabTypes, letters);
     applyAttributeInScope(scope, frameId, FrameAttribute::TabPositions, positions);
-    refreshAfterTextChange(scope == kScopeStory ? 2 : 3);
+    refreshAfterTextChange();
   } else {
     reportInsufficientMemory();
   }

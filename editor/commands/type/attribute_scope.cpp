@@ -35,10 +35,7 @@ int askAttributeScope() {
   return scope;
 }
 
-void refreshAfterTextChange(int kind) {
-  if (kind < 1 || kind > 3) return;
-  // The page view's own drawing composes the frames marked uncomposed, so one full redraw shows the
-  // selected frame, its chain or the whole page alike.
+void refreshAfterTextChange() {
   redrawPageView();
   videoResetClip();
 }

@@ -17,7 +17,6 @@
 #include "document/printer/printer_driver.h"
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
-#include "document/stories/text_attrs.h"
 #include "editor/commands/pages/headers_footers.h"
 #include "editor/commands/search/search_replace.h"
 #include "editor/commands/styles/style_sheet.h"
@@ -28,6 +27,7 @@
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
 #include "editor/state/editor_state.h"
+#include "editor/stories/story_edit.h"
 #include "editor/text/text_entry.h"
 #include "editor/workspace/workspace.h"
 #include "foundation/debug/debug.h"
@@ -269,10 +269,10 @@ int runFontLoop() {
         toggleFocus(focus);
         focus = nextFocus(focus, code == kKeyTab ? 1 : -1);
         if (focus <= kFocusCancel) toggleFocus(focus);
-      } else if ((code == 0x4800 || code == 0x5000) && focus <= 8) {
+      } else if ((code == kKeyUp || code == kKeyDown) && focus <= 8) {
         bool checked[8];
         readChecks(checked);
-        const bool want = code == 0x4800;
+        const bool want = code == kKeyUp;
         if (checked[focus - 1] != want) {
           checked[focus - 1] = want;
           drawAttributeChecks(checked, focus - 1);
@@ -343,9 +343,8 @@ void applyRunToRange(std::uint16_t storyId, std::uint16_t frameId, std::uint32_t
     const auto* fp = fh != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(fh)) : nullptr;
     std::uint32_t length = 0;
     if (sp != nullptr && fp != nullptr) {
-      std::uint8_t attrs[kWorkingAttrsSize];
-      getAttrsAtOffset(sp, fp, attrs, static_cast<std::int32_t>(e));
-      after = {doc::u16At(attrs, kAttrFlags), doc::u16At(attrs, kAttrFont), doc::u16At(attrs, kAttrSize), e};
+      const RunLook l = lookAt(sp, fp, static_cast<std::int32_t>(e));
+      after = {l.flags, l.font, l.size, e};
       length = doc::u32At(sp, kStoryLength);
     }
     if (fp != nullptr) globalUnlock(fh);
@@ -372,23 +371,24 @@ void setObjectFont(Handle object, int font, int size, std::uint16_t style) {
     doc::putU16(at, sizeAt, static_cast<std::uint16_t>(s));
     doc::putU16(at, flagsAt, flags);
   };
-  HeaderLock lock;
-  std::uint8_t* h = lockDocHeaderForEdit(lock);
+  tables::BlockAccess header(getDocHeader());
+  std::uint8_t* h = headerBytesForEdit(header);
   if (type == ObjectType::HeaderFooter) {
     std::uint8_t* entry = getHeaderFooterText(object);
     if (entry != nullptr) put(entry, kEntryFont, kEntryPointSize, kEntryFlags, font, size, style);
-    unlockDocHeaderForEdit(lock);
+    header.release();
     if (entry == nullptr) return;
   } else {
     const int oldFont = doc::u16At(h, kHdrPageNumberFont), oldSize = doc::u16At(h, kHdrPageNumberSize);
     const std::uint16_t oldFlags = doc::u16At(h, kHdrPageNumberFlags);
     put(h, kHdrPageNumberFont, kHdrPageNumberSize, kHdrPageNumberFlags, font, size, style);
-    unlockDocHeaderForEdit(lock);
+    header.release();
     std::int16_t box[4] = {};
     measurePageNumber(box, documentState().currentPage + documentState().firstPageNumber - 1);
     if (getPageNumberWidth() > documentWord(kHdrPageWidth, 12240)) {
-      put(lockDocHeaderForEdit(lock), kHdrPageNumberFont, kHdrPageNumberSize, kHdrPageNumberFlags, oldFont, oldSize, oldFlags);
-      unlockDocHeaderForEdit(lock);
+      tables::BlockAccess again(getDocHeader());
+      put(headerBytesForEdit(again), kHdrPageNumberFont, kHdrPageNumberSize, kHdrPageNumberFlags, oldFont, oldSize, oldFlags);
+      again.release();
       showErrorMessage(lytres::kPageNumberTooWide);
       return;
     }
@@ -582,10 +582,9 @@ int chooseFontCommand() {
       const auto* sp = sh != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(sh)) : nullptr;
       const auto* fp = fh != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(fh)) : nullptr;
       if (sp != nullptr && fp != nullptr) {
-        std::uint8_t attrs[kWorkingAttrsSize];
         const std::int32_t at = hasTextSelection() ? std::min(editState().selStart, editState().selEnd) : textCursor().offset;
-        getAttrsAtOffset(sp, fp, attrs, at);
-        font = doc::u16At(attrs, kAttrFont), size = doc::u16At(attrs, kAttrSize), style = doc::u16At(attrs, kAttrFlags);
+        const RunLook look = lookAt(sp, fp, at);
+        font = look.font, size = look.size, style = look.flags;
       }
       if (fp != nullptr) globalUnlock(fh);
       if (sp != nullptr) globalUnlock(sh);

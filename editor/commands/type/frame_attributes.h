@@ -21,8 +21,9 @@ inline constexpr int kScopeCancelled = 27;
 int askAttributeScope();
 // Applies a value with the setter of the scope: the frame `frameId`, its story, or every story.
 void applyAttributeInScope(int scope, std::uint16_t frameId, FrameAttribute id, std::int32_t value);
-// The redraw after a change: 1 the selected frame, 2 its chain from the story's first frame, 3 the view.
-void refreshAfterTextChange(int kind);
+// The redraw after a change: the page view's drawing composes the frames marked uncomposed, so one
+// redraw shows the selected frame, its chain or every story alike.
+void refreshAfterTextChange();
 // The frame the Text menu's commands work on: the selected page object's when it is a rectangle holding a
 // text frame; with nothing selected, the frame open for typing; else 0.
 std::uint16_t selectedFrameId();

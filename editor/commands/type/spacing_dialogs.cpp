@@ -13,6 +13,7 @@
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
+#include "editor/state/editor_state.h"
 #include "editor/toolbox/icon_file.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/input/devices.h"
@@ -26,7 +27,6 @@ constexpr SpacingDialog kLineSpacing{lytres::kLineSpacingDialog, FrameAttribute:
 constexpr SpacingDialog kParaSpacing{lytres::kParaSpacingDialog, FrameAttribute::ParagraphSpacing, -18, 72, false, 6, 22, 13};
 
 constexpr int kSampleIcon = 43;
-constexpr std::uint8_t kGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
 
 // The number in the three characters after the field's bracket.
 int fieldNumber(const DialogItem* field) {
@@ -115,7 +115,7 @@ int runSpacingDialog(const SpacingDialog& d) {
   const int scope = askAttributeScope();
   if (scope == kScopeCancelled || value == start) return 0;
   applyAttributeInScope(scope, frameId, d.attribute, value * 20);
-  refreshAfterTextChange(scope);
+  refreshAfterTextChange();
   return 0;
 }
 
