@@ -41,8 +41,6 @@ int gArrangement = 1;
 int gRegion[5] = {};
 std::uint32_t gLastPress = 0;
 
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
-
 void setNumberField(DialogItem* field, double value) {
   if (field == nullptr || field->buffer == nullptr) return;
   char text[32];
@@ -147,7 +145,7 @@ int runChoiceDialog() {
   DialogItemList list = getDialogResource(lytres::kDuplicateManyDialog.id, &listHandle);
   if (list == nullptr) return 27;
   for (int k = 0; k < 4; ++k)
-    setCustomItemHandlers(drawArrangementChoice, pressArrangementChoice, nullptr, item(list, kFirstPicture + k));
+    setCustomItemHandlers(drawArrangementChoice, pressArrangementChoice, nullptr, dialogItem(list, kFirstPicture + k));
   gDrawn = 0;
   gLastPress = 0;
   const int column = getObjectBox(editorState().selectedObject).left < 320 ? 45 : 10;
@@ -180,8 +178,9 @@ void reportFewerCopies(int fit) {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(lytres::kFewerCopiesDialog.id, &listHandle);
   if (list == nullptr) return;
-  const std::string text = fillFormat(item(list, 3)->text != nullptr ? item(list, 3)->text : "", "d", {std::to_string(fit)});
-  item(list, 3)->text = text.c_str();
+  DialogItem* question = dialogItem(list, 3);
+  const std::string text = fillFormat(question->text != nullptr ? question->text : "", "d", {std::to_string(fit)});
+  question->text = text.c_str();
   if (openDialog(adjustDialogRow(6), 20, 50, 6, list) == 0) {
     runDialog(list, lytres::kFewerCopiesDialog.focus);
     closeDialog();
@@ -196,14 +195,14 @@ struct NumberDialog {
   DialogItemList list = nullptr;
   NumberDialog(const ResourceUse& use, int labelItem) : dialog(use) {
     list = getDialogResource(dialog.id, &handle);
-    if (list != nullptr) item(list, labelItem)->text = dialogUnits().label;
+    if (list != nullptr) dialogItem(list, labelItem)->text = dialogUnits().label;
   }
   ~NumberDialog() {
     if (list != nullptr) globalUnlockFree(handle);
   }
   NumberDialog(const NumberDialog&) = delete;
   NumberDialog& operator=(const NumberDialog&) = delete;
-  double operator[](int n) const { return numberOf(item(list, n)); }
+  double operator[](int n) const { return numberOf(dialogItem(list, n)); }
   // True on OK.
   bool run(int row, int height) {
     if (list == nullptr || openDialog(adjustDialogRow(row), 40, 30, height, list) != 0) return false;
@@ -328,7 +327,7 @@ int runDuplicateManyDialog() {
   };
   if (gArrangement == 1 || gArrangement == 2) {
     NumberDialog d(lytres::kRowDialog, 3);
-    if (d.list != nullptr) setNumberField(item(d.list, 9), 0);
+    if (d.list != nullptr) setNumberField(dialogItem(d.list, 9), 0);
     if (!d.run(6, 8)) return 0;
     const double count = d[7], spacing = d[9];
     if (count < 1.0) return badCount();
@@ -366,8 +365,8 @@ int runDuplicateManyDialog() {
   }
   NumberDialog d(lytres::kStepDialog, 9);
   if (d.list != nullptr) {
-    setNumberField(item(d.list, 12), width / u.perInchX);
-    for (int n : {13, 14, 15}) setNumberField(item(d.list, n), 0);
+    setNumberField(dialogItem(d.list, 12), width / u.perInchX);
+    for (int n : {13, 14, 15}) setNumberField(dialogItem(d.list, n), 0);
   }
   if (!d.run(3, 19)) return 0;
   const double count = d[11];

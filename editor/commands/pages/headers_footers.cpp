@@ -26,8 +26,6 @@ constexpr int kHeaderCheckItem = 2;
 constexpr int kFooterCheckItem = 3;
 constexpr int kFieldTextColumns = 35;
 
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
-
 std::uint8_t* entryAt(std::uint8_t* header, int isHeader, int position) {
   return header + kHdrHeaderFooter + kHdrEntrySize * static_cast<std::size_t>((isHeader ? 0 : 3) + position);
 }
@@ -67,14 +65,14 @@ int runHeadersFootersDialog() {
   {
     tables::BlockAccess header(getDocHeader());
     std::uint8_t* h = headerBytesForEdit(header);
-    for (int k = 0; k < 6; ++k) showHeaderField(item(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
+    for (int k = 0; k < 6; ++k) showHeaderField(dialogItem(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
     int style = doc::i16At(h, kHdrPageNumberStyle);
     if (style < 1 || style > 6) style = 1;
-    for (int k = 0; k < 6; ++k) item(list, kFirstStyleItem + k)->selected = style == k + 1 ? 1 : 0;
+    for (int k = 0; k < 6; ++k) dialogItem(list, kFirstStyleItem + k)->selected = style == k + 1 ? 1 : 0;
     first = doc::i16At(h, kHdrFirstPageNumber);
   }
   if (first < 0 || first > 999) first = 1;
-  DialogItem* number = item(list, kFirstNumberItem);
+  DialogItem* number = dialogItem(list, kFirstNumberItem);
   char text[16];
   std::snprintf(text, sizeof text, "%3d", first);
   if (number->buffer != nullptr) std::memcpy(number->buffer + number->first, text, 3);
@@ -89,9 +87,9 @@ int runHeadersFootersDialog() {
   if (answer != 27) {
     tables::BlockAccess header(getDocHeader());
     std::uint8_t* h = headerBytesForEdit(header);
-    for (int k = 0; k < 6; ++k) readHeaderField(item(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
+    for (int k = 0; k < 6; ++k) readHeaderField(dialogItem(list, kFirstTextItem + k), entryAt(h, k < 3, k % 3));
     for (int k = 0; k < 6; ++k)
-      if (item(list, kFirstStyleItem + k)->selected != 0) {
+      if (dialogItem(list, kFirstStyleItem + k)->selected != 0) {
         doc::putU16(h, kHdrPageNumberStyle, static_cast<std::uint16_t>(k + 1));
         break;
       }
@@ -167,8 +165,8 @@ int runInsertHeaderFooterDialog() {
     answer = runDialog(list, 5);
     closeDialog();
   }
-  const bool headers = item(list, kHeaderCheckItem)->checked != 0;
-  const bool footers = item(list, kFooterCheckItem)->checked != 0;
+  const bool headers = dialogItem(list, kHeaderCheckItem)->checked != 0;
+  const bool footers = dialogItem(list, kFooterCheckItem)->checked != 0;
   globalUnlockFree(listHandle);
   if (answer == 27) return 0;
   int result = headers ? insertHeaders() : 0;

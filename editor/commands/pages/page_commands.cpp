@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kNumberItem = 4;
 
-DialogItem* item(DialogItemList list, int n) { return list[n - 1]; }
-
 // The page number at the field's start, left-aligned in three places.
 void putNumber(DialogItem* field, int n) {
   if (field == nullptr || field->buffer == nullptr) return;
@@ -51,14 +49,14 @@ PageAnswer askForPage(const ResourceUse& dialog, int proposed, int focus) {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(dialog.id, &listHandle);
   if (list == nullptr) return result;
-  putNumber(item(list, kNumberItem), displayedPageNumber(proposed));
+  putNumber(dialogItem(list, kNumberItem), displayedPageNumber(proposed));
   if (openDialog(7, 10, 22, 7, list) != 0) {
     reportInsufficientMemory();
   } else {
     result.answer = runDialog(list, focus);
     closeDialog();
   }
-  const int typed = readPageNumberField(item(list, kNumberItem));
+  const int typed = readPageNumberField(dialogItem(list, kNumberItem));
   globalUnlockFree(listHandle);
   if (typed >= 0) result.page = typed - documentState().firstPageNumber + 1;
   return result;
