@@ -103,6 +103,12 @@ class QvpEditing : public ::testing::Test {
   int checkpoints_ = 0;
 };
 
+// The pixels of a rectangle of a screenshot (corners inclusive), as netpbm cuts them out.
+std::string pixels(const std::string& png, int left, int top, int right, int bottom) {
+  return shellOutput("pngtopnm " + png + " | pamcut -left " + std::to_string(left) + " -top " + std::to_string(top) +
+                     " -width " + std::to_string(right - left + 1) + " -height " + std::to_string(bottom - top + 1));
+}
+
 // Box and bounds in twips of a rectangle of view units (18 twips each).
 BoxRect twips(int l, int t, int r, int b) {
   return {static_cast<std::int16_t>(l * 18), static_cast<std::int16_t>(t * 18), static_cast<std::int16_t>(r * 18),
@@ -243,6 +249,107 @@ TEST_F(QvpEditing, RubberBandScrollsTheViewAndPressesOutsideBeep) {
   EXPECT_EQ(objects[2].box.left, 560 * 18);
   EXPECT_GT(objects[2].box.right, (623 - kViewLeft) * 18);
   EXPECT_EQ(objects[2].box.top, 20 * 18);
+}
+
+// Paste places a copy as Duplicate does, five view units right and down, and the copy keeps the copied
+// object's own sides, sweep or direction, whatever the shape option now is.
+TEST_F(QvpEditing, PasteKeepsTheCopiedShapeOptionAndShiftsTheCopy) {
+  struct Case {
+    const char* name;
+    int tool;
+    std::string option;  // the keys of the option dialog
+    int expected;
+  };
+  const Case cases[] = {
+      {"hexagon", kPolygon, "type \" 6\"\nkey Enter\nidle 2\n", 6},
+      {"upper arc of 90 degrees", kUpperArc, "type \" 90\"\nkey Enter\nidle 2\n", 90},
+      {"shrinking perspective", kPerspective, "key Left\nkey Enter\nidle 2\n", 0},
+  };
+  for (const Case& c : cases) {
+    checkpoints_ = 0;
+    std::filesystem::remove(folder_ + "/EDITED.IKI");
+    std::string s = tool(kPointer) + tool(c.tool) + c.option + dragOnPage(100, 100, 200, 180);
+    s += menu('e', 'o') + menu('e', 'p') + checkpoint();
+    const std::string output = run(s);
+    ASSERT_NE(output.find("exit=0"), std::string::npos) << c.name << output;
+    expectScreensEqualFreshRedraws();
+    const std::vector<Readback> objects = saved();
+    ASSERT_EQ(objects.size(), 3u) << c.name;
+    EXPECT_EQ(objects[1].option, c.expected) << c.name;
+    EXPECT_EQ(objects[2].type, objects[1].type) << c.name;
+    EXPECT_EQ(objects[2].option, c.expected) << c.name;
+    EXPECT_EQ(objects[1].box, twips(100, 100, 200, 180)) << c.name;
+    EXPECT_EQ(objects[2].box, twips(105, 105, 205, 185)) << c.name;
+  }
+}
+
+// The sides dialog draws the polygon it would make, and a new one when the number changes.
+TEST_F(QvpEditing, SidesDialogPreviewsThePolygon) {
+  // Dialog 1201 on a 30-row screen: top row 10, column 10; the preview square one row below its top,
+  // six rows high, centred 16 columns in.
+  const std::string plus = "click 220 311\nidle 2\n";
+  const std::string s = tool(kPointer) + tool(kPolygon) + "shot four.png\n" + plus + "shot five.png\nclick 112 311\nidle 2\n" +
+                        "shot closed.png\n" + dragOnPage(100, 100, 200, 180);
+  const std::string output = run(s);
+  ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+  const auto preview = [&](const char* shot) { return pixels(folder_ + "/" + shot, 152, 161, 248, 255); };
+  const std::string four = preview("four.png"), five = preview("five.png");
+  ASSERT_FALSE(four.empty());
+  EXPECT_NE(four, five);
+  EXPECT_NE(four, preview("closed.png"));
+}
+
+// While an object is moved, and while a new one is dragged out, its edges are marked on both rulers;
+// the marks go with the release, and an armed shape tool's marks follow the pointer until another tool
+// is chosen.
+TEST_F(QvpEditing, RulersMarkTheDraggedObjectAndTheBand) {
+  // The horizontal ruler above the view, the vertical one left of it.
+  const auto rulers = [&](const std::string& shot) {
+    const std::string png = folder_ + "/" + shot;
+    return pixels(png, kViewLeft, kViewTop - 16, 623, kViewTop - 1) + pixels(png, 0, kViewTop, kViewLeft - 2, 447);
+  };
+  // The start-up line runs from (80, 160) to (520, 160) view units: pressed in its middle and dragged.
+  std::string s = tool(kPointer) + "shot plain.png\n";
+  s += "move " + at(300, 160) + "\ndown\nticks 10\nmove " + at(310, 170) + "\nmove " + at(320, 180) +
+       "\nshot moving.png\nup\nidle 2\nshot moved.png\n";
+  s += tool(kPointer) + tool(kPolygon) + "key Enter\nidle 2\nmove " + at(100, 250) + "\nidle 2\nshot armed.png\n";
+  s += "down\nticks 10\nmove " + at(150, 280) + "\nmove " + at(200, 300) + "\nshot band.png\nup\nidle 2\n" +
+       tool(kPointer) + "shot created.png\n";
+  s += tool(kPolygon) + "key Enter\nidle 2\nmove " + at(300, 250) + "\nidle 2\n" + tool(kPointer) + "shot disarmed.png\n";
+  const std::string output = run(s);
+  ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+  const std::string plain = rulers("plain.png");
+  ASSERT_FALSE(plain.empty());
+  for (const char* shot : {"moving.png", "armed.png", "band.png"}) EXPECT_NE(rulers(shot), plain) << shot;
+  EXPECT_NE(rulers("band.png"), rulers("armed.png"));
+  for (const char* shot : {"moved.png", "created.png", "disarmed.png"}) EXPECT_EQ(rulers(shot), plain) << shot;
+}
+
+// Four quarter turns (the Rotate dialog takes the angle to turn to) give back the line that was turned:
+// its ends, its box and its bounds. Each line stays on the page at every angle.
+TEST_F(QvpEditing, FourQuarterTurnsGiveBackTheLine) {
+  struct Case {
+    int x1, y1, x2, y2;  // view units
+  };
+  const Case cases[] = {{200, 200, 280, 200}, {311, 205, 373, 251}};
+  for (const Case& c : cases) {
+    checkpoints_ = 0;
+    std::filesystem::remove(folder_ + "/EDITED.IKI");
+    std::string s = tool(kPointer) + tool(kLine) + dragOnPage(c.x1, c.y1, c.x2, c.y2);
+    for (const char* angle : {"90 ", "180", "270", "0  "})
+      s += menu('o', 'r') + "type \"" + angle + "\"\nkey Enter\nidle 2\n";
+    const std::string output = run(s + checkpoint());
+    ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+    expectScreensEqualFreshRedraws();
+    const std::vector<Readback> objects = saved();
+    ASSERT_EQ(objects.size(), 2u);
+    const Readback& line = objects[1];
+    const std::string name = std::to_string(c.x1) + "," + std::to_string(c.y1);
+    EXPECT_EQ(line.angle, 0) << name;
+    EXPECT_EQ(line.start, (PointXY{static_cast<std::int16_t>(c.x1 * 18), static_cast<std::int16_t>(c.y1 * 18)})) << name;
+    EXPECT_EQ(line.end, (PointXY{static_cast<std::int16_t>(c.x2 * 18), static_cast<std::int16_t>(c.y2 * 18)})) << name;
+    EXPECT_EQ(line.bounds, twips(c.x1, c.y1, c.x2, c.y2)) << name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // The round trip from the layout editor itself waits for IK.LYT: ikprobe stands in for it here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -67,6 +68,7 @@ TEST_F(QvpProgram, StartsWithItsMenusAndExitsWithZero) {
       "idle 5\ntextdump screen.txt\n"
       "alt\nidle 1\nkey f\nidle 2\ntextdump file.txt\nkey Esc\nidle 1\n"
       "alt\nidle 1\nkey h\nidle 2\ntextdump help.txt\nkey Esc\nidle 1\n"
+      "alt\nidle 1\nkey t\nidle 2\ntextdump text.txt\nkey Esc\nidle 1\n"
       "key F1\nidle 2\ntextdump index.txt\nkey Esc\nidle 1\n"
       "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n",
       {"--program", "IK.QVP"});
@@ -81,6 +83,15 @@ TEST_F(QvpProgram, StartsWithItsMenusAndExitsWithZero) {
   const std::string help = text("help.txt");
   for (const char* item : {"Using Help...", "Help Index...     F1", "Getting Started..."})
     EXPECT_NE(help.find(item), std::string::npos) << item << "\n" << help;
+  // The Text menu's six rows: its first item on the first, its last on the last, none left empty.
+  const std::string menu = text("text.txt");
+  const auto rowOf = [&menu](const char* item) {
+    const std::size_t at = menu.find(item);
+    return at == std::string::npos ? -1 : static_cast<int>(std::count(menu.begin(), menu.begin() + at, '\n'));
+  };
+  EXPECT_EQ(rowOf("Choose Font..."), 1) << menu;
+  EXPECT_EQ(rowOf("Character Spacing..."), 6) << menu;
+  EXPECT_LT(rowOf("Justify Text..."), rowOf("Kerning...")) << menu;
   // F1: the topic list of QV.HLP.
   EXPECT_NE(text("index.txt").find("About Help"), std::string::npos) << text("index.txt");
 }
@@ -233,6 +244,30 @@ TEST_F(QvpProgram, FailedSaveKeepsTheImageAndSaysSo) {
   EXPECT_TRUE(fs::is_directory(folder_.path / "LOGO.IKI"));
   for (const auto& entry : fs::directory_iterator(folder_.path))
     EXPECT_EQ(entry.path().extension().string().find(".$"), std::string::npos) << entry.path();
+}
+
+// A start-up name with a drive and a folder relative to it is completed with that drive's current folder
+// at start-up: after Save As has made another folder current and been cancelled, F10 still writes the
+// image where it was read.
+TEST_F(QvpProgram, DriveRelativeStartupNameKeepsItsFolder) {
+  ASSERT_EQ(run(changeAndExitSaving("LOGO        "), {"--program", "IK.QVP"}).code, 0);
+  fs::create_directory(folder_.path / "SUB");
+  fs::rename(folder_.path / "LOGO.IKI", folder_.path / "SUB" / "LOGO.IKI");
+  const auto before = fs::file_size(folder_.path / "SUB" / "LOGO.IKI");
+  const hosttest::Result r = run(
+      "idle 5\ntextdump opened.txt\nclick 324 230\nidle 2\n"  // the line the image starts with
+      "alt\nidle 1\nkey e\nkey o\nidle 2\n"
+      "alt\nidle 1\nkey e\nkey p\nidle 2\n"
+      "alt\nidle 1\nkey f\nkey v\nidle 2\nkey Esc\nidle 2\n"
+      "key F10\nidle 2\ntextdump saved.txt\n"
+      "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n",
+      {"--program", "IK.QVP", "--", "C:SUB\\LOGO"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.code, 0) << r.err << text("saved.txt");
+  EXPECT_NE(text("opened.txt").find("LOGO.IKI"), std::string::npos) << text("opened.txt");
+  EXPECT_EQ(text("saved.txt").find("could not be saved"), std::string::npos) << text("saved.txt");
+  EXPECT_GT(fs::file_size(folder_.path / "SUB" / "LOGO.IKI"), before);  // the pasted copy is in it
+  EXPECT_FALSE(fs::exists(folder_.path / "SUB" / "SUB"));
 }
 
 }  // namespace

@@ -59,10 +59,12 @@ void previewPolygon(int sides, int) {
   const int centre = cellLeft(d.originColumn + 16);
   const PackedPoint a = viewToTwipsPoint(screenToPagePoint(packPoint(centre - size / 2, top)));
   const PackedPoint b = viewToTwipsPoint(screenToPagePoint(packPoint(centre + size / 2, top + size)));
-  const std::uint16_t mode = videoGetWriteMode();
+  const std::uint16_t mode = videoGetWriteMode(), colour = videoGetColor();
   videoSetWriteMode(kWriteModeXor);
+  videoSetColor(kPreviewColour);
   drawPolygonShape(sides, 0, {pointX(a), pointY(a), pointX(b), pointY(b)}, nullptr, 1, 0xFFFF);
   videoSetWriteMode(mode);
+  videoSetColor(colour);
 }
 
 

@@ -69,6 +69,8 @@ PointXY screenToPage(int x, int y) { return {lfScreenToPageX(x), lfScreenToPageY
 
 void drawRubberBand(PointXY start, int x, int y) {
   const int sx = lfPageToScreenX(start.x), sy = lfPageToScreenY(start.y);
+  // A box band narrower or lower than 3 pixels is not drawn at all, nor are its ruler marks.
+  if (armedType != kShapeLine && (std::abs(x - sx) + 1 < 3 || std::abs(y - sy) + 1 < 3)) return;
   const ViewState& v = viewState();
   ClipKeeper keep;
   videoSetClip(v.viewLeft, v.viewTop, v.viewRight, v.viewBottom);
@@ -78,16 +80,25 @@ void drawRubberBand(PointXY start, int x, int y) {
   hideMouse();
   if (armedType == kShapeLine) {
     videoLine(sx, sy, x, y);
-  } else if (std::abs(x - sx) + 1 >= 3 && std::abs(y - sy) + 1 >= 3) {
+  } else {
     const int l = std::min(sx, x), r = std::max(sx, x), t = std::min(sy, y), b = std::max(sy, y);
     videoLine(l, t, r, t);
     videoLine(r, t + 1, r, b - 1);
     videoLine(l, b, r, b);
     videoLine(l, t + 1, l, b - 1);
   }
-  showMouse();
   videoSetColor(colour);
   videoSetWriteMode(kWriteModeNormal);
+  // The band's two corners on the rulers, which lie outside the view's clip.
+  setFullScreenClip();
+  xorRulerMarks(sx, sy, x, y);
+  showMouse();
+}
+
+// The marks that follow the pointer while a shape tool is armed, taken off the rulers and forgotten.
+void removePointerMarks() {
+  toggleRulerMarks();
+  setRulerMarkPos(0, 0);
 }
 
 }  // namespace
@@ -214,8 +225,13 @@ void resetToolState() {
   armed = 0;
 }
 
+void leaveCreateMode() {
+  if (getToolMode() == kToolModeCreating) removePointerMarks();
+}
+
 int selectPointerTool() {
   if (selection().handle != kNoHandle) lfDeselect();
+  leaveCreateMode();
   resetToolState();
   return 0;
 }
@@ -241,6 +257,8 @@ int runToolCell(int cell) {
                                     lowerArcTool,      perspectiveTool,    straightLineTool, lfLineStyleTool,
                                     patternTool,       rotateTool,         lfAlignTool,      lfMatchSizeTool};
   if (cell < 1 || cell > static_cast<int>(std::size(kTools))) return 0;
+  // Whatever tool comes next, an armed shape tool's marks do not stay on the rulers.
+  leaveCreateMode();
   return kTools[cell - 1]();
 }
 
@@ -260,6 +278,7 @@ int armShapeTool(int shapeType) {
   }
   setToolMode(kToolModeCreating);
   setToolCursor(kToolModeCreating);
+  setRulerMarkPos(0, 0);
   Handle text = kNoHandle;
   const char* prompt = getResourceString(kCreatePrompt.id, &text);
   showStatusLine(prompt ? prompt : "");
@@ -278,6 +297,8 @@ int dragCreateObject(const EventRecord& press) {
     waitTicks(kOutsideWaitTicks);
     return 0;
   }
+  // The band marks its own corners on the rulers until the release.
+  removePointerMarks();
   armed = 1;
   showStatusLine(" ");
   clipToView();
@@ -287,6 +308,7 @@ int dragCreateObject(const EventRecord& press) {
     setFullScreenClip();
     return 0;
   }
+  setRulerMarksFollow(0);
   int x = press.x, y = press.y;
   drawRubberBand(start, x, y);
   for (;;) {
@@ -314,6 +336,7 @@ int dragCreateObject(const EventRecord& press) {
   }
   lfMarkModified();
   drawRubberBand(start, x, y);
+  setRulerMarksFollow(1);
   x = std::clamp<int>(x, v.viewLeft + 1, v.viewRight - 1);
   y = std::clamp<int>(y, v.viewTop + 1, v.viewBottom - 1);
   PointXY end = screenToPage(x, y);

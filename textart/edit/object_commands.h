@@ -39,4 +39,6 @@ void setToolArmed(int on);
 // Creation: the armed shape tool's press on the page, and leaving the creation mode.
 int armShapeTool(int shapeType);
 int dragCreateObject(const EventRecord& press);
+// While a shape tool is armed, takes its pointer marks off the rulers.
+void leaveCreateMode();
 void resetToolState();

@@ -283,17 +283,9 @@ int lfPasteCommand() {
     lfShowErrorMessage(qvpres::kClipboardEmpty.id);
     return 0;
   }
-  const Handle copy = duplicateEffectObject(clipboard);
-  if (copy == kNoHandle) return 0;
-  if (addEffectObject(copy) != 0) {
-    freeEffectObject(copy);
-    lfShowErrorMessage(qvpres::kTooManyObjects.id);
-    return 0;
-  }
-  hideSelectionMarks();
-  selectNewestObject();
-  redrawObjectInView(copy);
-  showSelectionMarks();
+  // A copy of the clipboard's object, shifted and selected as Duplicate places one: its shape options
+  // are the copied object's own.
+  lfDuplicateSelection(clipboard);
   return 0;
 }
 
@@ -371,7 +363,8 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Copies the contents of the clipboard to selection.", "Duplicate the selection."};
 constexpr MenuHandler kEditHandlers[] = {lfUndoCommand, lfCutCommand, lfCopyCommand, lfPasteCommand, lfDuplicateCommand};
 
-constexpr std::uint16_t kTextRows[] = {0, 1, 2, 4};
+// Choose Font, then Justify, then the two spacings, each group under a separator.
+constexpr std::uint16_t kTextRows[] = {0, 2, 4, 5};
 constexpr const char* kTextTexts[] = {"Choose Font...", "Justify Text...", "Kerning...", "Character Spacing..."};
 constexpr const char* kTextHelp[] = {"Select font style, size, and attributes.", "Justify text within object.",
                                      "Control kerning of characters in object.", "Control spacing between characters."};

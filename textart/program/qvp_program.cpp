@@ -1,6 +1,7 @@
 // Start-up, the main loop and the exits of the text-art editor.
 #include "textart/program/qvp_program.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +129,12 @@ void installHooks() {
   hooks.showPointer = showMouse;
   hooks.redrawView = lfRedrawView;
   hooks.rulersShown = [] { return true; };
-  hooks.xorRulerMarks = xorRulerMarks;
+  // The rulers lie outside the view, where a drag's clip is.
+  hooks.xorRulerMarks = [](int left, int top, int right, int bottom) {
+    ClipKeeper keep;
+    setFullScreenClip();
+    xorRulerMarks(left, top, right, bottom);
+  };
   hooks.drawRulers = drawRulers;
   hooks.redrawDamage = [] {
     const BoxRect& d = viewState().damage;
@@ -164,6 +170,8 @@ void installHooks() {
   InputServices input;
   input.pageViewRect = pageView;
   setInputServices(input);
+  // The rulers are always shown: the marks follow the pointer while a shape tool is armed.
+  setRulersVisible(1);
 }
 
 void installServices() {
@@ -212,6 +220,12 @@ std::string resolveStartupImage(const std::string& image) {
     if (!folder.empty() && folder[0] == '\\') folder = std::string(programFolder()) + folder.substr(1);
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     if (!folder.empty() && path[0] != '\\') path = folder + path;
+  } else if (path.size() == 2 || path[2] != '\\') {
+    // A drive with a relative name ("C:SUB\LOGO") starts from that drive's current folder now, so that
+    // the image keeps its place whatever folder is current when it is saved.
+    const int drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+    const std::string current = dos::currentFolder(drive);
+    path = path.substr(0, 2) + "\\" + current + (current.empty() ? "" : "\\") + path.substr(2);
   }
   auto opens = [](const std::string& p) {
     std::FILE* f = dos::openStream(p, "rb");

@@ -7,6 +7,7 @@
 
 #include "foundation/icons/icon_file.h"
 #include "foundation/input/devices.h"
+#include "foundation/input/events.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/services/program_services.h"
@@ -216,6 +217,8 @@ int pressedToolCell() { return pressed; }
 // Inch marks every inch, half and quarter inches shorter, from the page's edge at the scroll origin.
 void drawRulers() {
   const ViewState& v = viewState();
+  // Fresh rulers hold no pointer marks: the next move of the marks must not invert the old place.
+  setRulerMarkPos(0, 0);
   ClipKeeper keep;
   setFullScreenClip();
   hideMouse();
