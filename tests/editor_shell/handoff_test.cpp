@@ -332,32 +332,38 @@ TEST(Handoff, AFaxDocumentPrintedToAFileSaysWhy) {
   EXPECT_EQ(s.text("back.txt").find("cannot be read"), std::string::npos) << s.text("back.txt");
 }
 
-// A print manager that a signal ends, before it reads the job or after it has printed: the editor is
-// restarted all the same, says that printing failed, and the unsaved change is there to save.
-TEST(Handoff, APrintManagerThatDiesGivesTheDocumentBack) {
+// A print manager or text-art editor that a signal ends (the print manager before it reads the job or
+// after it has printed): the editor is restarted all the same, says that the program did not finish, and
+// the unsaved change is there to save.
+TEST(Handoff, AHandedOffProgramThatDiesGivesTheDocumentBack) {
   struct Case {
     const char* what;
-    const char* body;  // of the shell program that stands for IK.PRT; REAL runs the real one
+    const char* program;
+    const char* body;  // of the shell program that stands for it; REAL runs the real one
+    std::string handoff;
     int ended;         // the exit code the machine counts: 128 + the signal
+    const char* message;
   } cases[] = {
-      {"killed before it starts", "kill -KILL $$", 128 + 9},
-      {"crashing once it has printed", "\"$REAL\" \"$@\"\nkill -SEGV $$", 128 + 11},
+      {"print manager killed before it starts", "IK.PRT", "kill -KILL $$", printTo("OUT.PS"), 128 + 9,
+       "Printing failed: the print manager did not finish."},
+      {"print manager crashing once it has printed", "IK.PRT", "\"$REAL\" \"$@\"\nkill -SEGV $$", printTo("OUT.PS"),
+       128 + 11, "Printing failed: the print manager did not finish."},
+      {"text-art editor killed", "IK.QVP", "kill -KILL $$", "click 524 35\nexpect-exit 128\n", 128 + 9,
+       "The text-art editor did not finish: no image placed."},
   };
   for (const Case& c : cases) {
     HandoffSession s;
     ASSERT_EQ(s.build(kFourPages, "NEWS.IKD"), 0);
-    fs::remove(s.program / "IK.PRT");
-    hosttest::writeFile(s.program / "IK.PRT", "#!/bin/sh\nulimit -c 0\nREAL='" + hosttest::programDir() +
-                                                   "/IK.PRT'\n" + c.body + "\n");
-    fs::permissions(s.program / "IK.PRT", fs::perms::owner_all);
-    const auto r = s.run("idle 5\n" + lyt::menu('P', 'e') + "key Enter\nidle 3\n" + printTo("OUT.PS") +
-                             "expect-exit " + std::to_string(c.ended) + "\nidle 5\ntextdump failed.txt\nkey Enter\n" +
+    fs::remove(s.program / c.program);
+    hosttest::writeFile(s.program / c.program, "#!/bin/sh\nulimit -c 0\nREAL='" + hosttest::programDir() + "/" +
+                                                   c.program + "'\n" + c.body + "\n");
+    fs::permissions(s.program / c.program, fs::perms::owner_all);
+    const auto r = s.run("idle 5\n" + lyt::menu('P', 'e') + "key Enter\nidle 3\n" + c.handoff + "expect-exit " +
+                             std::to_string(c.ended) + "\nidle 5\ntextdump failed.txt\nkey Enter\n" +
                              "idle 5\ntextdump back.txt\n" + exitSaving(),
                          {"NEWS.IKD"});
     ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
-    EXPECT_NE(s.text("failed.txt").find("Printing failed: the print manager did not finish."),
-              std::string::npos)
-        << c.what << ":\n" << s.text("failed.txt");
+    EXPECT_NE(s.text("failed.txt").find(c.message), std::string::npos) << c.what << ":\n" << s.text("failed.txt");
     EXPECT_NE(s.text("back.txt").find("NEWS.IKD"), std::string::npos) << c.what << ":\n" << s.text("back.txt");
     EXPECT_NE(s.text("question.txt").find("Save Changes"), std::string::npos) << c.what;
     EXPECT_NE(s.dump("NEWS.IKD").find("  header box="), std::string::npos) << c.what;
