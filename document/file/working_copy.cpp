@@ -47,11 +47,13 @@ std::string temporaryFolder() {
   return std::string(1, static_cast<char>('A' + drive)) + ":\\" + dos::currentFolder(drive);
 }
 
-// The folder of a path, up to its last backslash and at least its first two characters ("C:" stays).
+// The folder of a path, up to its last backslash and at least its first two characters ("C:" stays). A
+// file in a drive's root keeps the root's backslash ("T:\"): "T:" alone is the drive's current folder.
 std::string folderOf(const char* path) {
   const std::string_view p = path ? path : "";
   std::size_t end = p.rfind('\\');
   end = end == std::string_view::npos ? 0 : end;
+  if (end == 2 && p[1] == ':') end = 3;
   if (end < 2) end = p.size() < 2 ? p.size() : 2;
   return std::string(p.substr(0, end));
 }

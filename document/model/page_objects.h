@@ -51,7 +51,11 @@ bool hasAttachedData(std::uint8_t type);  // types 9 and 11
 // The list of the current page.
 int readKARDOPage(int n, int mode);  // mode 1: boxes to view units; 2: kept in twips
 void freePageObjects();
+// Frees object n's record and blocks; its list entry stays, so that a walk over the list keeps its indexes.
 void freePageObject(int n);
+// Takes entry n out of the list (the later ones move up) and marks the document modified; the object
+// itself is not freed.
+void removePageObjectEntry(int n);
 int countofKARDOObject();
 Handle getPageObject(int n);
 int findPageObject(Handle object);

@@ -103,7 +103,9 @@ inline constexpr ResourceUse kPrintDialog = dialogResource(501, 22);
 inline constexpr ResourceUse kFaxDialog = dialogResource(502, 3);
 inline constexpr ResourceUse kBadPageList = stringResource(551);
 inline constexpr ResourceUse kPrintProgramMissing = stringResource(552);
+inline constexpr ResourceUse kPrintingFailed = stringResource(553);
 inline constexpr ResourceUse kTextArtMissing = stringResource(554);
+inline constexpr ResourceUse kTextArtFailed = stringResource(555);
 inline constexpr ResourceUse kHandoffWriteFailed = stringResource(671);
 inline constexpr ResourceUse kTextArtImageMissing = stringResource(676);
 inline constexpr ResourceUse kUnknownPicture = stringResource(662);
@@ -115,7 +117,8 @@ inline constexpr ResourceUse kReplaceChained = stringResource(666);
 inline constexpr ResourceUse kChoosePrinterDialog = dialogResource(500, 2);  // OK
 inline constexpr ResourceUse kNoPrinterDrivers = stringResource(2301);
 inline constexpr ResourceUse kHandoffResources[] = {
-    kPrintDialog, kFaxDialog, kBadPageList, kPrintProgramMissing, kTextArtMissing, kHandoffWriteFailed,
+    kPrintDialog, kFaxDialog, kBadPageList, kPrintProgramMissing, kPrintingFailed, kTextArtMissing, kTextArtFailed,
+    kHandoffWriteFailed,
     kTextArtImageMissing, kUnknownPicture, kTextFormatDialog, kImportPlacementDialog, kTextTooLargeDialog,
     kDocumentNotText, kReplaceChained, kChoosePrinterDialog, kNoPrinterDrivers,
 };

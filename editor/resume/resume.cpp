@@ -28,6 +28,7 @@
 #include "foundation/menus/menu_engine.h"
 #include "foundation/paths/program_paths.h"
 #include "platform/dos/files.h"
+#include "platform/host/launcher.h"
 #include "print/job/job_file.h"
 
 namespace {
@@ -115,5 +116,10 @@ int resumeAfterHandoff(const char* path) {
   } else {
     clearModified();
   }
+  // The program handed the machine to may have been ended before it could finish (a crash, a kill):
+  // nothing was printed, or no image saved, and the user is told so.
+  const auto end = static_cast<launcher::HandoffEnd>(launcher::launcherCall(launcher::LauncherFunction::GetHandoffEnd));
+  if (end != launcher::HandoffEnd::Exited && record.mode == 1) showErrorMessage(lytres::kPrintingFailed);
+  if (end != launcher::HandoffEnd::Exited && record.mode == 2 && !imported) showErrorMessage(lytres::kTextArtFailed);
   return status;
 }

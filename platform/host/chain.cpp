@@ -18,6 +18,7 @@
 #include "platform/charset/cp437.h"
 #include "platform/dos/paths.h"
 #include "platform/host/exit_codes.h"
+#include "platform/host/launcher.h"
 #include "platform/host/machine.h"
 
 namespace host {
@@ -66,8 +67,10 @@ pid_t spawnProgram(const ProgramPath& program, const std::vector<std::string>& a
 }
 
 // Waits for a program to end, calling the running hook meanwhile. Returns 0 with its exit code, or the code
-// that ends the chain: a hook's, or kExitProgramKilled when a signal ended it.
-int awaitProgram(pid_t pid, const std::string& name, const ChainHooks& hooks, int& exitCode) {
+// that ends the chain: a hook's, or kExitProgramKilled when a signal ended it. With `signalled`, a signal
+// does not end the chain: the program counts as ended with 128 + the signal's number, and *signalled is set.
+int awaitProgram(pid_t pid, const std::string& name, const ChainHooks& hooks, int& exitCode,
+                 bool* signalled = nullptr) {
   for (;;) {
     int status = 0;
     pid_t done = waitpid(pid, &status, WNOHANG);
@@ -83,7 +86,10 @@ int awaitProgram(pid_t pid, const std::string& name, const ChainHooks& hooks, in
     if (done == pid) {
       int number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       say(name + " was ended by signal " + std::to_string(number) + " (" + strsignal(number) + ")");
-      return kExitProgramKilled;
+      if (signalled == nullptr) return kExitProgramKilled;
+      *signalled = true;
+      exitCode = kHandoffExit + number;
+      return hooks.afterProgram ? hooks.afterProgram(exitCode) : 0;
     }
     if (int code = hooks.whileRunning ? hooks.whileRunning() : 0) {
       terminate(pid);
@@ -181,14 +187,23 @@ int runChain(const ChainSetup& setup, const ChainHooks& hooks) {
     std::string tail = takeText(launcher.commandTail, sizeof launcher.commandTail);
     std::string restart(launcher.restartText, strnlen(launcher.restartText, sizeof launcher.restartText));
     if (programText.empty() && restart.empty()) return exitCode;
+    launcher.handoffEnd = static_cast<std::uint16_t>(launcher::HandoffEnd::Exited);
     if (!programText.empty()) {
       ProgramPath next;
       std::string error;
+      pid_t nextPid = -1;
       if (!resolveHandoffProgram(programText, setup.programDir, next, error)) {
         say(error);
-      } else if (pid_t nextPid = spawnProgram(next, splitCommandTail(tail), setup.environment); nextPid >= 0) {
-        int nextExit = 0;  // whatever it is, the first program starts again
-        if (int end = awaitProgram(nextPid, next.dosPath, hooks, nextExit)) return end;
+      } else {
+        nextPid = spawnProgram(next, splitCommandTail(tail), setup.environment);
+      }
+      if (nextPid < 0) launcher.handoffEnd = static_cast<std::uint16_t>(launcher::HandoffEnd::NotStarted);
+      if (nextPid >= 0) {
+        // Whatever its exit code or signal, the first program starts again and reads its work back.
+        int nextExit = 0;
+        bool signalled = false;
+        if (int end = awaitProgram(nextPid, next.dosPath, hooks, nextExit, &signalled)) return end;
+        if (signalled) launcher.handoffEnd = static_cast<std::uint16_t>(launcher::HandoffEnd::Killed);
       }
     }
     arguments = splitCommandTail(restart);

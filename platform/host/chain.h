@@ -8,7 +8,10 @@
 //     run only when it is a file of the program folder; otherwise the first program is restarted.
 //  3. Tail and program are cleared once that program has been started; the restart text stays (function 6
 //     reads it meanwhile) until the first program is restarted with it.
-//  4. A program ended by a signal is never taken for a hand-off: the chain ends with kExitProgramKilled.
+//  4. A program ended by a signal is never taken for a hand-off. The first program so ended ends the chain
+//     with kExitProgramKilled; the program of a hand-off so ended (it counts as exit code 128 + the
+//     signal's number) does not: the first program is restarted with its restart text all the same, and
+//     launcher function 7 tells it how the program ended, so that no work of the first program is lost.
 #pragma once
 
 #include <functional>

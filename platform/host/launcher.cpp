@@ -83,6 +83,8 @@ std::uintptr_t launcherCall(std::uint16_t function, std::uintptr_t argument) {
       return 0;
     case LauncherFunction::GetRestartText:
       return reinterpret_cast<std::uintptr_t>(l->restartText);
+    case LauncherFunction::GetHandoffEnd:
+      return l->handoffEnd;
     case LauncherFunction::SelectMonitor:
       l->monitorSegment = static_cast<std::uint16_t>(argument);
       return 0;

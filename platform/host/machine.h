@@ -121,6 +121,7 @@ struct LauncherArea {
   char restartText[128];                             // function 1; function 6 reads it back
   char commandTail[128];                             // function 2
   char program[80];                                  // function 5
+  std::uint16_t handoffEnd;                          // function 7: how the last hand-off's program ended
   std::uint8_t launcherRecord[66];                   // function 4: folder without drive (64), drive (16-bit)
   std::uint16_t monitorSegment;                      // function 100h: B000h, B800h or 0 (off)
   std::uint16_t monitor[kTextRows][kTextColumns];    // debug monitor cells: character | attribute << 8

@@ -61,6 +61,16 @@ struct SessionFolder {
   }
 };
 
+// A session that ends with a program killed by a signal, or with a program that could not be started,
+// may leave unsaved work behind in T: (the layout editor's working copy): the folder then stays, when it
+// holds anything, and the host says where it is.
+void keepUnfinishedWork(SessionFolder& folder) {
+  std::error_code ec;
+  if (folder.path.empty() || std::filesystem::is_empty(folder.path, ec) || ec) return;
+  say("the session's temporary folder " + folder.path + " is kept: it holds the files of the unfinished session");
+  folder.path.clear();
+}
+
 bool makeSessionFolder(SessionFolder& folder) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/inkstead-XXXXXX";
@@ -225,6 +235,7 @@ int run(int argc, char** argv) {
     };
   }
   int code = runChain(setup, hooks);
+  if (!windowClosed && (code == kExitProgramKilled || code == kExitMachineError)) keepUnfinishedWork(temp);
   if (windowClosed) return 0;
   bool hostCode = code >= kExitScriptError && code <= kExitProgramKilled;
   if (scripted && !hostCode) {

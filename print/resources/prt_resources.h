@@ -22,6 +22,10 @@ inline constexpr ResourceUse kDocumentUnreadable = stringResource(101, "s");
 inline constexpr ResourceUse kDriverUnreadable = stringResource(102, "s");
 // A listed page the document does not have; %s is its number.
 inline constexpr ResourceUse kPageNotInDocument = stringResource(103, "s");
+// A raster driver that cannot print through graphics passes, %s naming it: one without them (a fax
+// driver, which prints through the DCX writer only), or one whose pass settings are incomplete.
+inline constexpr ResourceUse kDcxOnlyDriver = stringResource(110, "s");
+inline constexpr ResourceUse kDriverPassesIncomplete = stringResource(111, "s");
 // The second half of the PostScript prolog, sent as it is.
 inline constexpr ResourceUse kPostScriptProlog = stringResource(201, nullptr);
 // A missing picture: the question (%s its name), its title, and the path dialog whose field is item 2.
@@ -40,7 +44,7 @@ inline constexpr ResourceUse kNoFaxSoftware = stringResource(702);
 
 inline constexpr ResourceUse kOwnResources[] = {
     kNoJobPath, kJobUnreadable, kNotAJobFile, kJobNotLocked, kJobNotPrintable,
-    kDocumentUnreadable, kDriverUnreadable, kPageNotInDocument,
+    kDocumentUnreadable, kDriverUnreadable, kPageNotInDocument, kDcxOnlyDriver, kDriverPassesIncomplete,
     kPostScriptProlog,
     kPictureMissing, kPictureMissingTitle, kPicturePathDialog, kManualFeed,
     kLaserNotResponding, kPrinterNotResponding,

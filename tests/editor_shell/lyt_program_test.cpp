@@ -162,6 +162,24 @@ TEST(LytProgram, FileNewThreePagesLayoutTwoSavesTheChainedColumns) {
   EXPECT_NE(doc.find("story 2 frames=2,3,4,5,6,7\n"), std::string::npos) << doc;
 }
 
+// The layout sample is taken off the page with its list entry: typing into a column and stepping to the
+// next page writes the page, and the saved document holds the text and no sample picture. The freed
+// sample used to stay in the page's list, so that every page write failed with 674.
+TEST(LytProgram, TypingIntoANewTwoColumnDocumentThenSteppingPageAndSaving) {
+  Session s;
+  const auto r = s.run(fileNewThreePagesLayoutTwo() + "click 83 35\nidle 2\nclick 200 300\nidle 2\n" +
+                       "type \"Hello club\"\nidle 40\nclick 47 35\nidle 3\nkey F4\nidle 3\ntextdump stepped.txt\n" +
+                       saveAs("CLUB") + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string stepped = s.text("stepped.txt");
+  EXPECT_EQ(stepped.find("cannot be written"), std::string::npos) << stepped;
+  EXPECT_NE(stepped.find("Page  2"), std::string::npos) << stepped;
+  const std::string doc = s.dump("CLUB.IKD");
+  EXPECT_NE(doc.find("paragraph \"Hello club\""), std::string::npos) << doc;
+  EXPECT_EQ(count(doc, "bitmap"), 0) << doc;
+  EXPECT_EQ(count(doc, "name=\"TEMPLATE RECTANGLE\""), 7) << doc;
+}
+
 TEST(LytProgram, CloseOfAChangedDocumentAsksAndEscKeepsIt) {
   Session s;
   buildDocument(s, "DOC.IKD", 3);

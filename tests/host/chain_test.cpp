@@ -135,19 +135,32 @@ TEST_F(ChainTest, ExitCodesOtherThanHandOffEndTheSession) {
   EXPECT_EQ(linesStarting(r.out, "arg 1:"), (std::vector<std::string>{"arg 1: @AGAIN"}));
 }
 
-TEST_F(ChainTest, ProgramKilledBySignalIsNotAHandOff) {
-  fs::path bin = ownProgramFolder({{"CRASH", "kill -KILL $$"}});
-  std::string host = (bin / "inkstead").string();
-  struct Case { const char* name; std::string program; std::vector<std::string> arguments; };
-  const Case cases[] = {
-      {"first program", "CRASH", {}},
-      {"program of the hand-off", "ikprobe", {"launch", "--program", "P:\\CRASH", "--restart", "@R"}},
-  };
-  for (const Case& c : cases) {
-    Result r = runHost(c.arguments, c.program, {}, host);
-    EXPECT_EQ(r.code, host::kExitProgramKilled) << c.name << ": " << r.err;
-    EXPECT_NE(r.err.find("ended by signal 9"), std::string::npos) << c.name << ": " << r.err;
-    EXPECT_EQ(r.out.find("arg 1: @R"), std::string::npos) << c.name;  // no restart after it
+// A first program ended by a signal ends the chain, and the session folder stays when it holds what the
+// program left there. The program of a hand-off so ended does not end it: the first program is restarted
+// with its restart text and learns from function 7 that the program was killed (2) or never ran (1).
+TEST_F(ChainTest, ProgramKilledBySignal) {
+  fs::path bin = ownProgramFolder({{"CRASH", "echo work > \"$IK_DRIVE_T/WORK.TMP\"\nkill -KILL $$"}});
+  const std::string host = (bin / "inkstead").string();
+  Result r = runHost({}, "CRASH", {}, host);
+  EXPECT_EQ(r.code, host::kExitProgramKilled) << r.err;
+  EXPECT_NE(r.err.find("ended by signal 9"), std::string::npos) << r.err;
+  const std::string kept = "the session's temporary folder ";
+  ASSERT_NE(r.err.find(kept), std::string::npos) << r.err;
+  std::string folder = r.err.substr(r.err.find(kept) + kept.size());
+  folder = folder.substr(0, folder.find(' '));
+  EXPECT_EQ(hosttest::readFile(fs::path(folder) / "WORK.TMP"), "work\n");
+  fs::remove_all(folder);
+
+  struct Case { const char* program; const char* end; };
+  for (const Case& c : {Case{"P:\\CRASH", "handoff end: 2"}, Case{"P:\\MISSING", "handoff end: 1"},
+                        Case{"P:\\IKPROBE", "handoff end: 0"}}) {
+    r = runHost({"launch", "--program", c.program, "--tail", "args", "--restart", "@R"}, "ikprobe", {}, host);
+    EXPECT_EQ(r.code, 0) << c.program << ": " << r.err;
+    EXPECT_NE(r.out.find("arg 1: @R"), std::string::npos) << c.program << ": " << r.out;
+    const std::vector<std::string> ends = linesStarting(r.out, "handoff end:");
+    ASSERT_FALSE(ends.empty()) << c.program;
+    EXPECT_EQ(ends.back(), c.end) << c.program;
+    EXPECT_EQ(r.err.find(kept), std::string::npos) << c.program << ": " << r.err;
   }
 }
 

@@ -3,15 +3,15 @@
 //   draw                 draws each primitive in each write mode, then waits for Esc
 //   echo                 echoes keys and clicks on the screen until Esc
 //   launch [--program P] [--tail T] [--restart R] [--exit N]
-//                        sets launcher functions 5, 2 and 1, shows functions 6 and 4, and ends with N
+//                        sets launcher functions 5, 2 and 1, shows functions 6, 7 and 4, and ends with N
 //                        (default 128, the hand-off)
-//   restart-text         shows launcher functions 6 and 4
+//   restart-text         shows launcher functions 6, 7 and 4
 //   args                 prints its arguments
 //   memory               starts the memory manager as the graphical programs do, fills the conventional
 //                        pool and 256 KB more with 16 KB blocks, reads every block back, and prints the
 //                        pools, the blocks in the swap file, the swap file's host path and T:'s folder
 // Started with a first argument "@...", as the host restarts a program with its restart text, it shows
-// functions 6 and 4 and its arguments, and ends with 0.
+// functions 6, 7 and 4 and its arguments, and ends with 0.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +40,7 @@ void show(const std::string& line) {
 void showLauncherTexts() {
   auto restart = reinterpret_cast<const char*>(launcher::launcherCall(launcher::LauncherFunction::GetRestartText));
   show(std::string("restart text: ") + (restart ? restart : "(none)"));
+  show("handoff end: " + std::to_string(launcher::launcherCall(launcher::LauncherFunction::GetHandoffEnd)));
   auto record = reinterpret_cast<const std::uint8_t*>(launcher::launcherCall(launcher::LauncherFunction::GetLauncherRecord));
   if (!record) {
     show("launcher record: (none)");

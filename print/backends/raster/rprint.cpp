@@ -27,6 +27,7 @@
 #include "print/loop/page_loop.h"
 #include "print/ports/byte_sink.h"
 #include "print/raster/raster.h"
+#include "print/resources/prt_resources.h"
 #include "print/status/status_box.h"
 
 namespace {
@@ -116,6 +117,14 @@ int notEnoughMemory() {
     stuffShutdownKey();
   }
   return 1;
+}
+
+// The driver cannot print through graphics passes: the user is told why nothing is printed.
+void reportDriverWithoutPasses() {
+  const char* name = getDocDriverName();
+  const ResourceUse& message =
+      driverPointers().resolution.pins() == 0 ? prtres::kDcxOnlyDriver : prtres::kDriverPassesIncomplete;
+  prtShowErrorMessage(message.id, name != nullptr ? name : "");
 }
 
 int openDcx() {
@@ -260,7 +269,10 @@ int initRASTER() {
   state.rowBytes = (state.width + 7) / 8;
   state.rowsPerBand = rowsPerBand(state.width);
   if (!isDcx()) {
-    if (const int rc = setupPasses(state.width, state.rowsPerBand); rc != 0) return rc;
+    if (const int rc = setupPasses(state.width, state.rowsPerBand); rc != 0) {
+      if (rc == kPassBadDriver) reportDriverWithoutPasses();
+      return rc;
+    }
     setPassCalls(rasterPassCalls());
     setRegisteredLinePrinter(printRegisteredLine);
   }
