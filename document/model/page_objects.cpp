@@ -198,6 +198,15 @@ void freePageObject(int n) {
   freeObjectRecord(object);
 }
 
+void removePageObjectEntry(int n) {
+  if (n < 0 || n >= kMaxPageObjects) return;
+  ListAccess list;
+  if (!list) return;
+  for (int i = n; i < kMaxPageObjects - 1; ++i) list.put(i, list.at(i + 1));
+  list.put(kMaxPageObjects - 1, 0);
+  markModified();
+}
+
 int countofKARDOObject() {
   ListAccess list;
   if (!list) return 0;

@@ -51,7 +51,9 @@ bool hasAttachedData(std::uint8_t type);  // types 9 and 11
 // The list of the current page.
 int readKARDOPage(int n, int mode);  // mode 1: boxes to view units; 2: kept in twips
 void freePageObjects();
-void freePageObject(int n);
+void freePageObject(int n);  // the record and its data; the list entry stays (see removePageObjectEntry)
+// Takes entry n out of the list, the entries after it moving up one place; the object is not freed.
+void removePageObjectEntry(int n);
 int countofKARDOObject();
 Handle getPageObject(int n);
 int findPageObject(Handle object);

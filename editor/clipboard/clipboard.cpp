@@ -108,20 +108,6 @@ void centreObjectInView(Handle object) {
   setObjectBoxRaw(object, {left, top, left + w - 1, top + h - 1});
 }
 
-void removeListEntry(int index) {
-  const Handle list = getPageObjectList();
-  auto* w = list ? static_cast<std::uint8_t*>(globalLock(list)) : nullptr;
-  if (w == nullptr || index < 0 || index >= kMaxPageObjects) {
-    if (w) globalUnlock(list);
-    return;
-  }
-  for (int i = index; i < kMaxPageObjects - 1; ++i)
-    doc::putU16(w, 2 * static_cast<std::size_t>(i), doc::u16At(w, 2 * static_cast<std::size_t>(i + 1)));
-  doc::putU16(w, 2 * static_cast<std::size_t>(kMaxPageObjects - 1), 0);
-  globalUnlock(list);
-  markModified();
-}
-
 }  // namespace
 
 ClipboardState& clipboardState() { return gClip; }
@@ -365,7 +351,7 @@ int removeSelectedObject() {
   } else {
     freePageObject(ref.index);
   }
-  removeListEntry(ref.index);
+  removePageObjectEntry(ref.index);
   markPageModified();
   return result;
 }
@@ -393,10 +379,10 @@ void deleteSelectedObjects(int keep) {
     const int index = findPageObject(object);
     if (keep == 1) {
       setListAt(gClip.clipObjectList, i, object);
-      if (index >= 0) removeListEntry(index);
+      if (index >= 0) removePageObjectEntry(index);
     } else if (index >= 0) {
       freePageObject(index);
-      removeListEntry(index);
+      removePageObjectEntry(index);
     }
   }
   markPageModified();

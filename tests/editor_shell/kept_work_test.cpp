@@ -45,6 +45,30 @@ TEST(KeptWork, APageThatCannotBeWrittenStaysAsItIs) {
   EXPECT_GT(shot.countIn(kInk, 300, 330, 300, 340), 0) << "the rectangle's left edge is gone";
 }
 
+// File New with the head band and two columns (one page, then two), its layout sample shown and
+// taken away, text typed into a column: the sample leaves nothing behind in the page's list, so the page
+// is written whole for F4 and for Save, with its three frames and nothing else.
+TEST(KeptWork, TheLayoutSampleLeavesNothingBehindOnThePage) {
+  for (const char* pages : {"1", "2"}) {
+    Session s;
+    const bool twoPages = std::string(pages) == "2";
+    const auto r = s.run(menu('F', 'n') + "key Right\nkey Shift+Tab\nkey Shift+Tab\nidle 1\nkey Backspace\ntype \"" + pages +
+                             "\"\nkey Enter\nidle 3\nkey Esc\nidle 3\n" +
+                             "click 82 35\nidle 2\nclick 150 300\nidle 3\ntype \"Hello club\"\nidle 3\nclick 48 35\nidle 2\n" +
+                             (twoPages ? "key F4\nidle 5\ntextdump stepped.txt\nkey F3\nidle 5\n" : "") + saveAs("CLUB") +
+                             "textdump saved.txt\n" + kExit + "expect-exit 0\n");
+    ASSERT_EQ(r.code, 0) << pages << ": " << r.err;
+    if (twoPages) {
+      EXPECT_NE(s.text("stepped.txt").find("Page  2"), std::string::npos) << s.text("stepped.txt");
+    }
+    EXPECT_NE(s.text("saved.txt").find("CLUB.IKD"), std::string::npos) << s.text("saved.txt");
+    const std::string page = lyt::pageLines(s.dump("CLUB.IKD"));
+    EXPECT_EQ(lyt::count(page, "\n"), 3) << page;
+    EXPECT_EQ(lyt::count(page, "name=\"TEMPLATE RECTANGLE\""), 3) << page;
+    EXPECT_NE(s.dump("CLUB.IKD").find("paragraph \"Hello club\""), std::string::npos) << s.dump("CLUB.IKD");
+  }
+}
+
 // Save As refuses a name that does not fit DOS with a message that names it, and saves nothing under a
 // name cut from it; the name typed next is taken.
 TEST(KeptWork, SaveAsRefusesANameThatDoesNotFitDos) {

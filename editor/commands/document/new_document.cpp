@@ -323,6 +323,7 @@ void removeSample() {
   const int n = sample != kNoHandle ? findPageObject(sample) : -1;
   if (n < 0) return;
   freePageObject(n);
+  removePageObjectEntry(n);
   redrawPageView();
 }
 
