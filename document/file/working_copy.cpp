@@ -201,6 +201,20 @@ int rebuildWithCurrentPage(int n) {
   return 0;
 }
 
+// The working file copied to `path` (a new work file name, "" none) and taken as the working file; the
+// old one goes once the copy is whole, a partial copy at once.
+int moveWorkingFileTo(const std::string& path) {
+  DocumentState& state = documentState();
+  if (path.empty()) return 1;
+  if (const int rc = copyDocumentFile(state.workingPath, path.c_str()); rc != 0) {
+    dos::deleteFile(path);
+    return rc;
+  }
+  dos::deleteFile(state.workingPath);
+  putPath(state.workingPath, path);
+  return 0;
+}
+
 }  // namespace
 
 std::string makeWorkFileName(const char* docPath, int where) {
@@ -285,8 +299,11 @@ int openKARDODocument(const char* path, WorkingKind kind) {
       return 1;
   }
   docfile::DosFile file;
-  int rc = docfile::openDos(file, state.workingPath, dos::OpenMode::Read) ? 0 : 1;
-  if (rc == 0) rc = readDocHeader(file.handle, state.header);
+  if (!docfile::openDos(file, state.workingPath, dos::OpenMode::Read)) {
+    resetAfterFailedOpen(kind == WorkingKind::Copy);
+    return 1;
+  }
+  int rc = readDocHeader(file.handle, state.header);
   std::uint32_t length = 0;
   if (rc == 0 && !fileLength(file.handle, length)) rc = 1;
   if (rc == 0) {
@@ -297,8 +314,10 @@ int openKARDODocument(const char* path, WorkingKind kind) {
   if (rc == 0 && allocStyleTable() == 0) readStyleTable(file.handle, state.styleTable);
   if (rc == 0) rc = readStories(file.handle);
   file.close();
-  if (rc != 0) resetAfterFailedOpen(kind == WorkingKind::Copy);
-  return rc;
+  if (rc == 0) return 0;
+  resetAfterFailedOpen(kind == WorkingKind::Copy);
+  // What the file holds is at fault, not the memory: its header, its style table or a story record.
+  return rc == 3 || rc == 4 ? rc : kOpenDamaged;
 }
 
 int makeWorkingCopy() {
@@ -320,15 +339,7 @@ int makeWorkingCopy() {
 int moveWorkingFile() {
   DocumentState& state = documentState();
   if (driveOf(state.workingPath) == driveOf(state.titlePath)) return 0;
-  const std::string path = makeWorkFileName(state.titlePath, 0);
-  if (path.empty()) return 1;
-  if (const int rc = copyDocumentFile(state.workingPath, path.c_str()); rc != 0) {
-    dos::deleteFile(path);
-    return rc;
-  }
-  dos::deleteFile(state.workingPath);
-  putPath(state.workingPath, path);
-  return 0;
+  return moveWorkingFileTo(makeWorkFileName(state.titlePath, 0));
 }
 
 int writeCurrentPage() {
@@ -364,30 +375,31 @@ int commitDocument() {
     commitError = kCommitRenameFailed;
     return 1;
   }
+  const bool moved = driveOf(state.workingPath) != driveOf(state.titlePath);
   if (const int rc = moveWorkingFile(); rc != 0) {
     commitError = kCommitMoveFailed;
     return rc;
   }
+  // A commit that fails after the move takes the working file back to the temporary folder, so that no
+  // copy of the document stays beside the title file; when it cannot go back it stays where it is.
+  const auto failed = [&](int error, int rc) {
+    commitError = error;
+    if (moved) moveWorkingFileTo(makeWorkFileName(nullptr, 1));
+    return rc;
+  };
   showBusyStep();
   if (isPageModified()) {
-    if (const int rc = writeCurrentPage(); rc != 0) {
-      commitError = kCommitPageFailed;
-      return rc;
-    }
+    if (const int rc = writeCurrentPage(); rc != 0) return failed(kCommitPageFailed, rc);
   }
   showBusyStep();
   int rc = writeStories();
   if (rc == 0) rc = rewriteDocHeader();
-  if (rc != 0) {
-    commitError = kCommitStoriesFailed;
-    return rc;
-  }
+  if (rc != 0) return failed(kCommitStoriesFailed, rc);
   showBusyStep();
   // One rename puts the new file in the old one's place: the title file is whole at every moment.
   if (const dos::DosError e = dos::installUserFile(state.workingPath, state.titlePath); e != dos::kNoError) {
     const bool denied = e == dos::kAccessDenied || (e == dos::kFailOnCriticalError && dos::extendedError() == dos::kWriteProtected);
-    commitError = denied ? kCommitAccessDenied : kCommitRenameFailed;
-    return 1;
+    return failed(denied ? kCommitAccessDenied : kCommitRenameFailed, 1);
   }
   state.workingPath[0] = '\0';
   state.workingKind = WorkingKind::Copy;

@@ -29,9 +29,11 @@ inline constexpr int kCommitCopyFailed = 4101;     // making the new working cop
 std::string makeWorkFileName(const char* docPath, int where);
 
 // Opens `path` as kind 1 (in place), 2 (a new empty working file; path unused) or 3 (a working copy of
-// the file). 0, or: a DOS error code (kind 1, the file is not there), 1 (cannot create, open or read),
-// 3, 4, 5, 6, 7 (copyDocumentFile), 5 (a damaged story record). A failed open leaves an empty untitled
-// document with no working file.
+// the file). 0, or: a DOS error code (kind 1, the file is not there), 1 (cannot create), 1, 3, 4, 5, 6,
+// 7 (copyDocumentFile), 3 or 4 (no memory while reading), kOpenDamaged (the file's header, style table
+// or a story record cannot be read). A failed open leaves an empty untitled document with no working
+// file.
+inline constexpr int kOpenDamaged = 8;
 int openKARDODocument(const char* path, WorkingKind kind);
 
 // Copies a document file; with `convertOldHeader` an old 640-byte header becomes a current one on the

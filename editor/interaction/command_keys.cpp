@@ -98,8 +98,7 @@ void toggleLayerBit() {
 void goToPage(int n) {
   const int step = n - documentState().currentPage;
   if (step == 0) return;
-  stepPage(step);
-  showCurrentPage();
+  if (stepPage(step)) showCurrentPage();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "editor/commands/import/clip_art.h"
 #include "editor/commands/import/file_type.h"
 #include "editor/commands/import/raster_readers.h"
+#include "foundation/fileselect/file_selector.h"
 #include "foundation/resources/resource_use.h"
 
 namespace lytres {
@@ -43,6 +44,7 @@ inline constexpr ResourceUse kDocumentTooOld = stringResource(655);
 inline constexpr ResourceUse kNotADocument = stringResource(656);
 inline constexpr ResourceUse kDocumentUnreadable = stringResource(657);
 inline constexpr ResourceUse kWorkingCopyFailed = stringResource(658);
+inline constexpr ResourceUse kDocumentDamaged = stringResource(678);
 inline constexpr ResourceUse kPageUnreadable = stringResource(659);
 inline constexpr ResourceUse kDocumentDriverMissing = stringResource(661, "s");
 inline constexpr ResourceUse kIniDriverMissing = stringResource(663, "s");
@@ -86,7 +88,7 @@ inline constexpr ResourceUse kNoTextReachesFrame = dialogResource(1851, 5);
 inline constexpr ResourceUse kShellResources[] = {
     kSplitFrameDialog, kNoObjectSelected, kFrameInChain, kFrameHoldsOtherStory, kSeveralSelected,
     kNoMemoryToRead, kSaveLockFailed, kSaveWriteFailed, kFileExists,
-    kDocumentTooOld, kNotADocument, kDocumentUnreadable, kWorkingCopyFailed,
+    kDocumentTooOld, kNotADocument, kDocumentUnreadable, kWorkingCopyFailed, kDocumentDamaged,
     kPageUnreadable, kDocumentDriverMissing, kIniDriverMissing, kSaving,
     kNewDocumentFailed, kNoMoreStories, kNoRoomForPicture, kNoWorkingFile, kNewWorkingCopyFailed, kFileAccessDenied,
     kDiskFull, kPageWriteFailed, kNotAnObstacle, kRunAroundObstaclePrompt, kNoTextFrame, kOvertypeMode, kInsertMode,
@@ -251,6 +253,7 @@ inline constexpr ResourceGroup kGroups[] = {
     kOwnResources,        kShellResources,     kObjectResources,       kObjectCommandResources,       kTextCommandResources,
     kPageResources,       kPreferenceResources, kKerningResources,     kDocumentResources,  kTiffReaderResources,
     kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources, kHandoffResources,
+    kFileSelectorResources,
 };
 
 }  // namespace lytres

@@ -74,8 +74,9 @@ void setMenuItemMark(int menu, int item, int flag);
 void updateViewScaleChecks();
 int exitCommand();
 
-// Page stepping (menus.cpp).
-void stepPage(int step);
+// Page stepping (menus.cpp). stepPage is false when the page could not be written: the editor then
+// stays on it with its objects as they are, and showCurrentPage must not reload it.
+bool stepPage(int step);
 void showCurrentPage();
 int previousPageCommand();
 int nextPageCommand();

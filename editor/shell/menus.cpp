@@ -305,18 +305,19 @@ bool runMenuShortcut(int code) {
 
 int exitCommand() { return -1; }
 
-void stepPage(int step) {
+bool stepPage(int step) {
   endTextEditing();
   // An Undo kept from this page must never put its object onto another one.
   clearUndo();
   deselectAll();
   if (isPageModified() && writeCurrentPage() != 0) {
     showErrorMessage(lytres::kPageWriteFailed);
-    return;
+    return false;
   }
   freePageObjects();
   documentState().currentPage = static_cast<std::int16_t>(documentState().currentPage + step);
   if (getToolMode() == kToolText) restorePointerTool();
+  return true;
 }
 
 void showCurrentPage() {
@@ -331,8 +332,7 @@ int previousPageCommand() {
     beep();
     return 0;
   }
-  stepPage(-1);
-  showCurrentPage();
+  if (stepPage(-1)) showCurrentPage();
   return 0;
 }
 
@@ -341,8 +341,7 @@ int nextPageCommand() {
     beep();
     return 0;
   }
-  stepPage(1);
-  showCurrentPage();
+  if (stepPage(1)) showCurrentPage();
   return 0;
 }
 

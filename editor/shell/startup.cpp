@@ -161,20 +161,24 @@ void findNewestDocument() {
   copyBounded(gShell.newestDocumentName, sizeof gShell.newestDocumentName, best);
 }
 
+// The current folder of `drive` with its drive: "D:\WORK", or "D:\" for the root.
+std::string folderWithDrive(int drive) {
+  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + dos::currentFolder(drive);
+}
+
 // The start document made a complete path that opens; otherwise message 200 and no start document.
 void openCommandLineDocument() {
   if (gShell.resumeFlag || gShell.startDocument[0] == 0) return;
   std::string path = gShell.startDocument;
-  const char* documentFolder = gShell.folders[0];
   if (path.size() < 2 || path[1] != ':') {
-    if (documentFolder[0] != 0) {
-      std::string folder = documentFolder;
-      if (folder.back() != '\\') folder += '\\';
+    // A bare name is looked for in the document folder of IK.INI; with none set there, in the current folder.
+    if (!userIniText(kIniDocumentFolder, 64).empty()) {
+      std::string folder = gShell.folders[0];
+      if (!folder.empty() && folder.back() != '\\') folder += '\\';
       path = folder + path;
     }
   } else if (path.size() == 2 || path[2] != '\\') {
-    const int drive = (path[0] & ~0x20) - 'A';
-    std::string folder = dos::currentFolder(drive);  // "D:\WORK" or "D:\"
+    std::string folder = folderWithDrive((path[0] & ~0x20) - 'A');
     if (folder.size() > 3) folder += '\\';
     path = folder + path.substr(2);
   }
@@ -191,7 +195,7 @@ void openCommandLineDocument() {
   }
   dos::closeFile(file);
   if (path.size() < 2 || path[1] != ':') {
-    std::string folder = dos::currentFolder(dos::currentDrive());
+    std::string folder = folderWithDrive(dos::currentDrive());
     if (folder.back() != '\\') folder += '\\';
     path = folder + path;
   }

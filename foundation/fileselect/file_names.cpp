@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "foundation/fileselect/file_selector.h"
+#include "platform/dos/paths.h"
 
 namespace {
 constexpr std::size_t kNameCharacters = 12;
@@ -24,6 +25,15 @@ std::string makeFileName(std::string_view field, bool document, int kind) {
     name = name.substr(0, kBaseCharacters) + ".";
   }
   return name.substr(0, name.find('.') + 1) + (document ? "IKD" : "IKT");
+}
+
+bool typedNameFits(std::string_view field, int kind) {
+  std::string_view name = field.substr(0, std::min(field.find(' '), field.find('\0')));
+  if (name.empty() || name.front() == '.') return true;
+  if (kind != kSaveDocument) return dos::dosNameFits(name);
+  // A document's extension is the selector's own: the base before the last dot must fit on its own.
+  const std::string_view base = name.substr(0, name.rfind('.'));
+  return base.find('.') == std::string_view::npos && dos::dosNameFits(base);
 }
 
 void setPathExtension(std::string& path, std::string_view extension) {

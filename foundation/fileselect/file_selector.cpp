@@ -15,6 +15,8 @@
 #include "foundation/input/events.h"
 #include "foundation/input/regions.h"
 #include "foundation/listbox/list_box.h"
+#include "foundation/resources/format_text.h"
+#include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/services/program_services.h"
@@ -93,6 +95,7 @@ struct Selector {
   char fieldBuffer[kFieldCharacters + 3] = {};
   DialogItem field;
   int focus = 1;
+  bool refusedShown = true;  // the selector was drawn again after a refused name
   std::string result;
 
   int cellX(int column) const { return (column - 1) * cellWidth(); }
@@ -112,6 +115,19 @@ struct Selector {
     if (drawn) drawCellText(8, 19, fieldBuffer);
   }
   std::string madeName(int forKind) const { return makeFileName(fieldText(), document, forKind); }
+
+  // A typed name that is no DOS name is refused with a message that names it, and stays in the field to
+  // be mended: cut to fit, it could name another file. True when it was refused.
+  bool refusedName() {
+    if (typedNameFits(fieldText(), kind)) return false;
+    Handle handle = kNoHandle;
+    const char* text = getResourceString(kNameDoesNotFit.id, &handle);
+    const std::string message = fillFormat(text != nullptr ? text : "", "s", {typed()});
+    if (handle != kNoHandle) globalUnlockFree(handle);
+    refusedShown = showErrorOver(message);
+    focus = 1;
+    return true;
+  }
 
   // ---- scanning ----
   void writeList(Handle block, const std::vector<std::string>& entries) {
@@ -297,6 +313,7 @@ struct Selector {
       }
       return choose(entryName(files[static_cast<std::size_t>(fileBox.current - 1)]));
     }
+    if (refusedName()) return refusedShown ? kGoOn : kCancelled;
     const std::string name = madeName(kind);
     if (name.empty() || name[0] == '.') {
       invertRegion(regions, kOkRegion);
@@ -397,6 +414,7 @@ struct Selector {
       setField(pattern);
       return kGoOn;
     }
+    if (refusedName()) return refusedShown ? kGoOn : kCancelled;
     const std::string made = madeName(kind);
     if (!name.empty()) setField(made);
     if (key == kKeyEnter) return pressOk();
@@ -517,7 +535,10 @@ struct Selector {
         }
       }
       if (event.type != kEventButtonDown) continue;
-      if (!openMode && !typed().empty()) setField(madeName(kind));
+      if (!openMode && !typed().empty()) {
+        if (refusedName()) return refusedShown ? kGoOn : kCancelled;
+        setField(madeName(kind));
+      }
       const std::uint32_t point = packPoint(event.y, event.x);
       const auto onList = [&](const ListBox& box) {
         return hitRegion(box.rowRegions, point) > 0 || hitRegion(box.scrollBarRegions, point) > 0;
@@ -571,18 +592,44 @@ struct Selector {
     }
   }
 
-  void release() {
+  // Takes the selector off the screen: its regions freed and the screen under it put back.
+  void undraw() {
     for (ListBox* box : {&fileBox, &folderBox}) {
       if (box->rowRegions) freeRegionList(box->rowRegions);
       if (box->scrollBarRegions) freeRegionList(box->scrollBarRegions);
       box->rowRegions = box->scrollBarRegions = kNoHandle;
     }
     if (regions) freeRegionList(regions);
-    if (fileBlock) globalFree(fileBlock);
-    if (folderBlock) globalFree(folderBlock);
-    regions = fileBlock = folderBlock = kNoHandle;
+    regions = kNoHandle;
     if (drawn) restoreCellRect(5, 6);
     drawn = false;
+  }
+
+  void release() {
+    undraw();
+    if (fileBlock) globalFree(fileBlock);
+    if (folderBlock) globalFree(folderBlock);
+    fileBlock = folderBlock = kNoHandle;
+  }
+
+  // Saves the screen under the selector and draws it with its lists; false when no memory is left.
+  bool draw() {
+    regions = createRegionList(7);
+    if (regions == kNoHandle || saveCellRect(5, 6, 44, 22) != kSaveDone) return false;
+    drawn = true;
+    drawDialog();
+    showScan();
+    return true;
+  }
+
+  // An error box shown while the selector waits: the screen keeps one saved area, so the selector goes
+  // off the screen for the box and is drawn again as it was. False when it could not be drawn again.
+  bool showErrorOver(const std::string& text) {
+    waitButtonRelease();  // the release of a click that left the field is not an answer to the box
+    undraw();
+    beep();
+    showErrorBox(text.c_str());
+    return draw();
   }
 
   int run(const char* startIn, const char* name, char* nameOut) {
@@ -599,7 +646,6 @@ struct Selector {
     }
     startDrive = dos::currentDrive();
     oneDiskette = (bios::equipmentWord() & 0xC0) == 0;
-    regions = createRegionList(7);
     startFolder = startIn ? startIn : "";
     if (!startFolder.empty()) {
       if (startFolder.size() >= 2 && startFolder[1] == ':') enterDrive(static_cast<char>(std::toupper(startFolder[0])));
@@ -626,14 +672,11 @@ struct Selector {
     if (!driveFailed()) scanFolder();
     if (driveFailed()) {
       ending = kFailed;
-    } else if (saveCellRect(5, 6, 44, 22) != kSaveDone) {
+    } else if (!draw()) {
       release();
       programServices().reportInsufficientMemory();
       return kKeyEsc;
     } else {
-      drawn = true;
-      drawDialog();
-      showScan();
       focus = openMode && !files.empty() ? 2 : 1;
     }
     while (ending == kGoOn) ending = step();

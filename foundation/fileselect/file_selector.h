@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/resources/resource_use.h"
+
 inline constexpr int kSelectorPathSize = 80;  // the result buffer: at least this many bytes
 
 inline constexpr int kSaveDocument = 0;  // a document or template: .IKD or .IKT
@@ -31,6 +33,13 @@ void getSelectorFileSpec(char* out);
 // The name built from a field's text: up to 12 characters, stopping at a space, upper-cased. Kind 0 cuts
 // the base to 8 characters and gives it the extension IKD (Document) or IKT (Template).
 std::string makeFileName(std::string_view field, bool document, int kind);
+// False when the name typed in the field (up to a blank) is no DOS name as it stands, so that making a
+// file name of it would cut it into another file's name: for kind 0 its base before the last dot, for
+// other kinds the whole name. An empty name, or one that starts with a dot, is left to the caller.
+bool typedNameFits(std::string_view field, int kind);
+// The refusal of such a name, filled with the name typed.
+inline constexpr ResourceUse kNameDoesNotFit = stringResource(3301, "s");
+inline constexpr ResourceUse kFileSelectorResources[] = {kNameDoesNotFit};
 // Overwrites the three characters after the last "." with `extension`; with "PCX" the path ends there.
 // A path without "." is left as it is. The path never loses its end: a short tail is extended.
 void setPathExtension(std::string& path, std::string_view extension);

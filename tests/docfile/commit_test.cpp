@@ -31,6 +31,13 @@ void openAndEdit() {
   ASSERT_EQ(addPageObject(ellipse), 0);
 }
 
+// Working files in the title file's folder C:\ (the temporary folder T: is its TMP subfolder).
+int workingFilesIn(const std::string& folder) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) n += e.path().extension() == ".$$$";
+  return n;
+}
+
 class CommitFailure : public DocFileTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CommitFailure, LeavesTheOldOrTheNewDocumentWhole) {
@@ -58,6 +65,7 @@ TEST_P(CommitFailure, LeavesTheOldOrTheNewDocumentWhole) {
       EXPECT_GE(getCommitError(), kCommitMoveFailed);
       if (getCommitError() != kCommitCopyFailed) {
         EXPECT_EQ(workingFiles(), 1) << "after " << after;
+        EXPECT_EQ(workingFilesIn(folder), 0) << "after " << after << ", commit error " << getCommitError();
         // Nothing was lost: the same commit succeeds once the failure is gone.
         EXPECT_EQ(commitDocument(), 0) << "after " << after;
         EXPECT_EQ(readHost(host("DOC.IKD")), committed);
@@ -73,6 +81,21 @@ TEST_P(CommitFailure, LeavesTheOldOrTheNewDocumentWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, CommitFailure, ::testing::Values(EIO, ENOSPC, EACCES));
+
+// A commit whose rename fails (the title names a folder) takes the working file back to the temporary
+// folder: no copy of the document stays beside the title, and the same edits commit under another name.
+TEST_F(DocFileTest, AFailedRenameLeavesNoCopyBesideTheTitle) {
+  build(fixture("newsletter.txt"), "DOC.IKD");
+  std::filesystem::create_directory(host("X.IKD"));
+  openAndEdit();
+  std::strcpy(documentState().titlePath, "C:\\X.IKD");
+  EXPECT_EQ(commitDocument(), 1);
+  EXPECT_EQ(workingFilesIn(folder), 0);
+  EXPECT_EQ(std::string(documentState().workingPath).rfind("T:\\", 0), 0u) << documentState().workingPath;
+  std::strcpy(documentState().titlePath, "C:\\Y.IKD");
+  ASSERT_EQ(commitDocument(), 0);
+  EXPECT_NE(dump("Y.IKD").find("ellipse"), std::string::npos) << dump("Y.IKD");
+}
 
 TEST_F(DocFileTest, CommitCodesOfAReadOnlyTitleAndANewDocument) {
   const std::string old = build(fixture("letter-template.txt"), "LETTER.IKT");

@@ -21,7 +21,6 @@ std::string lines(const std::string& dump) {
 
 TEST(ChoosePrinter, AnotherDriverRecomposesTheFramesAndIsSaved) {
   Session s;
-  s.ownSettings();
   hosttest::writeFile(s.work.path / "doc.txt",
                       "document driver=\"POSTSCRP.PRD\"\npage\n  frame 1 box=1440,1440,6000,14399\nstory 1 frames=1\n"
                       "  paragraph \"The quick brown fox jumps over the lazy dog, and the lines of this paragraph "

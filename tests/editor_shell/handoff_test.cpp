@@ -16,11 +16,9 @@ namespace fs = std::filesystem;
 using lyt::Session;
 using lyt::kExit;
 
-// A session with a program folder of its own whose IK.INI is a real copy (the print command saves it)
-// and T: in a folder of the test's.
+// A session with T: in a folder of the test's.
 struct HandoffSession : Session {
   HandoffSession() {
-    ownSettings();
     fs::create_directory(work.path / "tmp");
     hostOptions = {"--drive", "T=" + (work.path / "tmp").string()};
   }

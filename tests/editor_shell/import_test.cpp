@@ -201,6 +201,43 @@ TEST(ImportText, IntoASelectedFrameOfAStory) {
   }
 }
 
+// Import Text replacing a frame's story: the old text goes only once the new one is whole. A
+// WordPerfect file whose text would start past its end fails in the filter and leaves the story as it
+// was; a plain text takes its place.
+TEST(ImportText, ReplacingKeepsTheOldTextUntilTheNewOneIsWhole) {
+  struct Case {
+    const char* file;
+    std::string content;
+    bool fails;
+    const char* story;  // the saved story's paragraphs
+  } cases[] = {
+      {"W.DOC", bytes({0xFF, 'W', 'P', 'C', 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "text", true,
+       "  paragraph \"Caption.\"\n"},
+      {"A.TXT", "Hello world.\r\n", false, "  paragraph \"Hello world.\"\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  paragraph \"Caption.\"\n"), 0);
+    hosttest::writeFile(s.work.path / c.file, c.content);
+    // The pointer tool selects the frame; in the question, Shift+Tab and Down choose "replaces", Tab
+    // goes back to OK.
+    const auto r = s.run("click 48 35\nidle 2\nclick 300 200\nidle 3\nalt\nkey F\nidle 5\nkey t\nidle 5\ntype \"" +
+                             std::string(1, c.file[0]) + "\"\nkey Enter\nidle 5\nkey Shift+Tab\nidle 2\nkey Down\nidle 2\n" +
+                             "key Tab\nidle 2\nkey Enter\nidle 5\ntextdump after.txt\n" + (c.fails ? "key Enter\nidle 3\n" : "") +
+                             lyt::kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
+    EXPECT_EQ(s.text("after.txt").find("cannot be read") != std::string::npos, c.fails) << s.text("after.txt");
+    const std::string dump = s.dump();
+    const std::size_t story = dump.find("story 1 frames=1");
+    ASSERT_NE(story, std::string::npos) << dump;
+    std::string paragraphs;
+    for (std::size_t at = dump.find("  paragraph", story); at != std::string::npos; at = dump.find("  paragraph", at + 1))
+      paragraphs += dump.substr(at, dump.find('\n', at) + 1 - at);
+    EXPECT_EQ(paragraphs, c.story) << c.file << ":\n" << dump;
+  }
+}
+
 // Open Template asks for the text of each placeholder frame through Import Text, which fills it.
 TEST(ImportText, OpenTemplateFillsItsPlaceholders) {
   Session s;

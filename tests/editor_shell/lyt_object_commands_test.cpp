@@ -152,7 +152,6 @@ TEST(LytObjectCommands, FillPatternTakesIkPatsBytesAndRefusesLines) {
 // steps back to the file's second; the second box, also on pattern 3, still finds it in the table.
 TEST(LytObjectCommands, AShortPatternFileReplacesOnlyThePatternsItHolds) {
   Session s;
-  s.copyProgramFolder();
   hosttest::writeFile(s.program / "TWO.PAT", std::string("\x11\x22\x33\x44\x55\x66\x77\x88\x01\x02\x03\x04\x05\x06\x07\x08", 16));
   build(s, "  rectangle box=1440,1440,4320,2880 pattern=55AA55AA55AA55AA\n"
            "  rectangle box=1440,3600,4320,5040 pattern=55AA55AA55AA55AA\n");

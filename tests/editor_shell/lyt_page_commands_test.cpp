@@ -197,7 +197,6 @@ TEST(LytPageCommands, DeletePageTwoLeavesTwoPagesAndAChainWithoutItsFrame) {
 // string as well shows that conversion as it stands, and nothing is read for it.
 TEST(LytPageCommands, TheDeleteQuestionFillsOnlyItsNumber) {
   Session s;
-  s.copyProgramFolder();
   std::string source = hosttest::readFile(std::string(IK_SOURCE_DIR) + "/data/resources/IK.RES.txt");
   const std::string question = "string 1362 \"Delete page %d and everything on it?\"";
   const std::size_t at = source.find(question);
@@ -321,10 +320,6 @@ TEST(LytPreferences, GridSizesBelowATenthOfAnInchOrAsLargeAsThePageAreRefused) {
 
 TEST(LytPreferences, ColoursAreKeptInIkIniAcrossARestartAndRefusedOnMonochrome) {
   Session s;
-  s.copyProgramFolder();
-  // IK.INI is written in place: a copy of its own, not a link to the build's.
-  std::filesystem::remove(s.program / "IK.INI");
-  std::filesystem::copy_file(hosttest::programDir() + "/IK.INI", s.program / "IK.INI");
   // Colour 4 (red) of the first row: menus and dialog titles; OK.
   auto r = s.run("idle 3\n" + menu('n', 'c') + "textdump colours.txt\nclick 300 168\nidle 2\nkey Enter\nidle 3\n" +
                  "shot red.png\n" + kExit + "expect-exit 0\n");

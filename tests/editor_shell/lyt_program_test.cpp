@@ -84,7 +84,6 @@ TEST(LytProgram, EachMissingStartUpFileIsReportedAndEndsWithFour) {
   };
   for (const Case& c : cases) {
     Session s;
-    s.copyProgramFolder();
     for (const char* name : c.removed) std::filesystem::remove(s.program / name);
     s.hostOptions = {"--display", c.display};
     const auto r = s.run("idle 2\ntextdump box.txt\nkey Enter\nexpect-exit 4\n");
@@ -273,6 +272,8 @@ TEST(LytProgram, PageAndOptionsItemsTakeEffect) {
 
 namespace {
 
+constexpr std::size_t kIniDocumentFolderAt = 236;  // IK.INI's document folder, 64 bytes
+
 // The start document of the command line: a name completed from the document folder (C:\ in the shipped
 // IK.INI), ".IKD" tried after a name without one, "+" the newest document, a host path taken to its
 // drive (a folder outside every drive, its name with a space, mapped to a drive of its own); a name that
@@ -287,6 +288,7 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
       {"+", "NEWER.IKD", false},
       {"HOST", "C:\\DOC.IKD", false},  // the session folder's own path to DOC.IKD
       {"OUTSIDE", "D:\\DOC.IKD", false},  // a folder no drive holds, with a space in its name
+      {"F:DOC", "F:\\DOC.IKD", false},  // a drive with no folder: its current folder, the root
       {"REPORT.TXT", "UNTITLED.IKD", true},
       {"LONG", "UNTITLED.IKD", true},  // a host name that is no DOS name is not cut into another
   };
@@ -300,6 +302,9 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
     const std::filesystem::path outside = s.work.path.parent_path() / (s.work.path.filename().string() + " outside");
     std::filesystem::create_directory(outside);
     std::filesystem::copy_file(s.work.path / "DOC.IKD", outside / "DOC.IKD", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directory(s.work.path / "f");
+    std::filesystem::copy_file(s.work.path / "DOC.IKD", s.work.path / "f" / "DOC.IKD");
+    s.hostOptions = {"--drive", "F=" + (s.work.path / "f").string()};
     const std::string name = c.argument;
     const std::string argument = name == "HOST"      ? (s.work.path / "DOC.IKD").string()
                                  : name == "LONG"    ? (s.work.path / "Long Document Name.IKD").string()
@@ -313,6 +318,19 @@ TEST(LytProgram, TheCommandLineNamesTheStartDocument) {
     EXPECT_NE(title.substr(0, title.find('\n')).find(c.title), std::string::npos) << c.argument << ":\n" << title;
     EXPECT_EQ(s.text("start.txt").find("The document cannot be opened") != std::string::npos, c.refused) << c.argument;
     std::filesystem::remove_all(outside);
+  }
+  // With no document folder in IK.INI a bare name is looked for in the current folder (C:), not in the
+  // program folder.
+  {
+    Session s;
+    buildDocument(s, "DOC.IKD", 1);
+    std::string ini = hosttest::readFile(s.program / "IK.INI");
+    ini.replace(kIniDocumentFolderAt, 64, 64, '\0');
+    std::filesystem::remove(s.program / "IK.INI");
+    hosttest::writeFile(s.program / "IK.INI", ini);
+    const auto r = s.run("idle 3\ntextdump title.txt\n" + kExit + "expect-exit 0\n", {"DOC"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(s.text("title.txt").find("C:\\DOC.IKD"), std::string::npos) << s.text("title.txt");
   }
   // Beside "@" (a resume record's path) a document name is not taken: the two paths stay apart.
   Session s;
@@ -506,7 +524,7 @@ TEST(LytProgram, NoUntitledDocumentEndsWithOne) {
 namespace {
 
 // File Open refuses a file that is no document (a text named .IKD, a truncated document) with its
-// message, and the editor goes on with a document of its own.
+// message, and the editor goes on with an untitled document of its own that types and saves.
 TEST(LytProgram, OpenRefusesWhatIsNoDocument) {
   Session s;
   buildDocument(s, "DOC.IKD", 2);
@@ -515,13 +533,15 @@ TEST(LytProgram, OpenRefusesWhatIsNoDocument) {
   // The selector lists CUT.IKD, DOC.IKD, TEXT.IKD with the first one highlighted.
   const auto r = s.run(menu('F', 'o') + "key Down\nkey Down\nkey Enter\nidle 5\ntextdump text.txt\nkey Enter\nidle 3\n" +
                        menu('F', 'o') + "key Enter\nidle 5\ntextdump cut.txt\nkey Enter\nidle 5\n" +
-                       "textdump after.txt\n" + kExit + "expect-exit 0\n");
+                       "textdump after.txt\ntype \"After the damage\"\nidle 2\n" + saveAs("KEPT") + kExit +
+                       "expect-exit 0\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("text.txt").find("This file is not an Inkstead document or template."), std::string::npos)
       << s.text("text.txt");
-  EXPECT_NE(s.text("cut.txt").find("The working copy of the document cannot be made."), std::string::npos)
+  EXPECT_NE(s.text("cut.txt").find("The document is damaged: it cannot be opened."), std::string::npos)
       << s.text("cut.txt");
   EXPECT_NE(s.text("after.txt").find("UNTITLED.IKD"), std::string::npos) << s.text("after.txt");
+  EXPECT_NE(s.dump("KEPT.IKD").find("paragraph \"After the damage\""), std::string::npos) << s.dump("KEPT.IKD");
 }
 
 }  // namespace

@@ -53,31 +53,28 @@ inline std::string pageLines(const std::string& dump) {
   return out;
 }
 
+// The settings the build ships (data/ini): the program folder's IK.INI is the user's and may differ.
+inline std::string shippedSettings() { return std::string(IK_SETTINGS_DIR) + "/IK.INI"; }
+
+// A program folder made in `folder`: every file of the build's hard-linked, so that a test may remove or
+// replace one, and IK.INI a real copy of the shipped settings, which the commands save in place.
+inline fs::path programFolderIn(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(hosttest::programDir())) {
+    if (!entry.is_regular_file() || entry.path().filename() == "IK.INI") continue;
+    std::error_code ec;
+    fs::create_hard_link(entry.path(), folder / entry.path().filename(), ec);
+    if (ec) fs::copy_file(entry.path(), folder / entry.path().filename());
+  }
+  fs::copy_file(shippedSettings(), folder / "IK.INI");
+  return folder;
+}
+
 struct Session {
   hosttest::TempFolder work;
-  fs::path program = hosttest::programDir();  // the program folder the host runs from
+  hosttest::TempFolder programCopy;
+  fs::path program = programFolderIn(programCopy.path);  // the program folder the host runs from
   std::vector<std::string> environment;
   std::vector<std::string> hostOptions;
-
-  // A program folder of its own: every file of the build's, hard-linked, so that one can be removed.
-  void copyProgramFolder() {
-    const fs::path copy = work.path / "program";
-    fs::create_directory(copy);
-    for (const auto& entry : fs::directory_iterator(program)) {
-      if (!entry.is_regular_file()) continue;
-      std::error_code ec;
-      fs::create_hard_link(entry.path(), copy / entry.path().filename(), ec);
-      if (ec) fs::copy_file(entry.path(), copy / entry.path().filename());
-    }
-    program = copy;
-  }
-
-  // A program folder of its own whose IK.INI is a real copy, for the commands that save it.
-  void ownSettings() {
-    copyProgramFolder();
-    fs::remove(program / "IK.INI");
-    fs::copy_file(hosttest::programDir() + "/IK.INI", program / "IK.INI");
-  }
 
   hosttest::Result run(const std::string& script, std::vector<std::string> arguments = {}) {
     hosttest::writeFile(work.path / "script.txt", script);
@@ -132,7 +129,7 @@ struct Session {
     job.folder = work.path;
     if (const int code = job().code; code != 0) return code;
     hosttest::Run manager;
-    manager.program = hosttest::programDir() + "/IK.PRT";
+    manager.program = (program / "IK.PRT").string();
     manager.arguments = {"JOB.T$$"};
     manager.folder = work.path;
     return manager().code;

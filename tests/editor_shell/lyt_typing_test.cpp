@@ -9,14 +9,13 @@
 namespace {
 
 using lyt::kExit;
+using lyt::saveAs;
 using lyt::Session;
 
 // The text tool (toolbox cell 2), then a click at (x, y).
 std::string textToolClick(int x, int y) {
   return "click 82 35\nidle 2\nclick " + std::to_string(x) + " " + std::to_string(y) + "\nidle 3\n";
 }
-
-std::string saveAs(const std::string& name) { return "key F10\nidle 5\ntype \"" + name + "\"\nkey Enter\nidle 5\n"; }
 
 std::string storyOf(const std::string& dumped) {
   const auto at = dumped.find("story 1");

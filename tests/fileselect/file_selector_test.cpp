@@ -4,6 +4,7 @@
 #include "tests/support/ui_machine.h"
 #include "foundation/critical/critical_error.h"
 #include "foundation/fileselect/file_selector.h"
+#include "foundation/resources/resource_file.h"
 
 namespace {
 
@@ -20,12 +21,15 @@ class FileSelectorTest : public UiMachineTest {
     std::ofstream(d + "/X.TXT") << "x";
     ASSERT_TRUE(dos::setCurrentDrive(kC));
     installCriticalErrorHandler();
+    // The editor's resources, for the selector's own message.
+    ASSERT_EQ(loadResourceIndex("IK.RES"), 0);
     ProgramServices services;
     services.selectStartDrive = [] { dos::setCurrentDrive(kC); };
     services.restoreStartFolder = [] { dos::setCurrentFolder("C:\\DOCS"); };
     setProgramServices(services);
   }
   void TearDown() override {
+    freeResourceIndex();
     dos::setCriticalErrorHandler(nullptr);
     UiMachineTest::TearDown();
   }
@@ -137,6 +141,8 @@ TEST_F(FileSelectorTest, CancelPutsTheCallersDriveAndFolderBack) {
 }
 
 TEST_F(FileSelectorTest, MakesNamesForSaving) {
+  std::string clearField;
+  for (int i = 0; i < 20; ++i) clearField += "key Del\n";
   struct Case {
     const char* name;
     int kind;
@@ -145,9 +151,15 @@ TEST_F(FileSelectorTest, MakesNamesForSaving) {
   };
   const Case cases[] = {
       {"a plain name becomes a document", kSaveDocument, "type \"LETTER      \"\nkey Enter", "C:\\DOCS\\LETTER.IKD"},
-      {"a long name with Template chosen", kSaveDocument,
-       "type \"MYLONGNAME.TXT\"\nclick " + kTemplateChoice + "\nexpect-text 8 \"MYLONGNA.IKT\"\nkey Enter\nkey Enter",
-       "C:\\DOCS\\MYLONGNA.IKT"},
+      {"a name with Template chosen", kSaveDocument,
+       "type \"MYNAME.TXT\"\nclick " + kTemplateChoice + "\nexpect-text 8 \"MYNAME.IKT\"\nkey Enter\nkey Enter",
+       "C:\\DOCS\\MYNAME.IKT"},
+      // Cut to eight characters it could name another file: refused, it stays in the field to be mended.
+      {"a long name is refused by Enter and by a click", kSaveDocument,
+       "type \"MYLONGNAME.TXT\"\nkey Enter\nexpect-text 12 \"MYLONGNAME.TXT: not a DOS name\"\nkey Enter\n"
+       "click " + kTemplateChoice + "\nexpect-text 12 \"MYLONGNAME.TXT: not a DOS name\"\nkey Enter\n" + clearField +
+       "type \"SHORT\"\nkey Enter",
+       "C:\\DOCS\\SHORT.IKD"},
       {"a folder name enters it and keeps the name", kSaveDocument, "type \"SUB         \"\nkey Enter\nkey Enter",
        "C:\\DOCS\\SUB\\UNTITLED.IKD"},
       {"any file keeps the name as typed", kSaveAnyFile, "type \"PRINT.PRN   \"\nkey Enter", "C:\\DOCS\\PRINT.PRN"},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/fonts/scalable_fonts.h"
+#include "foundation/fileselect/file_selector.h"
 #include "foundation/resources/resource_use.h"
 #include "textart/attributes/attribute_resources.h"
 #include "textart/edit/edit_resources.h"
@@ -37,7 +38,7 @@ inline constexpr ResourceUse kOwnResources[] = {
 
 inline constexpr ResourceGroup kGroups[] = {kOwnResources, kEditResources, attrres::kAttributeResources,
                                             kShapeTableResources, kIkiFileResources, kLayoutResources,
-                                            kFontLayerResources};
+                                            kFontLayerResources, kFileSelectorResources};
 
 }  // namespace qvpres
 

@@ -236,8 +236,11 @@ int openDocumentFile(const char* path) {
   }
   deleteWorkingFile();
   if (const int result = openKARDODocument(path, WorkingKind::Copy); result != 0) {
-    showErrorMessage(result == 5 ? lytres::kNotADocument : lytres::kWorkingCopyFailed);
-    if (result >= 5 && result <= 7) resetToNewDocument();
+    showErrorMessage(result == 5              ? lytres::kNotADocument
+                     : result == kOpenDamaged ? lytres::kDocumentDamaged
+                                              : lytres::kWorkingCopyFailed);
+    // Whatever failed, the editor goes on with a document that works: a fresh untitled one.
+    resetToNewDocument();
     return 4;
   }
   const bool isTemplate = endsWithIgnoringCase(path, "IKT");

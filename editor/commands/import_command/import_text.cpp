@@ -243,6 +243,43 @@ bool resetStory(std::uint16_t story) {
   return r != nullptr;
 }
 
+// Story `into` takes the text and runs of story `from`, which is freed with the old text: true, or
+// false when the run table could not grow (both stories stay as they were).
+bool takeStoryContents(std::uint16_t from, std::uint16_t into) {
+  const Handle source = getStoryRecord(from), dest = getStoryRecord(into);
+  const auto* f = source != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(source)) : nullptr;
+  if (f == nullptr) return false;
+  const std::uint16_t runs = doc::u16At(f, kStoryRunCount);
+  globalUnlock(source);
+  const auto* d = dest != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(dest)) : nullptr;
+  if (d == nullptr) return false;
+  const bool grow = doc::u16At(d, kStoryRunCapacity) < runs;
+  globalUnlock(dest);
+  if (grow && growStoryRuns(dest, runs) != 1) return false;
+  auto* fromRecord = static_cast<std::uint8_t*>(globalLock(source));
+  auto* intoRecord = fromRecord != nullptr ? static_cast<std::uint8_t*>(globalLock(dest)) : nullptr;
+  if (intoRecord == nullptr) {
+    if (fromRecord != nullptr) globalUnlock(source);
+    return false;
+  }
+  std::memcpy(intoRecord + storyRunOffset(0), fromRecord + storyRunOffset(0), kRunSize * runs);
+  doc::putU16(intoRecord, kStoryRunCount, runs);
+  // The text blocks change places, so that freeing `from` frees the old text.
+  for (const std::size_t field : {kStoryText, kStoryLength, kStoryCapacity}) {
+    std::uint8_t kept[4];
+    const std::size_t size = field == kStoryText ? 2 : 4;
+    std::memcpy(kept, intoRecord + field, size);
+    std::memcpy(intoRecord + field, fromRecord + field, size);
+    std::memcpy(fromRecord + field, kept, size);
+  }
+  const std::uint16_t first = doc::u16At(intoRecord, kStoryFirstFrame);
+  globalUnlock(dest);
+  globalUnlock(source);
+  freeStory(from);
+  invalidateFrameChain(first);
+  return true;
+}
+
 int runTextFilter(const char* path, Handle story, int type) {
   operationStatus = kStatusNone;
   const TextFilter filter = textFilterFor(type);
@@ -339,16 +376,31 @@ int runImportTextDialog() {
       setFrameStory(frame, story);
     }
   }
+  // A story that already shows text is replaced only once the new text is whole: the filter fills a
+  // story of its own, which then gives the old one its text and runs.
+  const std::uint16_t replaced = newStory ? 0 : story;
+  if (replaced != 0 && (story = createStory(20, 0, 0)) == 0) {
+    showErrorMessage(lytres::kNoMemoryToRead);
+    return 0;
+  }
   if (!resetStory(story)) {
-    if (appendTo != 0) freeStory(story);
+    if (appendTo != 0 || replaced != 0) freeStory(story);
     showErrorMessage(lytres::kNoMemoryToRead);
     return 0;
   }
   if (runTextFilter(path, getStoryRecord(story), type) != 0) {
     showErrorMessage(operationStatus == kStatusOutOfMemory ? lytres::kNoMemoryToRead : lytres::kPageUnreadable);
     if (newFrame) setObjectFrame(object, 0);
-    if (newFrame || appendTo != 0) freeStory(story);
+    if (newFrame || appendTo != 0 || replaced != 0) freeStory(story);
     return 0;
+  }
+  if (replaced != 0) {
+    if (!takeStoryContents(story, replaced)) {
+      freeStory(story);
+      showErrorMessage(lytres::kNoMemoryToRead);
+      return 0;
+    }
+    story = replaced;
   }
   if (appendTo != 0) {
     bool joined = false;

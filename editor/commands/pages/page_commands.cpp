@@ -125,8 +125,7 @@ int runGoToPageDialog() {
     return 0;
   }
   if (typed.page != state.currentPage) {
-    stepPage(typed.page - state.currentPage);
-    showCurrentPage();
+    if (stepPage(typed.page - state.currentPage)) showCurrentPage();
   }
   return 0;
 }
