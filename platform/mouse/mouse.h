@@ -45,7 +45,9 @@ ResetResult resetDriver();
 void showPointer();
 void hidePointer();
 
-// Function 3.
+// Function 3. The driver keeps every button change the host has made since the last call: each call reports
+// the oldest one not yet reported, with the position it was made at, so a press and release that both come
+// between two calls are still seen as two states; with none owed, the buttons and the pointer as they are.
 PointerState pointerState();
 
 // Function 4.
