@@ -39,7 +39,6 @@ struct LoopState {
   EventRecord currentEvent;
   int idleCountdown = kIdleSteps;
   int menuIndex = 1;
-  std::uint32_t lastEventTicks = 0;
 };
 LoopState gLoop;
 
@@ -232,7 +231,8 @@ void idleWork() {
     std::uint32_t now = 0;
     getTicks(&now);
     blinkTextCursor(now);
-    if (renderOwed() && !hasTextSelection() && now - gLoop.lastEventTicks > 32) rerenderEditedFrame();
+    // A redraw that a key cut short is finished as soon as no input waits; it still yields to the next key.
+    if (renderOwed() && !hasTextSelection()) rerenderEditedFrame();
     return;
   }
   if (--gLoop.idleCountdown > 0) return;
@@ -255,7 +255,6 @@ void runOnePass() {
     if (!getEvent(&gLoop.currentEvent)) return;
   }
   gLoop.idleCountdown = kIdleSteps;  // 4096 empty polls in a row make one idle step
-  getTicks(&gLoop.lastEventTicks);
   const EventRecord event = gLoop.currentEvent;
   switch (event.type) {
     case kEventKey: keyEvent(event); break;

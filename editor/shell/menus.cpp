@@ -320,7 +320,7 @@ void stepPage(int step) {
 }
 
 void showCurrentPage() {
-  resetScrollOrigin();
+  scrollToPageTop();
   reloadCurrentPage();
   redrawPageView();
   drawPageIndicator();
@@ -361,7 +361,7 @@ int newPageCommand() {
   editorState().selectedObject = 0;
   if (runNewPageDialog(2) == 27) return 0;
   markModified();
-  resetScrollOrigin();
+  scrollToPageTop();
   redrawPageView();
   drawPageIndicator();
   return 0;

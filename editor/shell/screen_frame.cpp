@@ -98,6 +98,7 @@ void installScreenServices(ProgramServices& services) {
   view.setPageMenuMark = [](int item, int marked) { setMenuItemMark(kPageMenu, item, marked); };
   view.hideEditMarks = hideTextCursor;
   view.restoreEditMarks = showTextCursor;
+  view.cursorScreenPos = textCursorScreenPos;
   view.clearUndo = clearUndo;
   view.clipboardObject = [] { return clipboardState().clipObject; };
   view.clipboardList = clipboardListHandles;

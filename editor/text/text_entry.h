@@ -117,6 +117,8 @@ TextPlace locateTextOffset(const std::uint8_t* story, const std::uint8_t* frame,
 // The story offset before which a click at screen point (x, y) places the cursor in the edited frame.
 std::int32_t offsetFromPoint(int x, int y);
 void updateCursorScreenPos();
+// The cursor's screen position worked out again for the view as it is now; false when no frame is edited.
+bool textCursorScreenPos(int* x, int* y);
 void toggleTextCursor(int flag);
 void blinkTextCursor(std::uint32_t now);
 void hideTextCursor();

@@ -1,0 +1,89 @@
+// What IK.LYT shows while it is used: after page steps, zooms and typing the page view shows what a full
+// redraw of the same page shows, and the text being typed stays in sight. Headless, through the machine
+// host, judged on screenshots.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/editor_shell/lyt_session.h"
+
+namespace {
+
+using lyt::Screen;
+using lyt::Session;
+
+// The page view of the default screen: inside the rulers, the toolbox band and the scroll bars.
+constexpr int kViewLeft = 17, kViewTop = 69, kViewRight = 623, kViewBottom = 447;
+
+const std::string kTextTool = "click 82 35\nidle 2\n";
+
+// The pixels that differ between two screens in the box from (x1, y1) to (x2, y2).
+int differing(const Screen& a, const Screen& b, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+int blackInView(const Screen& s) { return s.countIn(0x000000, kViewLeft, kViewTop, kViewRight, kViewBottom); }
+
+// A document opened on a letter page wider than the view shows it from a little right of its left edge;
+// the next page and the way back show the page where it was, as a full redraw of the same scroll would.
+TEST(LytScreen, APageStepKeepsThePageWhereItWas) {
+  Session s;
+  ASSERT_EQ(s.ikdoc({"build", std::string(IK_SOURCE_DIR) + "/tests/fixtures/documents/newsletter.txt",
+                     "NEWS.IKD"}),
+            0);
+  const auto r = s.run("idle 5\nmove 630 460\nidle 2\nshot before.png\nkey F4\nidle 5\nkey F3\nidle 5\nshot after.png\n" +
+                           lyt::kSaveAndExit,
+                       {"NEWS.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen before = lyt::readScreen(s.work.path / "before.png");
+  const Screen after = lyt::readScreen(s.work.path / "after.png");
+  ASSERT_EQ(before.width, 640);
+  ASSERT_EQ(after.width, 640);
+  EXPECT_EQ(differing(before, after, 0, kViewTop - 16, kViewRight, kViewBottom), 0);
+}
+
+// A frame far down the page at its right: zooming while typing in it keeps its text in the view.
+TEST(LytScreen, ZoomWhileTypingKeepsTheTextInSight) {
+  Session s;
+  ASSERT_EQ(s.build("page\n  frame 1 box=5760,8640,10799,12959\nstory 1 frames=1\n  run at=0 size=10\n"
+                    "  paragraph \"A frame far down the page, at its right, out of sight of the page's top left.\"\n"),
+            0);
+  const auto r = s.run("idle 5\nkey PgDn\nidle 5\n" + kTextTool + "click 400 227\nidle 3\ntype \"x\"\nidle 3\n" +
+                           "key Shift+F2\nidle 5\nmove 630 460\nidle 2\nshot in.png\nkey F2\nidle 5\nshot actual.png\n" +
+                           "key F2\nidle 5\nshot out.png\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* shot : {"in.png", "actual.png", "out.png"}) {
+    const Screen screen = lyt::readScreen(s.work.path / shot);
+    ASSERT_EQ(screen.width, 640) << shot;
+    EXPECT_GT(blackInView(screen), 150) << shot;
+  }
+}
+
+// Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
+// are drawn cuts the drawing short, and they are finished as soon as no key waits: the lines below the
+// typed one then look as a full redraw of the page draws them.
+TEST(LytScreen, LinesCutShortByTypingAreFinishedOnceNoKeyWaits) {
+  Session s;
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "word" + std::to_string(i) + " ";
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\npage\n  rectangle box=1440,1440,4319,2159\n"
+                    "story 1 frames=1\n  run at=0 size=10\n  paragraph \"" + words + "\"\n  frame 1 align='F'\n"),
+            0);
+  const auto r = s.run(kTextTool + "click 72 157\nidle 3\nmove 630 460\ntype \"typed fast\"\nidle 3\nshot typed.png\n" +
+                           "key F4\nidle 5\nkey F3\nidle 5\nshot redrawn.png\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen typed = lyt::readScreen(s.work.path / "typed.png");
+  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
+  ASSERT_EQ(typed.width, 640);
+  ASSERT_EQ(redrawn.width, 640);
+  // Below the typed line (the cursor stands in it): the rest of the paragraph.
+  EXPECT_GT(redrawn.countIn(0x000000, 70, 164, 580, 200), 200);
+  EXPECT_EQ(differing(typed, redrawn, 70, 164, 580, 200), 0);
+}
+
+}  // namespace
