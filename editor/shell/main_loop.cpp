@@ -1,6 +1,7 @@
 // The main loop: one event a pass, routed to the menus, the toolbox, the scroll bars or the page view;
 // the idle work when the queue is empty.
 #include <algorithm>
+#include <cstdlib>
 
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
@@ -240,10 +241,17 @@ void idleWork() {
   gLoop.idleCountdown = kIdleSteps;
 }
 
+// The mouse wheel scrolls the page view, three scroll-arrow steps a notch.
+void wheelScroll() {
+  const int notches = mouseWheel();
+  for (int i = 0; i < std::abs(notches); ++i) scrollView(notches > 0 ? 1 : 2, 3 * kArrowScroll);
+}
+
 }  // namespace
 
 void runOnePass() {
   pollInput(shellState().mousePresent);
+  if (shellState().mousePresent) wheelScroll();
   if (!getEvent(&gLoop.currentEvent)) {
     idleWork();
     return;

@@ -110,6 +110,7 @@ struct MouseArea {
   std::atomic<std::uint16_t> pressCount, releaseCount;  // left button, since the last query
   std::atomic<std::int16_t> pressX, pressY, releaseX, releaseY;
   std::atomic<std::int16_t> motionX, motionY;        // motion counters, cleared when read
+  std::atomic<std::int16_t> wheel;                   // wheel notches turned towards the user (negative: away)
   // Button transitions not yet reported, oldest first: buttons after the change | x << 16 | y << 32. The
   // host appends, function 3 takes; head = tail is empty, and a transition arriving at a full ring is dropped.
   std::atomic<std::uint64_t> transitions[kButtonRingSize];

@@ -68,6 +68,7 @@ ResetResult resetDriver() {
   a.releaseY.store(0);
   a.motionX.store(0);
   a.motionY.store(0);
+  a.wheel.store(0);
   a.transitionHead.store(a.transitionTail.load());
   std::copy(std::begin(kArrow), std::end(kArrow), a.shape);
   a.hotX = 0;
@@ -124,6 +125,18 @@ Motion motionCounters() {
   host::MachineSegment* m = driver();
   if (!m) return {0, 0};
   return {m->mouse.motionX.exchange(0), m->mouse.motionY.exchange(0)};
+}
+
+int wheelCounter() {
+  host::MachineSegment* m = driver();
+  return m ? m->mouse.wheel.exchange(0) : 0;
+}
+
+void turnWheel(int notches) {
+  host::MachineSegment* m = host::machine();
+  if (!m || notches == 0) return;
+  m->mouse.wheel.fetch_add(static_cast<std::int16_t>(std::clamp(notches, -100, 100)));
+  host::signalInput();
 }
 
 void movePointer(int x, int y) {

@@ -63,9 +63,13 @@ void setPointerShape(const std::uint16_t masks[32], int hotX, int hotY);
 // Function 0Bh.
 Motion motionCounters();
 
+// The wheel: notches turned since the last query, towards the user positive; cleared by the query.
+int wheelCounter();
+
 // Host side: the user moves the pointer or presses and releases a button (kLeftButton, kRightButton).
 void movePointer(int x, int y);
 void pressButton(std::uint16_t button);
 void releaseButton(std::uint16_t button);
+void turnWheel(int notches);
 
 }  // namespace mouse

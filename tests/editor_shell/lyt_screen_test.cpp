@@ -45,12 +45,15 @@ TEST(LytScreen, APageStepKeepsThePageWhereItWas) {
   EXPECT_EQ(differing(before, after, 0, kViewTop - 16, kViewRight, kViewBottom), 0);
 }
 
-// A frame far down the page at its right: zooming while typing in it keeps its text in the view.
+// A frame far down the page at its right, out of sight of the page's top left.
+const std::string kFarFrame =
+    "page\n  frame 1 box=5760,8640,10799,12959\nstory 1 frames=1\n  run at=0 size=10\n"
+    "  paragraph \"A frame far down the page, at its right, out of sight of the page's top left.\"\n";
+
+// Zooming while typing in it keeps its text in the view.
 TEST(LytScreen, ZoomWhileTypingKeepsTheTextInSight) {
   Session s;
-  ASSERT_EQ(s.build("page\n  frame 1 box=5760,8640,10799,12959\nstory 1 frames=1\n  run at=0 size=10\n"
-                    "  paragraph \"A frame far down the page, at its right, out of sight of the page's top left.\"\n"),
-            0);
+  ASSERT_EQ(s.build(kFarFrame), 0);
   const auto r = s.run("idle 5\nkey PgDn\nidle 5\n" + kTextTool + "click 400 227\nidle 3\ntype \"x\"\nidle 3\n" +
                            "key Shift+F2\nidle 5\nmove 630 460\nidle 2\nshot in.png\nkey F2\nidle 5\nshot actual.png\n" +
                            "key F2\nidle 5\nshot out.png\n" + lyt::kSaveAndExit,
@@ -61,6 +64,24 @@ TEST(LytScreen, ZoomWhileTypingKeepsTheTextInSight) {
     ASSERT_EQ(screen.width, 640) << shot;
     EXPECT_GT(blackInView(screen), 150) << shot;
   }
+}
+
+// The mouse wheel scrolls the page view down to it, and back.
+TEST(LytScreen, TheWheelScrollsTheView) {
+  Session s;
+  ASSERT_EQ(s.build(kFarFrame), 0);
+  const auto r = s.run("idle 5\nmove 300 300\nidle 2\nshot top.png\nwheel 4\nidle 5\nshot down.png\nwheel -4\nidle 5\n"
+                       "shot back.png\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen top = lyt::readScreen(s.work.path / "top.png");
+  const Screen down = lyt::readScreen(s.work.path / "down.png");
+  const Screen back = lyt::readScreen(s.work.path / "back.png");
+  ASSERT_EQ(down.width, 640);
+  ASSERT_EQ(back.width, 640);
+  EXPECT_LT(blackInView(top), 50);
+  EXPECT_GT(blackInView(down), 150);
+  EXPECT_EQ(differing(top, back, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
 }
 
 // Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
