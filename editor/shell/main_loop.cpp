@@ -194,7 +194,10 @@ void buttonDown(const EventRecord& event) {
   if (hit.type == static_cast<int>(ObjectType::Rectangle) &&
       (getToolMode() == kToolText || hit.handle == editorState().selectedObject) &&
       (isEditingText() || getToolMode() == kToolText)) {
+    // Another frame takes the selection: the marks go from the one left and show on the one typed in.
+    if (hit.handle != editorState().selectedObject) hideObjectMarks();
     if (!startTextEntry(hit.handle, event) && !isEditingText()) restorePointerTool();
+    if (isEditingText()) showObjectMarks();
     return;
   }
   // The page: a click on an object selects it (with the text tool, an object that is no text frame resets

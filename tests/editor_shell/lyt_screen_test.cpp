@@ -17,6 +17,9 @@ constexpr int kViewLeft = 17, kViewTop = 69, kViewRight = 623, kViewBottom = 447
 
 const std::string kTextTool = "click 82 35\nidle 2\n";
 
+// Options, Rulers twice: the workspace drawn anew at the same scroll.
+const std::string kRulersOffAndOn = "alt\nkey N\nidle 5\nkey Enter\nidle 10\nalt\nkey N\nidle 5\nkey Enter\nidle 10\n";
+
 // The pixels that differ between two screens in the box from (x1, y1) to (x2, y2).
 int differing(const Screen& a, const Screen& b, int x1, int y1, int x2, int y2) {
   int n = 0;
@@ -82,6 +85,28 @@ TEST(LytScreen, TheWheelScrollsTheView) {
   EXPECT_LT(blackInView(top), 50);
   EXPECT_GT(blackInView(down), 150);
   EXPECT_EQ(differing(top, back, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+}
+
+// Clicking with the text tool from one frame into another moves the selection marks with it: the screen
+// is then what a full redraw (the rulers hidden and shown again) shows.
+TEST(LytScreen, ClickingIntoAnotherFrameLeavesNoMarksBehind) {
+  Session s;
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,5759,7199\n  frame 2 box=6480,1440,10799,7199\n"
+                    "story 1 frames=1\n  paragraph \"The left frame's own story.\"\n"
+                    "story 2 frames=2\n  paragraph \"The right frame's own story.\"\n"),
+            0);
+  const std::string zoomInAndBack = "key Shift+F2\nidle 5\nkey F2\nidle 5\nmove 600 440\nidle 2\n";
+  const auto r = s.run(kTextTool + "click 150 160\nidle 3\n" + zoomInAndBack + kTextTool + "click 450 160\nidle 3\n" +
+                           "move 600 440\nidle 2\nshot clicked.png\n" + kRulersOffAndOn + "move 600 440\nidle 2\n" +
+                           "shot redrawn.png\n" +
+                           lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen clicked = lyt::readScreen(s.work.path / "clicked.png");
+  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
+  ASSERT_EQ(clicked.width, 640);
+  ASSERT_EQ(redrawn.width, 640);
+  EXPECT_EQ(differing(clicked, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
 }
 
 // Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
