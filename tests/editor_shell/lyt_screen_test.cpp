@@ -3,6 +3,7 @@
 // host, judged on screenshots.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/editor_shell/lyt_session.h"
@@ -107,6 +108,37 @@ TEST(LytScreen, ClickingIntoAnotherFrameLeavesNoMarksBehind) {
   ASSERT_EQ(clicked.width, 640);
   ASSERT_EQ(redrawn.width, 640);
   EXPECT_EQ(differing(clicked, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+}
+
+// An imported picture comes in selected, outlined as a full redraw outlines it, and can be scaled at once.
+TEST(LytScreen, AnImportedPictureIsSelectedAndScales) {
+  Session s;
+  std::string pbm = "P1\n80 60\n";
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) pbm += (x / 10 + y / 10) % 2 ? "1\n" : "0\n";
+  hosttest::writeFile(s.work.path / "pic.pbm", pbm);
+  ASSERT_EQ(std::system(("cd '" + s.work.path.string() + "' && pnmtotiff pic.pbm > T.TIF 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(s.build("page\n  rectangle box=1440,1440,2879,2879\n"), 0);
+  const auto r = s.run("click 100 157\nidle 3\nalt\nkey F\nidle 5\nkey i\nidle 5\ntype \"T\"\nkey Enter\nidle 5\n"
+                       "move 600 440\nidle 2\nshot imported.png\n" + kRulersOffAndOn + "move 600 440\nidle 2\n" +
+                           "shot redrawn.png\nkey F9\nidle 5\ntype \"500\"\nkey Enter\nidle 5\ntextdump after.txt\n" +
+                           lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen imported = lyt::readScreen(s.work.path / "imported.png");
+  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
+  ASSERT_EQ(imported.width, 640);
+  ASSERT_EQ(redrawn.width, 640);
+  EXPECT_EQ(differing(imported, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+  EXPECT_EQ(s.text("after.txt").find("cannot be scaled"), std::string::npos) << s.text("after.txt");
+  // 80 x 60 dots at 300 dots per inch: 384 x 288 twips, 1920 x 1440 at 500 percent (within five view units).
+  const std::string dump = s.dump();
+  const std::size_t at = dump.find("  picture box=");
+  ASSERT_NE(at, std::string::npos) << dump;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(std::sscanf(dump.c_str() + at, "  picture box=%d,%d,%d,%d", &x1, &y1, &x2, &y2), 4);
+  EXPECT_NEAR(x2 - x1 + 1, 1920, 100);
+  EXPECT_NEAR(y2 - y1 + 1, 1440, 100);
 }
 
 // Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
