@@ -3,6 +3,7 @@
 // host, judged on screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -139,6 +140,49 @@ TEST(LytScreen, AnImportedPictureIsSelectedAndScales) {
   ASSERT_EQ(std::sscanf(dump.c_str() + at, "  picture box=%d,%d,%d,%d", &x1, &y1, &x2, &y2), 4);
   EXPECT_NEAR(x2 - x1 + 1, 1920, 100);
   EXPECT_NEAR(y2 - y1 + 1, 1440, 100);
+}
+
+// A picture of fine stripes (2 dots black, 2 white, at 160 dots per inch) placed while the view is
+// condensed, then seen at the actual size: every cell of a 4 x 4 grid over it has about the share of ink
+// the file has (a half), as the print, which reads the file itself, has it; not a picture made solid by a
+// bitmap kept at the condensed view's few dots.
+TEST(LytScreen, APicturePlacedZoomedOutKeepsTheInkOfItsFile) {
+  Session s;
+  std::string pbm = "P1\n160 120\n";
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 160; ++x) pbm += (x / 2) % 2 == 0 ? '1' : '0';
+    pbm += '\n';
+  }
+  hosttest::writeFile(s.work.path / "stripes.pbm", pbm);
+  ASSERT_EQ(std::system(("cd '" + s.work.path.string() +
+                         "' && pnmtotiff -xresolution 160 -yresolution 160 stripes.pbm > S.TIF 2>/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(s.build("page\n"), 0);
+  const auto r = s.run("idle 3\nkey F2\nidle 5\nalt\nkey F\nidle 5\nkey i\nidle 5\ntype \"S\"\nkey Enter\nidle 5\n"
+                       "key Shift+F2\nidle 5\nmove 630 460\nidle 2\nshot actual.png\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen screen = lyt::readScreen(s.work.path / "actual.png");
+  ASSERT_EQ(screen.width, 640);
+  // The picture is the only black on the page: its box, less the outline the selection draws over it.
+  int x1 = kViewRight, y1 = kViewBottom, x2 = kViewLeft, y2 = kViewTop;
+  for (int y = kViewTop; y <= kViewBottom; ++y)
+    for (int x = kViewLeft; x <= kViewRight; ++x)
+      if (screen.pixel(x, y) == 0x000000) {
+        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+      }
+  x1 += 2, y1 += 2, x2 -= 2, y2 -= 2;
+  ASSERT_GT(x2 - x1, 40);  // 1 x 0.75 inch: 80 x 60 pixels
+  ASSERT_GT(y2 - y1, 30);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column) {
+      const int cx1 = x1 + (x2 - x1 + 1) * column / 4, cx2 = x1 + (x2 - x1 + 1) * (column + 1) / 4 - 1;
+      const int cy1 = y1 + (y2 - y1 + 1) * row / 4, cy2 = y1 + (y2 - y1 + 1) * (row + 1) / 4 - 1;
+      const double ink =
+          double(screen.countIn(0x000000, cx1, cy1, cx2, cy2)) / ((cx2 - cx1 + 1) * (cy2 - cy1 + 1));
+      EXPECT_NEAR(ink, 0.5, 0.15) << "cell " << row << ", " << column;
+    }
 }
 
 // Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
