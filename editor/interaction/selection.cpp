@@ -366,6 +366,7 @@ void redrawView() {
   redrawPageContents();
   forgetObjectMarks();
   showSelectionMarks();
+  redrawTextHighlight();
   if (isEditingText()) redrawTextCursor();
 }
 

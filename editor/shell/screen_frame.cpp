@@ -91,6 +91,7 @@ void installScreenServices(ProgramServices& services) {
   workspace.showSelectionMarks = [] {
     forgetObjectMarks();
     showSelectionMarks();
+    redrawTextHighlight();
     redrawTextCursor();
   };
   setWorkspaceHooks(workspace);

@@ -137,6 +137,9 @@ bool renderOwed();
 
 // The selection and the text clipboard (its length is 32-bit: any stretch memory allows).
 bool hasTextSelection();
+// The view was drawn anew, so the highlight is off the screen: it is drawn again where the selection lies
+// now (a command may have moved the selected text).
+void redrawTextHighlight();
 // Removes the selection (after copying it to the text clipboard with copyFirst): 0 done or nothing
 // selected, 27 when the user kept a whole story.
 int deleteSelection(bool copyFirst);

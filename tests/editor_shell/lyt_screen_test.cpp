@@ -185,6 +185,25 @@ TEST(LytScreen, APicturePlacedZoomedOutKeepsTheInkOfItsFile) {
     }
 }
 
+// Text selected by a drag stays highlighted where it lies when the view is drawn anew, as by the rulers
+// hidden and shown again (the commands that move the text, as Justify Text does, redraw the view so).
+TEST(LytScreen, AFullRedrawDrawsTheTextHighlightAgain) {
+  Session s;
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  run at=0 size=10\n"
+                    "  paragraph \"Ten point text in a frame, a long line that wraps onto the next line of the frame.\"\n"),
+            0);
+  const auto r = s.run(kTextTool + "click 150 160\nidle 3\ndrag 100 160 220 160\nidle 5\nmove 600 440\nidle 2\n" +
+                           "shot selected.png\n" + kRulersOffAndOn + "move 600 440\nidle 2\nshot redrawn.png\n" +
+                           lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen selected = lyt::readScreen(s.work.path / "selected.png");
+  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
+  ASSERT_EQ(selected.width, 640);
+  ASSERT_EQ(redrawn.width, 640);
+  EXPECT_EQ(differing(selected, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+}
+
 // Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
 // are drawn cuts the drawing short, and they are finished as soon as no key waits: the lines below the
 // typed one then look as a full redraw of the page draws them.
