@@ -204,6 +204,23 @@ TEST(LytScreen, AFullRedrawDrawsTheTextHighlightAgain) {
   EXPECT_EQ(differing(selected, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
 }
 
+// A dialog opened over the selection marks of a page object and closed again leaves them as a full redraw
+// draws them.
+TEST(LytScreen, ADialogClosedOverTheMarksLeavesThemWhole) {
+  Session s;
+  ASSERT_EQ(s.build("page\n  rectangle box=1440,1440,8640,2880 fill=3 pattern=AA55AA55AA55AA55\n"), 0);
+  const auto r = s.run("idle 3\nclick 200 190\nidle 3\nkey F9\nidle 5\nkey Esc\nidle 5\nmove 600 440\nidle 2\n"
+                       "shot closed.png\n" + kRulersOffAndOn + "move 600 440\nidle 2\nshot redrawn.png\n" +
+                           lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen closed = lyt::readScreen(s.work.path / "closed.png");
+  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
+  ASSERT_EQ(closed.width, 640);
+  ASSERT_EQ(redrawn.width, 640);
+  EXPECT_EQ(differing(closed, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+}
+
 // Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
 // are drawn cuts the drawing short, and they are finished as soon as no key waits: the lines below the
 // typed one then look as a full redraw of the page draws them.
