@@ -221,6 +221,30 @@ TEST(LytScreen, ADialogClosedOverTheMarksLeavesThemWhole) {
   EXPECT_EQ(differing(closed, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
 }
 
+// A box the text of a frame flows around (the Run-around tool, toolbox cell 14: the frame, then the box),
+// moved away and put back by Undo: the text flows around it again, as before the move.
+TEST(LytScreen, UndoOfAMovedObstacleFlowsTheTextAroundItAgain) {
+  Session s;
+  std::string words;
+  for (int i = 0; i < 120; ++i) words += "word" + std::to_string(i) + " ";
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\n"
+                    "  rectangle box=4320,2160,7199,3599 fill=3 pattern=AA55AA55AA55AA55\n"
+                    "story 1 frames=1\n  run at=0 size=10\n  paragraph \"" + words + "\"\n"),
+            0);
+  const auto r = s.run("idle 3\nclick 490 35\nidle 2\nclick 100 160\nidle 3\nclick 300 230\nidle 5\n"
+                       "move 600 440\nidle 2\nshot around.png\nclick 48 35\nidle 2\ndrag 300 230 300 400\nidle 5\n"
+                       "alt\nkey E\nidle 5\nkey u\nidle 5\nclick 600 100\nidle 3\nmove 600 440\nidle 2\n"
+                       "shot undone.png\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Screen around = lyt::readScreen(s.work.path / "around.png");
+  const Screen undone = lyt::readScreen(s.work.path / "undone.png");
+  ASSERT_EQ(around.width, 640);
+  ASSERT_EQ(undone.width, 640);
+  // The inside of the frame (its edges carry the selection marks in the first shot only).
+  EXPECT_EQ(differing(around, undone, 75, 155, 574, 434), 0);
+}
+
 // Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
 // are drawn cuts the drawing short, and they are finished as soon as no key waits: the lines below the
 // typed one then look as a full redraw of the page draws them.
