@@ -58,7 +58,9 @@ void sleepUntilInputOrTick(host::MachineSegment& m, std::uint32_t seen) {
 // waiting program makes one short run of polls a tick (its idle work counted in polls still gets done).
 // A loop that works between its checks never sleeps.
 constexpr int kWaitingPolls = 64;
-constexpr std::int64_t kWaitingRunNs = 4000000;  // 64 polls within 4 ms: about 60 us or less each
+// 64 polls within 1 ms: about 15 us or less each, where a waiting loop takes about 1 us and a loop that
+// prints or draws an object between its checks takes longer.
+constexpr std::int64_t kWaitingRunNs = 1000000;
 
 struct IdleWatch {
   std::uint32_t serial = 0, frames = 0;

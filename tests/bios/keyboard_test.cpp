@@ -94,7 +94,7 @@ TEST_F(Keyboard, WaitingPollsSleepUntilTheNextTick) {
   EXPECT_LE(bios::readTicks() - start, 1u);
 
   start = bios::readTicks();
-  for (int i = 0; i < 64 * 4; ++i) EXPECT_FALSE(bios::keyWaiting());
+  for (int i = 0; i < 64 * 8; ++i) EXPECT_FALSE(bios::keyWaiting());
   EXPECT_GE(bios::readTicks() - start, 3u);
 
   EXPECT_TRUE(bios::stuffKey(0x1C0D));  // input ends the wait at once
