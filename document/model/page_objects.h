@@ -26,6 +26,7 @@ inline constexpr std::size_t kObjType = 0;
 inline constexpr std::size_t kObjFlagsByte = 1;   // 0x02 run-around obstacle, 0x40 cropped, 0x80 placeholder
 inline constexpr std::size_t kObjBox = 2;         // left, top, right, bottom, signed 16-bit, inclusive
 inline constexpr std::size_t kObjFlags = 10;
+inline constexpr std::uint16_t kObjFlagObstacle = 0x02;  // in the flags word: a run-around obstacle
 inline constexpr std::size_t kObjName = 12;       // 20 bytes
 inline constexpr std::size_t kObjNameSize = 20;
 inline constexpr std::size_t kObjLineStyle = 32;

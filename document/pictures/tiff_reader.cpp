@@ -11,9 +11,19 @@
 #include "document/pictures/bitmap.h"
 #include "document/pictures/scaler.h"
 #include "foundation/debug/debug.h"
+#include "foundation/video/video_binding.h"
 #include "platform/dos/files.h"
 
 namespace {
+
+// The dots of the bitmap kept with a picture along one side: its size in view units, but never fewer than
+// the display shows at the actual size, so that a picture placed while the view is condensed is not kept
+// coarser than the page shows it (the screen copies of every scale are made from this bitmap).
+int keptDots(int viewUnits, int twips, bool x) {
+  const VideoState* video = videoGetState();
+  const int dot = video == nullptr ? 0 : x ? video->nominalDotSizeX : video->nominalDotSizeY;
+  return dot > 0 ? std::max(viewUnits, twips / dot) : viewUnits;
+}
 
 constexpr int kMaxSide = 0x7FFF;
 constexpr int kMaxDirectories = 64;
@@ -589,9 +599,11 @@ Handle LoadTIF(std::string_view path) {
   std::uint32_t pixelWidth = 0, pixelHeight = 0, compression = kTiffNoCompression, xDpi = 0;
   bool named = false, resolution = false, previewSeen = false, textArt = false;
   std::uint32_t previewOffset = 0, previewLength = 0;
+  int twipsWide = 0, twipsHigh = 0;
   // One picture axis from its resolution: the edge and the unscaled size in view units.
   auto applyResolution = [&](std::uint32_t pixels, std::uint64_t numerator, std::uint64_t denominator, bool x) {
     const std::uint64_t twips = std::min<std::uint64_t>(pixels * denominator * 1440 / numerator, kMaxSide);
+    (x ? twipsWide : twipsHigh) = static_cast<int>(twips);
     const int view = x ? twipsToViewX(static_cast<int>(twips)) : twipsToViewY(static_cast<int>(twips));
     doc::putU16(record, x ? kObjBox + 4 : kObjBox + 6, static_cast<std::uint16_t>(view));
     doc::putU16(record, kObjPictureWords + (x ? 4 : 6), static_cast<std::uint16_t>(view));
@@ -668,8 +680,8 @@ Handle LoadTIF(std::string_view path) {
   } else {
     closeFile();
     doc::putU16(record, kObjPictureKind, kPictureKindTiff);
-    const int width = doc::i16At(record, kObjBox + 4) - doc::i16At(record, kObjBox) + 1;
-    const int height = doc::i16At(record, kObjBox + 6) - doc::i16At(record, kObjBox + 2) + 1;
+    const int width = keptDots(doc::i16At(record, kObjBox + 4) - doc::i16At(record, kObjBox) + 1, twipsWide, true);
+    const int height = keptDots(doc::i16At(record, kObjBox + 6) - doc::i16At(record, kObjBox + 2) + 1, twipsHigh, false);
     const std::uint16_t flags = xDpi != 0 && xDpi <= 200 ? 0 : kScaleSample;
     if (tiffScreenRead(path, width, height, &data, -1, -1, flags) != 0) data = kNoHandle;
   }

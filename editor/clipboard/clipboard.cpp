@@ -11,6 +11,7 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "editor/chaining/chains.h"
+#include "editor/commands/runaround/runaround.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
 #include "editor/objects/object_geometry.h"
@@ -32,6 +33,7 @@ struct UndoState {
   int undoKind = kUndoNothing;
   Handle undoObject = 0;
   ObjectBox undoBox;
+  bool obstacle = false;  // kind 2: the object was a run-around obstacle before the move
 };
 
 ClipboardState gClip;
@@ -128,6 +130,8 @@ void saveUndoBox(Handle object) {
 
 void setUndoKind(int kind) { gUndo.undoKind = kind; }
 
+void keepUndoObstacle() { gUndo.obstacle = true; }
+
 int undoCommand() {
   switch (gUndo.undoKind) {
     case kUndoRemoved: {
@@ -156,9 +160,19 @@ int undoCommand() {
         syncFrameBox(object, true);
       }
       markPageModified();
+      const bool obstacle = gUndo.obstacle;
       clearUndo();
       saveUndoBox(object);
-      redrawView();
+      if (!obstacle) {
+        redrawView();
+        return 0;
+      }
+      // Back in its place the object is an obstacle again, and the text flows around it as before.
+      if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
+        doc::putU16(r, kObjFlags, static_cast<std::uint16_t>(doc::u16At(r, kObjFlags) | kObjFlagObstacle));
+        globalUnlock(object);
+      }
+      rewrapAllFrames();
       return 0;
     }
     case kUndoCreated:

@@ -33,6 +33,9 @@ ClipboardState& clipboardState();
 void clearUndo();
 void saveUndoBox(Handle object);
 void setUndoKind(int kind);
+// The object whose move is kept for Undo was a run-around obstacle, and the move took its run-around away:
+// Undo makes it one again.
+void keepUndoObstacle();
 int undoCommand();
 
 // The clipboard.

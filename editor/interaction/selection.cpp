@@ -34,7 +34,6 @@ namespace {
 constexpr int kDragDelayTicks = 8;
 constexpr int kShiftClickTicks = 7;
 constexpr int kMinimumTwips = 180;
-constexpr std::uint16_t kObstacleFlag = 0x02;
 
 struct SelectionState {
   ObjectBox multiBox;
@@ -144,9 +143,10 @@ void finishSingleDrag(Handle object, const ObjectBox& oldBox, bool moved) {
   if (!resized && !shifted) return;
   setUndoKind(kUndoMoved);
   const std::uint16_t flags = objectFlagsOf(object);
-  if (flags & kObstacleFlag) {
+  if (flags & kObjFlagObstacle) {
+    keepUndoObstacle();
     if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
-      doc::putU16(r, kObjFlags, static_cast<std::uint16_t>(flags & ~kObstacleFlag));
+      doc::putU16(r, kObjFlags, static_cast<std::uint16_t>(flags & ~kObjFlagObstacle));
       globalUnlock(object);
     }
     const int around[4] = {oldBox.left, oldBox.top, oldBox.right, oldBox.bottom};
@@ -366,6 +366,7 @@ void redrawView() {
   redrawPageContents();
   forgetObjectMarks();
   showSelectionMarks();
+  redrawTextHighlight();
   if (isEditingText()) redrawTextCursor();
 }
 

@@ -1,6 +1,7 @@
 // The main loop: one event a pass, routed to the menus, the toolbox, the scroll bars or the page view;
 // the idle work when the queue is empty.
 #include <algorithm>
+#include <cstdlib>
 
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
@@ -39,7 +40,6 @@ struct LoopState {
   EventRecord currentEvent;
   int idleCountdown = kIdleSteps;
   int menuIndex = 1;
-  std::uint32_t lastEventTicks = 0;
 };
 LoopState gLoop;
 
@@ -194,7 +194,10 @@ void buttonDown(const EventRecord& event) {
   if (hit.type == static_cast<int>(ObjectType::Rectangle) &&
       (getToolMode() == kToolText || hit.handle == editorState().selectedObject) &&
       (isEditingText() || getToolMode() == kToolText)) {
+    // Another frame takes the selection: the marks go from the one left and show on the one typed in.
+    if (hit.handle != editorState().selectedObject) hideObjectMarks();
     if (!startTextEntry(hit.handle, event) && !isEditingText()) restorePointerTool();
+    if (isEditingText()) showObjectMarks();
     return;
   }
   // The page: a click on an object selects it (with the text tool, an object that is no text frame resets
@@ -232,7 +235,8 @@ void idleWork() {
     std::uint32_t now = 0;
     getTicks(&now);
     blinkTextCursor(now);
-    if (renderOwed() && !hasTextSelection() && now - gLoop.lastEventTicks > 32) rerenderEditedFrame();
+    // A redraw that a key cut short is finished as soon as no input waits; it still yields to the next key.
+    if (renderOwed() && !hasTextSelection()) rerenderEditedFrame();
     return;
   }
   if (--gLoop.idleCountdown > 0) return;
@@ -240,10 +244,17 @@ void idleWork() {
   gLoop.idleCountdown = kIdleSteps;
 }
 
+// The mouse wheel scrolls the page view, three scroll-arrow steps a notch.
+void wheelScroll() {
+  const int notches = mouseWheel();
+  for (int i = 0; i < std::abs(notches); ++i) scrollView(notches > 0 ? 1 : 2, 3 * kArrowScroll);
+}
+
 }  // namespace
 
 void runOnePass() {
   pollInput(shellState().mousePresent);
+  if (shellState().mousePresent) wheelScroll();
   if (!getEvent(&gLoop.currentEvent)) {
     idleWork();
     return;
@@ -255,7 +266,6 @@ void runOnePass() {
     if (!getEvent(&gLoop.currentEvent)) return;
   }
   gLoop.idleCountdown = kIdleSteps;  // 4096 empty polls in a row make one idle step
-  getTicks(&gLoop.lastEventTicks);
   const EventRecord event = gLoop.currentEvent;
   switch (event.type) {
     case kEventKey: keyEvent(event); break;

@@ -321,7 +321,7 @@ bool stepPage(int step) {
 }
 
 void showCurrentPage() {
-  resetScrollOrigin();
+  scrollToPageTop();
   reloadCurrentPage();
   redrawPageView();
   drawPageIndicator();
@@ -360,7 +360,7 @@ int newPageCommand() {
   editorState().selectedObject = 0;
   if (runNewPageDialog(2) == 27) return 0;
   markModified();
-  resetScrollOrigin();
+  scrollToPageTop();
   redrawPageView();
   drawPageIndicator();
   return 0;

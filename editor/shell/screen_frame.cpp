@@ -91,6 +91,7 @@ void installScreenServices(ProgramServices& services) {
   workspace.showSelectionMarks = [] {
     forgetObjectMarks();
     showSelectionMarks();
+    redrawTextHighlight();
     redrawTextCursor();
   };
   setWorkspaceHooks(workspace);
@@ -98,6 +99,7 @@ void installScreenServices(ProgramServices& services) {
   view.setPageMenuMark = [](int item, int marked) { setMenuItemMark(kPageMenu, item, marked); };
   view.hideEditMarks = hideTextCursor;
   view.restoreEditMarks = showTextCursor;
+  view.cursorScreenPos = textCursorScreenPos;
   view.clearUndo = clearUndo;
   view.clipboardObject = [] { return clipboardState().clipObject; };
   view.clipboardList = clipboardListHandles;

@@ -151,6 +151,14 @@ void updateCursorScreenPos() {
   gCursor.lineHeight = pageToScreenY(twipsToViewY(top + gLineTopTwips + gLineHeightTwips)) - gCursor.screenY;
 }
 
+bool textCursorScreenPos(int* x, int* y) {
+  if (!isEditingText()) return false;
+  updateCursorScreenPos();
+  *x = gCursor.screenX;
+  *y = gCursor.screenY;
+  return true;
+}
+
 int setCursorOffset(EditContext& ctx, std::int32_t offset) {
   const TextPlace place = locateTextOffset(ctx.story, ctx.frame, ctx.text, offset);
   if (place.line > ctx.lineCount()) return 0;
@@ -505,7 +513,7 @@ bool showStoryPosition(std::uint16_t storyId, std::int32_t m) {
       documentState().currentPage = static_cast<std::int16_t>(page);
       readKARDOPage(page - 1, 1);
     }
-    resetScrollOrigin();
+    scrollToPageTop();
     redraw = true;
   }
   const Handle object = findFrameObject(id);

@@ -117,6 +117,8 @@ TextPlace locateTextOffset(const std::uint8_t* story, const std::uint8_t* frame,
 // The story offset before which a click at screen point (x, y) places the cursor in the edited frame.
 std::int32_t offsetFromPoint(int x, int y);
 void updateCursorScreenPos();
+// The cursor's screen position worked out again for the view as it is now; false when no frame is edited.
+bool textCursorScreenPos(int* x, int* y);
 void toggleTextCursor(int flag);
 void blinkTextCursor(std::uint32_t now);
 void hideTextCursor();
@@ -135,6 +137,9 @@ bool renderOwed();
 
 // The selection and the text clipboard (its length is 32-bit: any stretch memory allows).
 bool hasTextSelection();
+// The view was drawn anew, so the highlight is off the screen: it is drawn again where the selection lies
+// now (a command may have moved the selected text).
+void redrawTextHighlight();
 // Removes the selection (after copying it to the text clipboard with copyFirst): 0 done or nothing
 // selected, 27 when the user kept a whole story.
 int deleteSelection(bool copyFirst);

@@ -135,6 +135,13 @@ void toggleTextHighlight() {
   setHighlight(!gHighlightShown);
 }
 
+void redrawTextHighlight() {
+  if (!isEditingText() || e().editMode == kModeCursor) return;
+  gHighlightShown = false;
+  if (e().editMode != kModeWholeStory) updateSelectionExtent();
+  if (e().editMode != kModeCursor) setHighlight(true);
+}
+
 void updateSelectionExtent() {
   EditContext ctx;
   if (!ctx.lock()) return;

@@ -82,6 +82,15 @@ void resetScrollOrigin() {
   updateVisibleArea();
 }
 
+// Every page of a document has the same size, so another page is shown from its top with the view's
+// horizontal origin kept: the page does not jump sideways when the user turns it.
+void scrollToPageTop() {
+  const PageView& v = pageView();
+  scrollY() = 0;
+  scrollX() = std::clamp(scrollX(), 0, std::max(v.pageWidth - (v.viewRight - v.viewLeft) - 1, 0));
+  updateVisibleArea();
+}
+
 void setPageViewHooks(const PageViewHooks& h) { hooks = h; }
 
 void convertObjectUnits(Handle object, int toTwips) {
@@ -156,12 +165,14 @@ void setViewScale(ViewScale scale, int item) {
   convertPageObjects(0);
   convertClipboardObjects(0);
 
+  // The view centres on the text cursor at its place on the new scale; the marks come back once the view is
+  // drawn, since the redraw would cover them.
   int x = 0, y = 0;
   const bool cursor = hooks.cursorScreenPos && hooks.cursorScreenPos(&x, &y);
-  call(hooks.restoreEditMarks);
   recentreView(cursor ? x : 0, cursor ? y : 0);
   redrawPageView();
   updateScrollThumbs();
+  call(hooks.restoreEditMarks);
 }
 
 int zoomInCommand() {

@@ -39,6 +39,8 @@ int getPageWidth();
 int getPageHeight();
 int getViewScale();
 void resetScrollOrigin();
+// The top of another page of the document, at the same horizontal origin (within the page).
+void scrollToPageTop();
 
 // Zoom. item is the Page menu item that takes the check mark: 1 Zoom In, 2 Actual Size, 3 Zoom Out.
 void setViewScale(ViewScale scale, int item);
@@ -62,7 +64,8 @@ struct PageViewHooks {
   const Handle* (*clipboardList)() = nullptr;   // else its 0-terminated object list, null none
   void (*hideEditMarks)() = nullptr;            // text cursor, highlight and object marks off
   void (*restoreEditMarks)() = nullptr;         // the text cursor back at its offset, shown
-  bool (*cursorScreenPos)(int* x, int* y) = nullptr;  // the text cursor's screen position, false none
+  bool (*cursorScreenPos)(int* x, int* y) = nullptr;  // the text cursor's screen position at the scale in
+                                                      // force, false when no frame is edited
 };
 void setPageViewHooks(const PageViewHooks& hooks);
 

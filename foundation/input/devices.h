@@ -37,6 +37,8 @@ int mouseDriverReset(int displayMode);  // the driver's status word
 void showMouse();
 void hideMouse();
 int mouseMoved();
+// Notches of the mouse wheel turned since the last call, towards the user positive (0 without a wheel).
+int mouseWheel();
 void getMouseEvent(MouseState* state);
 void resetMouseButton();
 void getButtonPress(MouseState* state);

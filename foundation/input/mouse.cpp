@@ -32,6 +32,8 @@ int mouseMoved() {
   return motion.x != 0 || motion.y != 0;
 }
 
+int mouseWheel() { return mouse::wheelCounter(); }
+
 void getMouseEvent(MouseState* state) {
   if (!mouse::driverPresent()) {
     state->code = kMouseNone;

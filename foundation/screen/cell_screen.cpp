@@ -166,14 +166,6 @@ void underlineHotLetter(int row, int column, const char* text, char letter) {
   videoLine(x, y, x + kTextPitch - 1, y);
 }
 
-std::int32_t onePlaneImageSize(std::int32_t size) { return (size - 4) / 4 + 4; }
-
-int isInsideWorkAreaRows(int, int y1, int, int y2) {
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (!programServices().workArea(&top, &left, &bottom, &right)) return 0;
-  return top < y1 && y2 < bottom ? 1 : 0;
-}
-
 namespace {
 
 struct PixelRect {
@@ -186,13 +178,11 @@ PixelRect saveArea(int column1, int row1, int column2, int row2) {
           row2 * screen.cellHeight};
 }
 
-bool savedAsOnePlane(const PixelRect& r) {
-  return isColourDisplay() && isInsideWorkAreaRows(r.x1, r.y1, r.x2, r.y2);
-}
-
+// The screen under a dialog or menu is kept whole, every plane: over the page of a colour screen it holds
+// the coloured selection marks and highlight as well as the black and white page, and one plane would
+// put those back as paper.
 struct SavedBackground {
   Handle handle = kNoHandle;
-  bool onePlane = false;  // the image holds one plane (a rectangle inside the work-area rows)
 };
 SavedBackground saved;
 
@@ -200,9 +190,7 @@ SavedBackground saved;
 
 std::uint32_t cellRectImageSize(int column1, int row1, int column2, int row2) {
   const PixelRect r = saveArea(column1, row1, column2, row2);
-  const std::uint32_t size = videoImageSize(r.x1, r.y1, r.x2, r.y2);
-  if (!savedAsOnePlane(r)) return size;
-  return static_cast<std::uint32_t>(onePlaneImageSize(static_cast<std::int32_t>(size)));
+  return videoImageSize(r.x1, r.y1, r.x2, r.y2);
 }
 
 int saveCellRect(int column1, int row1, int column2, int row2) {
@@ -215,20 +203,15 @@ int saveCellRect(int column1, int row1, int column2, int row2) {
     globalFree(block);
     return kSaveLockFailed;
   }
-  const bool onePlane = savedAsOnePlane(r);
   {
     ClipKeeper clip;
     setFullScreenClip();
     hideMouse();
-    if (onePlane) {
-      getScreenImage(r.x1, r.y1, r.x2, r.y2, image);
-    } else {
-      videoGetImage(r.x1, r.y1, r.x2, r.y2, image);
-    }
+    videoGetImage(r.x1, r.y1, r.x2, r.y2, image);
     globalUnlock(block);
     showMouse();
   }
-  saved = {block, onePlane};
+  saved = {block};
   return kSaveDone;
 }
 
@@ -240,11 +223,7 @@ void restoreCellRect(int column, int row) {
   const int y = (row - 1) * screen.cellHeight;
   if (saved.handle != kNoHandle) {
     if (const void* image = globalLock(saved.handle)) {
-      if (saved.onePlane) {
-        putScreenImage(x, y, image, 0x4000 | kWriteModeNormal);
-      } else {
-        videoPutImage(x, y, image, kWriteModeNormal);
-      }
+      videoPutImage(x, y, image, kWriteModeNormal);
       globalUnlockFree(saved.handle);
       saved = {};
     }

@@ -50,8 +50,6 @@ void discardCellRect();
 bool holdsSavedBackground();
 int ensureCellSaveMemory(int columns, int rows);
 std::uint32_t cellRectImageSize(int column1, int row1, int column2, int row2);
-std::int32_t onePlaneImageSize(std::int32_t size);
-int isInsideWorkAreaRows(int x1, int y1, int x2, int y2);
 
 // Pixel operations.
 void getScreenImage(int x1, int y1, int x2, int y2, void* buffer);

@@ -112,7 +112,12 @@ int scrollView(int direction, int amount) {
     hideMouse();
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (view.workArea && view.workArea(&x1, &y1, &x2, &y2)) {
+      // The driver moves only what lies in the clip, which the last drawing may have left narrower.
+      std::int16_t kept[4];
+      videoGetClip(kept);
+      videoSetClip(x1, y1, x2, y2);
       videoScrollRect(x1, y1, x2, y2, amount, scroll.screenDirection, 0xFFFF);
+      videoSetClip(kept[0], kept[1], kept[2], kept[3]);
     }
     call(view.updateVisibleArea);
     const ViewArea& s = scroll.strip;

@@ -1,7 +1,8 @@
 #include "platform/bios/bios.h"
 
 #include <time.h>
-#include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/host/machine.h"
 #include "platform/host/script.h"
@@ -37,11 +38,56 @@ std::uint16_t popRing(host::BiosArea& b) {
   return key;
 }
 
+// Nanoseconds from now to the next tick of a window run's clock.
+std::int64_t untilNextTick(const host::BiosArea& b) {
+  if (b.clockBase == 0) return 0;
+  std::int64_t elapsed = monotonicNs() - b.clockBase;
+  auto ticks = static_cast<std::int64_t>(static_cast<__int128>(elapsed) * kTickNumerator / kTickDenominator);
+  auto next = static_cast<std::int64_t>(static_cast<__int128>(ticks + 1) * kTickDenominator / kTickNumerator);
+  return next - elapsed + 1;
+}
+
+// Sleeps until the host feeds input or the next tick comes, whichever is first.
+void sleepUntilInputOrTick(host::MachineSegment& m, std::uint32_t seen) {
+  host::waitForInput(seen, std::max<std::int64_t>(untilNextTick(m.bios), 1000000));
+}
+
+// Window runs: telling a program that waits for input from one that checks for a key between pieces of
+// work. A run of empty polls that come close together, with no input and nothing drawn between them, is
+// a waiting loop, and its last poll sleeps until input or the next tick; then a new run begins, so a
+// waiting program makes one short run of polls a tick (its idle work counted in polls still gets done).
+// A loop that works between its checks never sleeps.
+constexpr int kWaitingPolls = 64;
+// 64 polls within 1 ms: about 15 us or less each, where a waiting loop takes about 1 us and a loop that
+// prints or draws an object between its checks takes longer.
+constexpr std::int64_t kWaitingRunNs = 1000000;
+
+struct IdleWatch {
+  std::uint32_t serial = 0, frames = 0;
+  int polls = 0;
+  std::int64_t runStart = 0;
+};
+IdleWatch idle;
+
+void idleAfterEmptyPoll(host::MachineSegment& m) {
+  const std::uint32_t serial = m.inputSerial.load();
+  const std::int64_t now = monotonicNs();
+  if (serial != idle.serial || m.frameCount != idle.frames) {
+    idle = {serial, m.frameCount, 1, now};
+    return;
+  }
+  if (++idle.polls < kWaitingPolls) return;
+  if (now - idle.runStart <= kWaitingRunNs) sleepUntilInputOrTick(m, serial);
+  idle = {serial, m.frameCount, 0, monotonicNs()};
+}
+
 // Blocks until the ring holds a key: headless runs pull from the script (the watchdog ends a wait that
-// never ends), window runs sleep briefly between polls.
+// never ends), window runs sleep until the host feeds input or the next tick.
 void waitForRing(host::MachineSegment& m) {
-  while (!keyWaiting()) {
-    if (!headless(m)) usleep(1000);
+  for (;;) {
+    const std::uint32_t serial = m.inputSerial.load();
+    if (keyWaiting()) return;
+    if (!headless(m)) sleepUntilInputOrTick(m, serial);
   }
 }
 
@@ -51,7 +97,10 @@ bool keyWaiting(std::uint16_t* key) {
   host::MachineSegment* m = host::machine();
   if (!m) return false;
   if (peekRing(m->bios, key)) return true;
-  if (!headless(*m)) return false;
+  if (!headless(*m)) {
+    idleAfterEmptyPoll(*m);
+    return peekRing(m->bios, key);
+  }
   if (!host::scriptPull()) advanceVirtualClock(kClockUnitsPerEmptyPoll);
   return peekRing(m->bios, key);
 }
@@ -77,6 +126,7 @@ bool stuffKey(std::uint16_t key) {
   if (next == b.keyHead.load()) return false;
   b.keyRing[tail].store(key);
   b.keyTail.store(next);
+  host::signalInput();
   return true;
 }
 
@@ -152,7 +202,9 @@ std::uint32_t beepCount() {
 }
 
 void setShiftFlags(std::uint8_t flags) {
-  if (host::MachineSegment* m = host::machine()) m->bios.shiftFlags.store(flags);
+  host::MachineSegment* m = host::machine();
+  if (!m || m->bios.shiftFlags.exchange(flags) == flags) return;
+  host::signalInput();
 }
 
 }  // namespace bios

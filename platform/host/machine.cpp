@@ -1,9 +1,13 @@
 #include "platform/host/machine.h"
 
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -108,6 +112,23 @@ bool attachMachine(std::string& error) {
 void detachMachine() {
   if (attached) munmap(attached, sizeof(MachineSegment));
   attached = nullptr;
+}
+
+// The serial is a futex word in shared memory, so the wake reaches the program in its own process.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+
+void signalInput() {
+  if (!attached) return;
+  attached->inputSerial.fetch_add(1);
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&attached->inputSerial), FUTEX_WAKE, INT_MAX, nullptr,
+          nullptr, 0);
+}
+
+void waitForInput(std::uint32_t seen, std::int64_t timeoutNs) {
+  if (!attached || timeoutNs <= 0) return;
+  timespec timeout{static_cast<time_t>(timeoutNs / 1000000000), static_cast<long>(timeoutNs % 1000000000)};
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&attached->inputSerial), FUTEX_WAIT, seen, &timeout,
+          nullptr, 0);
 }
 
 }  // namespace host

@@ -23,7 +23,7 @@
 namespace host {
 
 inline constexpr std::uint32_t kMachineMagic = 0x4B494D53;  // "SMIK"
-inline constexpr std::uint32_t kMachineVersion = 1;
+inline constexpr std::uint32_t kMachineVersion = 2;
 inline constexpr const char* kMachineFdVariable = "IK_MACHINE_FD";
 
 inline constexpr int kMaxScreenWidth = 640;
@@ -32,6 +32,7 @@ inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr int kMaxCellRows = 30;  // 480 / 16
 inline constexpr int kKeyRingSize = 16;  // BIOS keyboard buffer, 16 words
+inline constexpr int kButtonRingSize = 16;  // button transitions not yet reported by function 3
 
 // The resident video driver's state table. Field order follows the driver's published offsets (given as
 // comments); pointer fields are native pointers into the memory of the program that set them.
@@ -109,6 +110,11 @@ struct MouseArea {
   std::atomic<std::uint16_t> pressCount, releaseCount;  // left button, since the last query
   std::atomic<std::int16_t> pressX, pressY, releaseX, releaseY;
   std::atomic<std::int16_t> motionX, motionY;        // motion counters, cleared when read
+  std::atomic<std::int16_t> wheel;                   // wheel notches turned towards the user (negative: away)
+  // Button transitions not yet reported, oldest first: buttons after the change | x << 16 | y << 32. The
+  // host appends, function 3 takes; head = tail is empty, and a transition arriving at a full ring is dropped.
+  std::atomic<std::uint64_t> transitions[kButtonRingSize];
+  std::atomic<std::uint16_t> transitionHead, transitionTail;
   std::int16_t hideLevel;                            // 0 = pointer shown; each hide adds 1
   std::uint16_t shape[32];                           // 16 words screen mask, 16 words cursor mask
   std::int16_t hotX, hotY;
@@ -166,6 +172,9 @@ struct MachineSegment {
 
   BiosArea bios;
   MouseArea mouse;
+  // Bumped by every key, shift change, pointer move and button change the host feeds in; a program that
+  // waits for input sleeps on it (a futex shared by the processes) until it changes.
+  std::atomic<std::uint32_t> inputSerial;
   LauncherArea launcher;
   ScriptArea script;
 };
@@ -191,5 +200,11 @@ bool attachMachine(std::string& error);
 
 // Unmaps the segment from this process (tests that create several machines).
 void detachMachine();
+
+// Input arrived: bumps inputSerial and wakes a program waiting for it.
+void signalInput();
+
+// Sleeps until inputSerial differs from `seen` or `timeoutNs` has passed (returns at once when it differs).
+void waitForInput(std::uint32_t seen, std::int64_t timeoutNs);
 
 }  // namespace host

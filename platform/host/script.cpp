@@ -108,6 +108,7 @@ constexpr VerbSpec kVerbs[] = {
     {"beeps", ScriptVerb::Beeps, "beeps N"},
     {"hold", ScriptVerb::Hold, "hold Shift|Ctrl|Alt"},
     {"release", ScriptVerb::Release, "release Shift|Ctrl|Alt"},
+    {"wheel", ScriptVerb::Wheel, "wheel N"},
 };
 
 ScriptPart part(PartKind kind) {
@@ -254,6 +255,10 @@ bool buildStep(const VerbSpec& spec, const std::vector<Token>& args, ScriptStep&
     case ScriptVerb::ExpectExit:
       if (!numbers(1, 0, 255)) return wrongArguments();
       parts.push_back(valuePart(PartKind::ExpectExit, n[0]));
+      return true;
+    case ScriptVerb::Wheel:
+      if (!numbers(1, -100, 100)) return wrongArguments();
+      parts.push_back(valuePart(PartKind::Wheel, n[0]));
       return true;
     case ScriptVerb::Hold:
     case ScriptVerb::Release: {
@@ -402,6 +407,9 @@ void applyInput(const ScriptPart& p) {
       return;
     case PartKind::ButtonUp:
       mouse::releaseButton(mouse::kLeftButton);
+      return;
+    case PartKind::Wheel:
+      mouse::turnWheel(static_cast<int>(p.value));
       return;
     default:
       return;

@@ -41,7 +41,7 @@ namespace host {
 
 enum class ScriptVerb {
   Key, Alt, Type, Move, Down, Up, Click, DblClick, Drag, Ticks, Idle, Shot, TextDump, ExpectExit,
-  ExpectText, Beeps, Hold, Release,
+  ExpectText, Beeps, Hold, Release, Wheel,
 };
 
 // One part of a step: what one pull does.
@@ -51,6 +51,7 @@ enum class PartKind {
   Move,          // pointer to (x, y)
   ButtonDown,    // left button
   ButtonUp,
+  Wheel,         // `value` notches of the wheel, towards the user positive
   Time,          // `value` ticks pass
   Idle,          // `value` empty polls
   Shot,          // file name in `text`

@@ -184,6 +184,11 @@ void Window::handleEvent(const SDL_Event& event, bool takeInput) {
       if (toScreen(event.motion.x, event.motion.y, x, y)) mouse::movePointer(x, y);
       return;
     }
+    case SDL_MOUSEWHEEL: {
+      const int away = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      mouse::turnWheel(-away);
+      return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       std::uint16_t button = event.button.button == SDL_BUTTON_LEFT    ? mouse::kLeftButton

@@ -28,6 +28,28 @@ void placePointer(host::MachineSegment& m, int x, int y) {
   m.mouse.y.store(clampTo(y, m.profile.height));
 }
 
+constexpr std::uint16_t kRing = host::kButtonRingSize;
+
+// The buttons as they are now, at the pointer's place, appended to the transitions not yet reported.
+void queueTransition(host::MouseArea& a) {
+  std::uint16_t tail = a.transitionTail.load();
+  auto next = static_cast<std::uint16_t>((tail + 1) % kRing);
+  if (next == a.transitionHead.load()) return;
+  a.transitions[tail].store(a.buttons.load() | std::uint64_t(std::uint16_t(a.x.load())) << 16 |
+                            std::uint64_t(std::uint16_t(a.y.load())) << 32);
+  a.transitionTail.store(next);
+}
+
+// The oldest transition not yet reported, taken from the ring; false when there is none.
+bool takeTransition(host::MouseArea& a, PointerState& state) {
+  std::uint16_t head = a.transitionHead.load();
+  if (head == a.transitionTail.load()) return false;
+  std::uint64_t t = a.transitions[head].load();
+  a.transitionHead.store(static_cast<std::uint16_t>((head + 1) % kRing));
+  state = {static_cast<std::uint16_t>(t), static_cast<std::int16_t>(t >> 16), static_cast<std::int16_t>(t >> 32)};
+  return true;
+}
+
 }  // namespace
 
 bool driverPresent() { return driver() != nullptr; }
@@ -46,6 +68,8 @@ ResetResult resetDriver() {
   a.releaseY.store(0);
   a.motionX.store(0);
   a.motionY.store(0);
+  a.wheel.store(0);
+  a.transitionHead.store(a.transitionTail.load());
   std::copy(std::begin(kArrow), std::end(kArrow), a.shape);
   a.hotX = 0;
   a.hotY = 0;
@@ -64,6 +88,8 @@ void hidePointer() {
 PointerState pointerState() {
   host::MachineSegment* m = driver();
   if (!m) return {0, 0, 0};
+  PointerState state;
+  if (takeTransition(m->mouse, state)) return state;
   return {m->mouse.buttons.load(), m->mouse.x.load(), m->mouse.y.load()};
 }
 
@@ -101,6 +127,18 @@ Motion motionCounters() {
   return {m->mouse.motionX.exchange(0), m->mouse.motionY.exchange(0)};
 }
 
+int wheelCounter() {
+  host::MachineSegment* m = driver();
+  return m ? m->mouse.wheel.exchange(0) : 0;
+}
+
+void turnWheel(int notches) {
+  host::MachineSegment* m = host::machine();
+  if (!m || notches == 0) return;
+  m->mouse.wheel.fetch_add(static_cast<std::int16_t>(std::clamp(notches, -100, 100)));
+  host::signalInput();
+}
+
 void movePointer(int x, int y) {
   host::MachineSegment* m = host::machine();
   if (!m) return;
@@ -109,6 +147,7 @@ void movePointer(int x, int y) {
   placePointer(*m, x, y);
   a.motionX.fetch_add(static_cast<std::int16_t>(a.x.load() - oldX));
   a.motionY.fetch_add(static_cast<std::int16_t>(a.y.load() - oldY));
+  host::signalInput();
 }
 
 void pressButton(std::uint16_t button) {
@@ -116,6 +155,8 @@ void pressButton(std::uint16_t button) {
   if (!m) return;
   host::MouseArea& a = m->mouse;
   if (a.buttons.fetch_or(button) & button) return;
+  queueTransition(a);
+  host::signalInput();
   if (button != kLeftButton) return;
   a.pressX.store(a.x.load());
   a.pressY.store(a.y.load());
@@ -127,6 +168,8 @@ void releaseButton(std::uint16_t button) {
   if (!m) return;
   host::MouseArea& a = m->mouse;
   if (!(a.buttons.fetch_and(static_cast<std::uint16_t>(~button)) & button)) return;
+  queueTransition(a);
+  host::signalInput();
   if (button != kLeftButton) return;
   a.releaseX.store(a.x.load());
   a.releaseY.store(a.y.load());

@@ -45,7 +45,9 @@ ResetResult resetDriver();
 void showPointer();
 void hidePointer();
 
-// Function 3.
+// Function 3. The driver keeps every button change the host has made since the last call: each call reports
+// the oldest one not yet reported, with the position it was made at, so a press and release that both come
+// between two calls are still seen as two states; with none owed, the buttons and the pointer as they are.
 PointerState pointerState();
 
 // Function 4.
@@ -61,9 +63,13 @@ void setPointerShape(const std::uint16_t masks[32], int hotX, int hotY);
 // Function 0Bh.
 Motion motionCounters();
 
+// The wheel: notches turned since the last query, towards the user positive; cleared by the query.
+int wheelCounter();
+
 // Host side: the user moves the pointer or presses and releases a button (kLeftButton, kRightButton).
 void movePointer(int x, int y);
 void pressButton(std::uint16_t button);
 void releaseButton(std::uint16_t button);
+void turnWheel(int notches);
 
 }  // namespace mouse

@@ -82,6 +82,25 @@ TEST_F(Keyboard, HeadlessTicksAdvanceOnEveryRead) {
   EXPECT_EQ(bios::readTicks(), start + 5);
 }
 
+// A window run: a program that keeps polling an empty keyboard is waiting, and it sleeps until the next tick
+// after each short run of polls; a loop that draws between its checks never sleeps.
+TEST_F(Keyboard, WaitingPollsSleepUntilTheNextTick) {
+  host::MachineSegment& m = *host::machine();
+  std::uint32_t start = bios::readTicks();
+  for (int i = 0; i < 2000; ++i) {
+    ++m.frameCount;
+    EXPECT_FALSE(bios::keyWaiting());
+  }
+  EXPECT_LE(bios::readTicks() - start, 1u);
+
+  start = bios::readTicks();
+  for (int i = 0; i < 64 * 8; ++i) EXPECT_FALSE(bios::keyWaiting());
+  EXPECT_GE(bios::readTicks() - start, 3u);
+
+  EXPECT_TRUE(bios::stuffKey(0x1C0D));  // input ends the wait at once
+  EXPECT_TRUE(bios::keyWaiting());
+}
+
 TEST(KeyTable, NamesGiveTheKeyWordsAndFlagsOfAnAtKeyboard) {
   struct Case {
     const char* name;

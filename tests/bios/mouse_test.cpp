@@ -56,7 +56,33 @@ TEST_F(Mouse, HeldButtonAndPressReleaseRecords) {
 
   mouse::pressButton(mouse::kRightButton);
   EXPECT_EQ(mouse::pressInfo(0).count, 0);  // the right button leaves the left's records alone
+  mouse::resetDriver();
+  mouse::pressButton(mouse::kRightButton);
   EXPECT_EQ(mouse::pointerState().buttons, mouse::kRightButton);
+}
+
+// Every button change is reported by function 3 in turn, where it was made, even when several come between
+// two queries; then the state as it is. A reset forgets the changes owed.
+TEST_F(Mouse, ButtonChangesBetweenTwoQueriesAreEachReported) {
+  start(true);
+  mouse::resetDriver();
+  mouse::movePointer(10, 20);
+  mouse::pressButton(mouse::kLeftButton);
+  mouse::movePointer(30, 40);
+  mouse::releaseButton(mouse::kLeftButton);
+  mouse::pressButton(mouse::kRightButton);
+  mouse::movePointer(50, 60);
+  const mouse::PointerState expected[] = {
+      {mouse::kLeftButton, 10, 20}, {0, 30, 40}, {mouse::kRightButton, 30, 40}, {mouse::kRightButton, 50, 60}};
+  for (const mouse::PointerState& e : expected) {
+    mouse::PointerState s = mouse::pointerState();
+    EXPECT_EQ(s.buttons, e.buttons);
+    EXPECT_EQ(s.x, e.x);
+    EXPECT_EQ(s.y, e.y);
+  }
+  mouse::pressButton(mouse::kLeftButton);
+  mouse::resetDriver();
+  EXPECT_EQ(mouse::pointerState().x, 320);  // the press made before the reset is not reported
 }
 
 TEST_F(Mouse, MotionCountersAreClearedWhenRead) {

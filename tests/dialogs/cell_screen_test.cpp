@@ -29,22 +29,21 @@ TEST_F(CellScreenTest, SaveAndRestoreGiveTheScreenBackOnEveryProfile) {
   }
 }
 
-TEST_F(CellScreenTest, InsideTheWorkAreaOfAColourScreenOnePlaneIsKept) {
+// A dialog over the page of a colour screen puts back every colour it covered: the black and white page
+// and the coloured marks and highlight drawn over it.
+TEST_F(CellScreenTest, InsideTheWorkAreaOfAColourScreenEveryColourComesBack) {
   host::MachineSegment* m = host::machine();
-  for (auto& pixel : m->framebuffer) pixel = 7;  // the page: white with black marks
+  for (auto& pixel : m->framebuffer) pixel = 7;  // the page: white with black text
   for (int i = 0; i < 640 * 480; i += 13) m->framebuffer[i] = 0;
+  for (int i = 5; i < 640 * 480; i += 17) m->framebuffer[i] = 6;  // marks in colour
   top = 40, bottom = 400;
   setProgramServices({.workArea = &workArea});
   const std::vector<std::uint8_t> before = screen();
-  const std::uint32_t full = videoImageSize(80, 80, 400, 320);
-  EXPECT_EQ(cellRectImageSize(11, 6, 50, 20), static_cast<std::uint32_t>(onePlaneImageSize(full)));
+  EXPECT_EQ(cellRectImageSize(11, 6, 50, 20), videoImageSize(80, 80, 400, 320));
   ASSERT_EQ(saveCellRect(11, 6, 50, 20), kSaveDone);
   drawTitledBox(11, 6, 50, 20, "Page");
   restoreCellRect(11, 6);
   EXPECT_TRUE(screen() == before);
-  // Touching the work area's bottom row: saved and put back whole.
-  bottom = 20 * 16;
-  EXPECT_EQ(cellRectImageSize(11, 6, 50, 20), full);
 }
 
 TEST_F(CellScreenTest, TitlesAndArithmetic) {
@@ -54,7 +53,6 @@ TEST_F(CellScreenTest, TitlesAndArithmetic) {
   EXPECT_EQ(std::string(host::machine()->shadowText[7] + 2, 5), "Much ");
   EXPECT_EQ(imageBytes(5, 5, 5, 5), 5);
   EXPECT_EQ(imageBytes(0, 0, 8, 1), 8);
-  EXPECT_EQ(onePlaneImageSize(5124), 1284);
   EXPECT_EQ(toScreenChar(127), 127);
   EXPECT_EQ(toScreenChar(200), 4);
   // The scratch image buffer holds a whole inverted row of 8 x 16 cells at four planes.

@@ -202,6 +202,7 @@ TEST_F(HostWindow, WindowInputReachesTheMachine) {
   EXPECT_EQ(press.count, 1);
   EXPECT_EQ(press.x, 150);
   EXPECT_EQ(press.y, 100);
+  EXPECT_EQ(mouse::pointerState().buttons, mouse::kLeftButton);  // the press, reported once
   e = {};
   e.type = SDL_MOUSEMOTION;
   e.motion.x = 5000;
@@ -212,6 +213,32 @@ TEST_F(HostWindow, WindowInputReachesTheMachine) {
   EXPECT_EQ(pointer.x, 639);
   EXPECT_EQ(pointer.y, 0);
   EXPECT_EQ(pointer.buttons, mouse::kLeftButton);
+
+  // A move and a whole click between two queries: the program still sees the button go down and up, there.
+  e = {};
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  SDL_PushEvent(&e);
+  window->service(true);
+  EXPECT_EQ(mouse::pointerState().buttons, 0);
+  SDL_Event click[3]{};
+  click[0].type = SDL_MOUSEMOTION;
+  click[0].motion.x = 41;
+  click[0].motion.y = 17;
+  for (int i : {1, 2}) {
+    click[i].type = i == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    click[i].button.button = SDL_BUTTON_LEFT;
+    click[i].button.x = 41;
+    click[i].button.y = 17;
+  }
+  for (SDL_Event& c : click) SDL_PushEvent(&c);
+  window->service(true);
+  for (std::uint16_t buttons : {mouse::kLeftButton, std::uint16_t{0}}) {
+    pointer = mouse::pointerState();
+    EXPECT_EQ(pointer.buttons, buttons);
+    EXPECT_EQ(pointer.x, 20);
+    EXPECT_EQ(pointer.y, 8);
+  }
 
   // Input is not taken while a script drives the machine.
   bios::flushKeyboard();

@@ -8,6 +8,7 @@
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
 #include "document/pictures/tiff_reader.h"
+#include "editor/clipboard/clipboard.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/import/clip_art.h"
 #include "editor/commands/import/file_type.h"
@@ -16,6 +17,7 @@
 #include "editor/commands/import/raster_readers.h"
 #include "editor/commands/import_command/import_command.h"
 #include "editor/commands/import_command/import_shared.h"
+#include "editor/interaction/selection.h"
 #include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
@@ -164,6 +166,7 @@ int loadOV(const char* path, int objectIndex) {
   writeObjectBox(record, {left, top, right, bottom});
   globalUnlock(object);
 
+  hideObjectMarks();
   endTextEditing();
   editorState().selectedObject = kNoHandle;
   markPageModified();
@@ -175,9 +178,11 @@ int loadOV(const char* path, int objectIndex) {
     showErrorMessage(lytres::kPageFull);
     return 0;
   }
+  // The new picture is the selection, outlined, and nothing from before it can be undone. The view is drawn
+  // anew, so no mark of the old selection stays whatever the dialogs before left on the screen.
   editorState().selectedObject = object;
-  clipToView();
-  redrawPageContents();
+  redrawView();
+  clearUndo();
   return 0;
 }
 
