@@ -3,9 +3,12 @@
 // overwritten place at once: every driver and port prints the fixture documents and the largest
 // document a user can make exactly as it does without the moves, and the debug channel reports no lock
 // taken twice (a second lock's unlock would end the first) and no address asked of an unlocked block.
-#include <algorithm>
+#include <pty.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/print/prt_fixture.h"
@@ -52,7 +55,7 @@ std::string largestDocument() {
 struct Output {
   const char* driver;
   int port;
-  const char* name;  // the output file, the fax number, or the host file of LPT1
+  const char* name;  // the output file, the fax number, or the host file of LPT1 (the pseudo-terminal of COM1)
 };
 
 constexpr Output kEveryDriver[] = {
@@ -62,9 +65,10 @@ constexpr Output kEveryDriver[] = {
     {"FAX.PRD", job::kPortDcx, "OUT.DCX"},
 };
 
-// The other ports: a printer port, the fax board's spool folder and the story text.
+// The other ports: a printer port, a serial port, the fax board's spool folder and the story text.
 constexpr Output kOtherPorts[] = {
     {"MATRIX24.PRD", 0, "LPT1.OUT"},
+    {"MATRIX9.PRD", job::kPortCom1, "COM1.OUT"},
     {"FAX.PRD", job::kPortFax, "555 0100"},
     {"POSTSCRP.PRD", job::kPortStoryText, "STORY.TXT"},
 };
@@ -83,15 +87,36 @@ class MovingMemory : public PrintFolder {
     spec.records = {record(document, out.port, out.name)};
     spec.records[0].driver = out.driver;
     spec.records[0].pages = pages;
+    job::useSerialDefaults(spec.records[0]);
     writeFile("JOB.T$$", job::buildJobImage(spec));
     std::vector<std::string> env = {"PDEBUG=DEBUG.TXT", "IK_FAXDIR=" + path("FAX"), "IK_LPT1=" + path(out.name)};
     if (moving) env.push_back("IK_MOVE_BLOCKS=1");
+    // COM1 is a pseudo-terminal whose other end is read while the job prints; the reading ends once no
+    // one holds the terminal open any more.
+    int master = -1, slave = -1;
+    std::string serial;
+    std::thread reader;
+    if (out.port == job::kPortCom1) {
+      char terminal[256];
+      EXPECT_EQ(openpty(&master, &slave, terminal, nullptr, nullptr), 0);
+      env.push_back(std::string("IK_COM1=") + terminal);
+      reader = std::thread([&serial, master] {
+        char bytes[4096];
+        for (ssize_t n; (n = read(master, bytes, sizeof bytes)) > 0;) serial.append(bytes, static_cast<std::size_t>(n));
+      });
+    }
     const int rc = runPrintManager("JOB.T$$", env);
+    if (reader.joinable()) {
+      close(slave);
+      reader.join();
+      close(master);
+    }
     EXPECT_EQ(rc, 0) << standardError();
     const std::string debug = readText("DEBUG.TXT");
     for (const char* fault : {"Attempting to lock a Locked Handle", "GlobalAddr call with non-locked handle!",
                               "Attempting to free a locked Handle", "Attempting to lock unused handle"})
       EXPECT_EQ(debug.find(fault), std::string::npos) << fault;
+    if (out.port == job::kPortCom1) return serial;
     if (out.port != job::kPortFax) return readText(out.name);
     std::string spooled;
     for (const auto& entry : std::filesystem::directory_iterator(path("FAX")))
