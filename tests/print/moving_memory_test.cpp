@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/pictures/tiff_fixtures.h"
 #include "tests/print/prt_fixture.h"
 
 namespace {
@@ -52,6 +53,30 @@ std::string largestDocument() {
   return text;
 }
 
+// Pictures and the page preparation around them: small landscape pages, centred with crop marks, of TIFF
+// pictures (upright and turned, preloaded or, with TIFFLOAD set, read from the file) and a bitmap.
+constexpr const char* kPicturePages =
+    "document orientation=1 page-width=11520 page-height=8640 crop-marks=1\n"
+    "header-field centre text=\"Pictures\" size=10\n"
+    "page\n"
+    "  picture box=1440,1440,4319,2879 kind=6 path=\"C:\\\\STRIPES.TIF\"\n"
+    "  picture box=5040,1440,6479,4319 kind=6 path=\"C:\\\\STRIPES.TIF\" flags=0x0400\n"
+    "  bitmap box=7200,1440,7359,1599 data=1000080000FF00FF00FF00FF00FF00FF00FF00FF\n"
+    "  frame 1 box=7200,5040,10799,7999\n"
+    "  header box=1440,360,10799,719 position=1\n"
+    "page\n"
+    "  picture box=1440,5040,4319,6479 kind=6 path=\"C:\\\\STRIPES.TIF\" flags=0x0800\n"
+    "story 1 frames=1\n"
+    "  paragraph \"A landscape page of pictures.\"\n";
+
+// A picture of 120 x 60 dots: a black left third and stripes.
+std::string stripesPicture() {
+  std::string rows;
+  for (int y = 0; y < 60; ++y)
+    for (int byte = 0; byte < 15; ++byte) rows += static_cast<char>(byte < 5 ? 0xFF : y % 4 < 2 ? 0xAA : 0x00);
+  return pictest::tiffAround(pictest::blankPicture(120, 60), 1, 0, rows);
+}
+
 struct Output {
   const char* driver;
   int port;
@@ -77,7 +102,8 @@ class MovingMemory : public PrintFolder {
  protected:
   // Prints `pages` of the document to the output, with or without the moves; the bytes that reached
   // the output (empty when the record failed).
-  std::string print(const std::string& document, const Output& out, const std::vector<int>& pages, bool moving) {
+  std::string print(const std::string& document, const Output& out, const std::vector<int>& pages, bool moving,
+                    std::vector<std::string> env) {
     std::filesystem::remove_all(path("FAX"));
     std::filesystem::create_directory(path("FAX"));
     std::filesystem::remove(path(out.name));
@@ -89,7 +115,7 @@ class MovingMemory : public PrintFolder {
     spec.records[0].pages = pages;
     job::useSerialDefaults(spec.records[0]);
     writeFile("JOB.T$$", job::buildJobImage(spec));
-    std::vector<std::string> env = {"PDEBUG=DEBUG.TXT", "IK_FAXDIR=" + path("FAX"), "IK_LPT1=" + path(out.name)};
+    env.insert(env.end(), {"PDEBUG=DEBUG.TXT", "IK_FAXDIR=" + path("FAX"), "IK_LPT1=" + path(out.name)});
     if (moving) env.push_back("IK_MOVE_BLOCKS=1");
     // COM1 is a pseudo-terminal whose other end is read while the job prints; the reading ends once no
     // one holds the terminal open any more.
@@ -124,11 +150,12 @@ class MovingMemory : public PrintFolder {
     return spooled;
   }
 
-  void printsAlikeMoving(const std::string& document, const Output& out, const std::vector<int>& pages) {
+  void printsAlikeMoving(const std::string& document, const Output& out, const std::vector<int>& pages,
+                         const std::vector<std::string>& env = {}) {
     SCOPED_TRACE(document + " to " + out.driver + " port " + std::to_string(out.port));
-    const std::string plain = print(document, out, pages, false);
+    const std::string plain = print(document, out, pages, false, env);
     EXPECT_FALSE(plain.empty());
-    EXPECT_TRUE(print(document, out, pages, true) == plain) << "the output changed when blocks moved";
+    EXPECT_TRUE(print(document, out, pages, true, env) == plain) << "the output changed when blocks moved";
   }
 
   void makeFixture(const std::string& name, const std::string& fixture) {
@@ -146,6 +173,15 @@ TEST_F(MovingMemory, TheFixtureDocumentsPrintAlikeOnEveryDriverAndPort) {
     printsAlikeMoving("LETTER.IKD", out, {1});
   }
   for (const Output& out : kOtherPorts) printsAlikeMoving("NEWS.IKD", out, {1, 2});
+}
+
+TEST_F(MovingMemory, PicturesOnALandscapePagePrintAlikeOnEveryDriver) {
+  std::ofstream(path("STRIPES.TIF"), std::ios::binary) << stripesPicture();
+  makeDocument("PICTURES.IKD", kPicturePages);
+  for (const Output& out : kEveryDriver) {
+    printsAlikeMoving("PICTURES.IKD", out, {1, 2});
+    printsAlikeMoving("PICTURES.IKD", out, {1, 2}, {"TIFFLOAD=1"});
+  }
 }
 
 // The last pages need every frame of the chain composed before theirs: the most blocks at once.
