@@ -1,8 +1,9 @@
 // The print manager with the memory manager moving every unlocked block at each allocation
 // (IK_MOVE_BLOCKS=1), so that a pointer kept into a block past its lock reads the moved block's
 // overwritten place at once: every driver and port prints the fixture documents and the largest
-// document a user can make exactly as it does without the moves, and the debug channel reports no lock
-// taken twice (a second lock's unlock would end the first) and no address asked of an unlocked block.
+// document a user can make exactly as it does without the moves (the largest also with less
+// conventional memory), and the debug channel reports no lock taken twice (a second lock's unlock would
+// end the first) and no address asked of an unlocked block.
 #include <pty.h>
 #include <unistd.h>
 
@@ -98,11 +99,15 @@ constexpr Output kOtherPorts[] = {
     {"POSTSCRP.PRD", job::kPortStoryText, "STORY.TXT"},
 };
 
+constexpr const char* kMoving = "IK_MOVE_BLOCKS=1";
+// Less conventional memory: blocks are compacted and moved out to the other pools while pages print.
+constexpr const char* kTightMemory = "IK_CON_KB=420";
+
 class MovingMemory : public PrintFolder {
  protected:
-  // Prints `pages` of the document to the output, with or without the moves; the bytes that reached
-  // the output (empty when the record failed).
-  std::string print(const std::string& document, const Output& out, const std::vector<int>& pages, bool moving,
+  // Prints `pages` of the document to the output with the environment; the bytes that reached the
+  // output (empty when the record failed).
+  std::string print(const std::string& document, const Output& out, const std::vector<int>& pages,
                     std::vector<std::string> env) {
     std::filesystem::remove_all(path("FAX"));
     std::filesystem::create_directory(path("FAX"));
@@ -116,7 +121,6 @@ class MovingMemory : public PrintFolder {
     job::useSerialDefaults(spec.records[0]);
     writeFile("JOB.T$$", job::buildJobImage(spec));
     env.insert(env.end(), {"PDEBUG=DEBUG.TXT", "IK_FAXDIR=" + path("FAX"), "IK_LPT1=" + path(out.name)});
-    if (moving) env.push_back("IK_MOVE_BLOCKS=1");
     // COM1 is a pseudo-terminal whose other end is read while the job prints; the reading ends once no
     // one holds the terminal open any more.
     int master = -1, slave = -1;
@@ -150,12 +154,17 @@ class MovingMemory : public PrintFolder {
     return spooled;
   }
 
-  void printsAlikeMoving(const std::string& document, const Output& out, const std::vector<int>& pages,
-                         const std::vector<std::string>& env = {}) {
+  // The output under each variant of the memory (by default the moving mode) is the output without.
+  void printsAlike(const std::string& document, const Output& out, const std::vector<int>& pages,
+                   const std::vector<std::string>& env = {}, std::vector<const char*> variants = {kMoving}) {
     SCOPED_TRACE(document + " to " + out.driver + " port " + std::to_string(out.port));
-    const std::string plain = print(document, out, pages, false, env);
+    const std::string plain = print(document, out, pages, env);
     EXPECT_FALSE(plain.empty());
-    EXPECT_TRUE(print(document, out, pages, true, env) == plain) << "the output changed when blocks moved";
+    for (const char* variant : variants) {
+      std::vector<std::string> changed = env;
+      changed.push_back(variant);
+      EXPECT_TRUE(print(document, out, pages, changed) == plain) << "the output changed with " << variant;
+    }
   }
 
   void makeFixture(const std::string& name, const std::string& fixture) {
@@ -169,25 +178,26 @@ TEST_F(MovingMemory, TheFixtureDocumentsPrintAlikeOnEveryDriverAndPort) {
   makeFixture("NEWS.IKD", "newsletter.txt");
   makeFixture("LETTER.IKD", "letter-template.txt");
   for (const Output& out : kEveryDriver) {
-    printsAlikeMoving("NEWS.IKD", out, {1, 2});
-    printsAlikeMoving("LETTER.IKD", out, {1});
+    printsAlike("NEWS.IKD", out, {1, 2});
+    printsAlike("LETTER.IKD", out, {1});
   }
-  for (const Output& out : kOtherPorts) printsAlikeMoving("NEWS.IKD", out, {1, 2});
+  for (const Output& out : kOtherPorts) printsAlike("NEWS.IKD", out, {1, 2});
 }
 
 TEST_F(MovingMemory, PicturesOnALandscapePagePrintAlikeOnEveryDriver) {
   std::ofstream(path("STRIPES.TIF"), std::ios::binary) << stripesPicture();
   makeDocument("PICTURES.IKD", kPicturePages);
   for (const Output& out : kEveryDriver) {
-    printsAlikeMoving("PICTURES.IKD", out, {1, 2});
-    printsAlikeMoving("PICTURES.IKD", out, {1, 2}, {"TIFFLOAD=1"});
+    printsAlike("PICTURES.IKD", out, {1, 2});
+    printsAlike("PICTURES.IKD", out, {1, 2}, {"TIFFLOAD=1"});
   }
 }
 
-// The last pages need every frame of the chain composed before theirs: the most blocks at once.
+// The last pages need every frame of the chain composed before theirs: the most blocks at once, and with
+// less conventional memory the driver image itself is moved when a view into it outlives its lock.
 TEST_F(MovingMemory, TheLargestDocumentPrintsAlikeOnEveryDriver) {
   makeDocument("LARGEST.IKD", largestDocument());
-  for (const Output& out : kEveryDriver) printsAlikeMoving("LARGEST.IKD", out, {29, 30, 31, 32});
+  for (const Output& out : kEveryDriver) printsAlike("LARGEST.IKD", out, {29, 30, 31, 32}, {}, {kMoving, kTightMemory});
 }
 
 }  // namespace
