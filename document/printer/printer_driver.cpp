@@ -30,25 +30,6 @@ struct LoadedDriver {
 
 LoadedDriver loaded;
 
-// The image for the length of one query: locked here unless the caller holds it locked already.
-class ImageUse {
- public:
-  ImageUse() : wasLocked_(loaded.address != nullptr) { lockDriver(); }
-  ~ImageUse() {
-    if (!wasLocked_) unlockDriver();
-  }
-  ImageUse(const ImageUse&) = delete;
-  ImageUse& operator=(const ImageUse&) = delete;
-  bool ok() const { return loaded.address != nullptr; }
-  PrinterDriver driver() const {
-    if (!ok()) return {};
-    return {{loaded.address, loaded.size}};
-  }
-
- private:
-  bool wasLocked_;
-};
-
 // The printer settings of the open document's header, read without disturbing a caller's lock; those
 // given with setDriverDocument while no document is open.
 DriverDocument currentDocument() {
@@ -251,8 +232,21 @@ void unlockDriver() {
   loaded.address = nullptr;
 }
 
+DriverImageUse::DriverImageUse() : wasLocked_(loaded.address != nullptr) { lockDriver(); }
+
+DriverImageUse::~DriverImageUse() {
+  if (!wasLocked_) unlockDriver();
+}
+
+bool DriverImageUse::ok() const { return loaded.address != nullptr; }
+
+PrinterDriver DriverImageUse::driver() const {
+  if (!ok()) return {};
+  return {{loaded.address, loaded.size}};
+}
+
 std::uint16_t getDriverFlags() {
-  const ImageUse use;
+  const DriverImageUse use;
   return use.driver().flags();
 }
 bool noScalableFonts() { return loaded.handle != 0 && loaded.noScalable; }
@@ -261,12 +255,12 @@ bool isAltDefaultTypeface() { return loaded.handle != 0 && loaded.altTypeface; }
 // ---- Modes and resolutions ------------------------------------------------------------------------------
 
 int getModeKind(int mode) {
-  const ImageUse use;
+  const DriverImageUse use;
   return use.driver().mode(mode).kind();
 }
 
 int listDriverModes(std::span<char> buffer, int width, int max) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   const int count = std::min<int>(driver.modeCount(), std::max(max, 0));
   for (int i = 0; i < count; ++i) putRow(buffer, width, i, driver.modeName(i));
@@ -288,7 +282,7 @@ int allowedResolution(const PrinterDriver& driver, const DriverMode& mode, int n
 }  // namespace
 
 int listDriverResolutions(int mode, std::span<char> buffer, int width) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   const DriverMode entry = driver.mode(mode);
   if (entry.bytes.empty()) return 0;
@@ -300,7 +294,7 @@ int listDriverResolutions(int mode, std::span<char> buffer, int width) {
 }
 
 const char* describeDriverMode(int mode, int n) {
-  const ImageUse use;
+  const DriverImageUse use;
   if (!use.ok()) return nullptr;
   const PrinterDriver driver = use.driver();
   const std::string_view name = driver.modeName(mode);
@@ -312,7 +306,7 @@ const char* describeDriverMode(int mode, int n) {
 }
 
 int getDriverResolution(int& xres, int& yres, int& xspot, int& yspot, int n) {
-  const ImageUse use;
+  const DriverImageUse use;
   const DriverResolution record = use.driver().resolution(n);
   if (record.bytes.empty()) return -1;
   xres = record.xDpi();
@@ -326,7 +320,7 @@ int getDriverResolution(int& xres, int& yres, int& xspot, int& yspot, int n) {
 
 int getDriverWidths(int typeface, int halfPoints, std::uint16_t flags, std::uint16_t* table) {
   if ((flags & kStyleSmallCaps) != 0) return -1;
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   if ((flags & kStyleSkipModeTest) == 0 && !modeFits(driver)) return -1;
   const int index = driver.directoryIndex(typeface);
@@ -386,7 +380,7 @@ int defaultPoints(const DriverFontRecord& record) {
 }  // namespace
 
 void getModeDefaultFont(int mode, int& typeface, int& size) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   typeface = driver.mode(mode).defaultTypeface();
   const int index = driver.directoryIndex(typeface);
@@ -394,14 +388,14 @@ void getModeDefaultFont(int mode, int& typeface, int& size) {
 }
 
 void getFirstDriverFont(int& typeface, int& size) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   typeface = driver.fontCount() > 0 ? driver.directoryTypeface(0) : 0;
   size = driver.fontCount() > 0 ? defaultPoints(driver.fontRecord(0)) : 12;
 }
 
 int listDriverFonts(std::span<char> buffer, int n, int pick) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   if (pick != 0) {
     const int index = availableIndex(driver, n);
@@ -416,7 +410,7 @@ int listDriverFonts(std::span<char> buffer, int n, int pick) {
 
 int findDriverFontIndex(int typeface, int size, [[maybe_unused]] std::uint16_t flags, int& position,
                         int& sizeIndex) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   position = 0;
   sizeIndex = -1;
@@ -442,7 +436,7 @@ int findDriverFontIndex(int typeface, int size, [[maybe_unused]] std::uint16_t f
 
 const char* driverFontName(int typeface) {
   static std::string name;
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   const int index = driver.directoryIndex(typeface);
   if (index < 0 || !isAvailable(driver, index)) return "Need to remap";
@@ -451,7 +445,7 @@ const char* driverFontName(int typeface) {
 }
 
 int listDriverSizes(std::span<char> buffer, int n, int width) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   const int index = availableIndex(driver, n);
   if (index < 0) return 0;
@@ -479,7 +473,7 @@ int listDriverSizes(std::span<char> buffer, int n, int width) {
 }
 
 std::uint16_t getDriverSizeStyles(int n, int k) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   const int index = availableIndex(driver, n);
   if (index < 0) return 0;
@@ -494,7 +488,7 @@ std::uint16_t getDriverSizeStyles(int n, int k) {
 // ---- The print manager's size entry ---------------------------------------------------------------------
 
 int selectDriverSize(int typeface, int size) {
-  const ImageUse use;
+  const DriverImageUse use;
   const PrinterDriver driver = use.driver();
   loaded.selectedSize = 0;
   loaded.selectedResident = false;

@@ -282,8 +282,23 @@ Handle loadDocDriver();
 DriverError lastDriverError();
 
 Handle getDriverHandle();
+// The image's lock is not counted: one unlockDriver ends it, whoever took it.
 const std::uint8_t* lockDriver();  // null when no driver is loaded or it cannot be locked
 void unlockDriver();
+// The image for the length of a scope: locked here unless a caller holds it locked already, whose lock
+// is then left in place.
+class DriverImageUse {
+ public:
+  DriverImageUse();
+  ~DriverImageUse();
+  DriverImageUse(const DriverImageUse&) = delete;
+  DriverImageUse& operator=(const DriverImageUse&) = delete;
+  bool ok() const;
+  PrinterDriver driver() const;  // empty when no image is locked
+
+ private:
+  bool wasLocked_;
+};
 std::uint16_t getDriverFlags();
 bool noScalableFonts();
 bool isAltDefaultTypeface();

@@ -62,6 +62,10 @@ bool splitBlock(Handle handle, std::uint32_t size) {
 // The debug mode of IK_MOVE_BLOCKS=1: after every allocation each unlocked conventional block moves to
 // fresh space and its old bytes are overwritten, so that a pointer kept past globalUnlock (across a
 // redraw or a compose, say) reads garbage at once instead of by chance much later.
+//
+// A block moves only into a free block that fits as it stands: the allocation's recovery passes would
+// move blocks out to other pools, the one just allocated for our caller among them (lockIntoCon needs
+// its temporary block in conventional memory).
 void moveUnlockedBlocks() {
   static bool moving = false;
   if (moving) return;
@@ -69,14 +73,9 @@ void moveUnlockedBlocks() {
   for (Handle h = 1; h <= kHandleCount; ++h) {
     const HandleEntry& e = entryOf(h);
     if (e.state != kEntryUsed || isLocked(e) || typeOf(e) != kMemCon || e.length == 0) continue;
-    const Handle fresh = globalAllocQuiet(entryOf(h).length);
+    if (bestFit(e.length, kMemCon) == kNoHandle) continue;
+    const Handle fresh = globalAllocQuiet(e.length);
     if (fresh == kNoHandle) continue;
-    // Conventional memory full (the fresh block lies elsewhere), or the block itself was moved out of it
-    // to make room: it stays where it is.
-    if (typeOf(entryOf(fresh)) != kMemCon || typeOf(entryOf(h)) != kMemCon || entryOf(h).state != kEntryUsed) {
-      globalFree(fresh);
-      continue;
-    }
     std::memcpy(conPointer(entryOf(fresh).address), conPointer(entryOf(h).address), entryOf(h).length);
     const std::uint8_t flags = entryOf(h).flags;
     globalSwapEntries(h, fresh);

@@ -21,34 +21,27 @@ DeviceFontState gDevice;
 bool isDriverFont(int font) { return font >= 0 && font < kFirstScalableFont; }
 
 // The driver's size entry of the font in force and its control codes, with the image locked for as
-// long as the views are used.
+// long as the views are used (and a lock of the document's left in place).
 class DriverCodes {
  public:
-  DriverCodes() : image_(lockDriver()) {
-    if (image_ == nullptr) return;
-    driver_ = PrinterDriver{{image_, globalSize(getDriverHandle())}};
+  DriverCodes() {
+    if (!image_.ok()) return;
     selectDriverSize(gDevice.font, gDevice.size);
     entry_ = getSelectedSize();
     codes_ = getDriverCodes();
   }
-  ~DriverCodes() {
-    if (image_ != nullptr) unlockDriver();
-  }
-  DriverCodes(const DriverCodes&) = delete;
-  DriverCodes& operator=(const DriverCodes&) = delete;
 
-  bool loaded() const { return image_ != nullptr; }
+  bool loaded() const { return image_.ok(); }
   const DriverFontSize& entry() const { return entry_; }
   const DriverControlCodes& codes() const { return codes_; }
   // The bytes of a command; an absent one sends nothing.
   int send(DriverCodeRef ref) const {
-    const auto bytes = driver_.codeBytes(ref);
+    const auto bytes = image_.driver().codeBytes(ref);
     return bytes.empty() ? 0 : sendBytes(bytes.size(), bytes.data());
   }
 
  private:
-  const std::uint8_t* image_;
-  PrinterDriver driver_{};
+  DriverImageUse image_;
   DriverFontSize entry_{};
   DriverControlCodes codes_{};
 };

@@ -397,4 +397,26 @@ TEST_F(MemoryTest, TheMovingModeMovesEveryUnlockedBlockAndPoisonsItsOldPlace) {
   EXPECT_EQ(checkInvariants(), "");
 }
 
+// The moving mode's own allocations must not push blocks out of conventional memory: a block being
+// brought into conventional memory by its lock would otherwise take the space of another pool.
+TEST_F(MemoryTest, TheMovingModeKeepsALockBroughtIntoConventionalMemoryWhole) {
+  start(withEms(128, 1024));
+  Handle mapped[4];
+  for (Handle& h : mapped) h = globalAlloc(kMemExp, 16000);
+  const Handle fifth = globalAlloc(kMemExp, 16000);
+  const std::vector<std::uint8_t> pattern = writePattern(fifth, 7);
+  for (Handle h : mapped) ASSERT_NE(globalLock(h), nullptr);  // the four slots are taken
+  std::vector<Handle> filler;
+  while (globalLargestFree(kMemCon) > 16000 + 4096) filler.push_back(globalAlloc(kMemCon, 4096));
+  setenv("IK_MOVE_BLOCKS", "1", 1);
+  const auto* bytes = static_cast<const std::uint8_t*>(globalLock(fifth));
+  unsetenv("IK_MOVE_BLOCKS");
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(globalFlags(fifth), kMemCon | kMemLocked);
+  ASSERT_EQ(checkInvariants(), "");
+  EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), bytes));
+  globalUnlock(fifth);
+  EXPECT_EQ(readBytes(fifth), pattern);
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The records of the loaded printer driver that the raster and PCL back ends read while a document
 // prints: views into the locked driver image, chosen by the document's resolution index and mode
 // number. They stay valid while the image stays locked (from setDriverPointers to the end of the
-// document).
+// document): code that needs the image meanwhile takes it with DriverImageUse, which leaves this lock in
+// place, since one unlockDriver would end it.
 #pragma once
 
 #include "document/printer/printer_driver.h"
