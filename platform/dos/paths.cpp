@@ -185,6 +185,17 @@ std::string dosNameOf(std::string_view name) {
   return result;
 }
 
+bool isDosDeviceName(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  std::string_view base = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  base = base.substr(0, base.find('.'));
+  std::string upper;
+  for (char c : base) upper += upperChar(c);
+  if (upper == "CON" || upper == "NUL" || upper == "AUX" || upper == "PRN" || upper == "CLOCK$") return true;
+  return upper.size() == 4 && (upper.starts_with("LPT") || upper.starts_with("COM")) && upper[3] >= '1' &&
+         upper[3] <= '4';
+}
+
 void mapRunTemporaryDrive() {
   if (std::getenv(variableOf(kDriveT).c_str()) != nullptr) return;
   for (const char* name : {"TMP", "TMPDIR"}) {

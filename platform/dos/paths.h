@@ -100,6 +100,9 @@ std::string launchFolder();
 bool dosNameFits(std::string_view name);
 // The DOS form of one name typed by a caller: upper case; "" when it does not fit (dosNameFits).
 std::string dosNameOf(std::string_view name);
+// True when the last name of `path` is one DOS keeps for a device (CON, NUL, AUX, PRN, CLOCK$, LPT1-4,
+// COM1-4), with or without an extension and in any case: DOS opens the device for it, in any folder.
+bool isDosDeviceName(std::string_view path);
 
 // A file or folder path typed on a program's command line, in the DOS namespace. A value with a drive
 // letter ("C:\X.TXT"), or with backslashes and no slash, is a DOS path. Anything else is a host path

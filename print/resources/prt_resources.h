@@ -22,6 +22,10 @@ inline constexpr ResourceUse kDocumentUnreadable = stringResource(101, "s");
 inline constexpr ResourceUse kDriverUnreadable = stringResource(102, "s");
 // A listed page the document does not have; %s is its number.
 inline constexpr ResourceUse kPageNotInDocument = stringResource(103, "s");
+// A listed page whose records cannot be read; %s is its number.
+inline constexpr ResourceUse kPageUnreadable = stringResource(104, "s");
+// An output named by a DOS device name; %s is the name.
+inline constexpr ResourceUse kOutputIsDevice = stringResource(105, "s");
 // The second half of the PostScript prolog, sent as it is.
 inline constexpr ResourceUse kPostScriptProlog = stringResource(201, nullptr);
 // A missing picture: the question (%s its name), its title, and the path dialog whose field is item 2.
@@ -40,7 +44,7 @@ inline constexpr ResourceUse kNoFaxSoftware = stringResource(702);
 
 inline constexpr ResourceUse kOwnResources[] = {
     kNoJobPath, kJobUnreadable, kNotAJobFile, kJobNotLocked, kJobNotPrintable,
-    kDocumentUnreadable, kDriverUnreadable, kPageNotInDocument,
+    kDocumentUnreadable, kDriverUnreadable, kPageNotInDocument, kPageUnreadable, kOutputIsDevice,
     kPostScriptProlog,
     kPictureMissing, kPictureMissingTitle, kPicturePathDialog, kManualFeed,
     kLaserNotResponding, kPrinterNotResponding,
