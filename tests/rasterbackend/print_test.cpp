@@ -264,6 +264,19 @@ TEST_F(RasterPrint, FaxBoardSpoolFolder) {
   EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 386 + 15), ("C:\\FAX\\" + dcx).c_str());
 }
 
+// A document composed for a resolution the driver lacks (index 2; the row printer has two) prints at
+// the driver's nearest one, the last, rather than failing without a word.
+TEST_F(RasterPrint, AResolutionTheDriverLacksPrintsAtItsNearest) {
+  makeDocument("DOC2.IKD", documentText(2, false));
+  makeDocument("DOC1.IKD", documentText(1, false));
+  ASSERT_EQ(print("DOC2.IKD", "ROWPRINT.PRD", job::kPortFile, "RES2.PRN", 1, {}, {1}), 0);
+  ASSERT_EQ(print("DOC1.IKD", "ROWPRINT.PRD", job::kPortFile, "RES1.PRN", 1, {}, {1}), 0);
+  EXPECT_EQ(standardError(), "");
+  EXPECT_EQ(readFile("RES2.PRN"), readFile("RES1.PRN"));
+  ASSERT_EQ(rastertest::runTool({"thinkjettopbm", path("RES2.PRN")}, path("res2.pbm")), 0);
+  EXPECT_GT(rastertest::parsePbm(readFile("res2.pbm")).height, 1500);
+}
+
 TEST_F(RasterPrint, DotMatrixAndRowModeOutputShowTheSamePage) {
   makeDocument("DOC.IKD", documentText(1, false));
   makeDocument("DOC2.IKD", documentText(1, false));
