@@ -353,7 +353,10 @@ std::string hostPathOf(std::string_view dosPath) {
   return resolved.error == kNoError ? std::move(resolved.hostPath) : std::string();
 }
 
-std::string dosPathOf(std::string_view hostPath) {
+namespace {
+
+// dosPathOf, with or without the temporary drive among the drives that may hold the path.
+std::string dosPathOnDrives(std::string_view hostPath, bool temporaryDrive) {
   if (hostPath.empty()) return {};
   if (hostPath.size() >= 2 && hostPath[1] == ':') {
     const ResolvedPath resolved = resolvePath(hostPath);
@@ -383,7 +386,7 @@ std::string dosPathOf(std::string_view hostPath) {
   int best = -1;
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::string& root = drives().drive[drive].root;
-    if (root.empty() || !under(real, root)) continue;
+    if (root.empty() || !under(real, root) || (drive == kDriveT && !temporaryDrive)) continue;
     if (best < 0 || root.size() > drives().drive[best].root.size()) best = drive;
   }
   if (best < 0) return {};
@@ -404,6 +407,10 @@ std::string dosPathOf(std::string_view hostPath) {
   std::string dos = canonical(best, names);
   return dos.size() > kMaxPathLength ? std::string() : dos;
 }
+
+}  // namespace
+
+std::string dosPathOf(std::string_view hostPath) { return dosPathOnDrives(hostPath, true); }
 
 namespace {
 
@@ -496,13 +503,15 @@ ArgumentPath hostArgument(std::string_view argument, bool folder) {
   const std::string name = folder ? std::string() : std::string(lastName(path));
   const std::string target = folder ? realFolder : joinHost(realFolder, name);
   // A file that is a link is judged by the drives like any other path: resolvePath refuses one leading out.
-  result.dosPath = dosPathOf(target);
+  // T: is never the drive of a command-line path: it is each run's own temporary folder, so a path on it
+  // written into a job would name another folder in the print manager's run.
+  result.dosPath = dosPathOnDrives(target, false);
   if (result.dosPath.empty()) {
     if (mapFreeDrive(realFolder) < 0) {
       result.problem = quoted(argument) + ": no free drive letter is left for its folder";
       return result;
     }
-    result.dosPath = dosPathOf(target);
+    result.dosPath = dosPathOnDrives(target, false);
   }
   if (result.dosPath.empty()) result.problem = quoted(argument) + ": cannot be reached as a DOS path";
   return result;

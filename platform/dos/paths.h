@@ -106,9 +106,10 @@ bool isDosDeviceName(std::string_view path);
 
 // A file or folder path typed on a program's command line, in the DOS namespace. A value with a drive
 // letter ("C:\X.TXT"), or with backslashes and no slash, is a DOS path. Anything else is a host path
-// (absolute, or relative to the process's current folder): inside a mapped drive it becomes that drive's
-// path; elsewhere its folder (a folder argument itself) is mapped, for this run, to the next free drive
-// letter from D:, so that the program sees a DOS path like any other. Paths read from inside files never
+// (absolute, or relative to the process's current folder): inside a mapped drive other than T: (each
+// run's own temporary folder) it becomes that drive's path; elsewhere its folder (a folder argument
+// itself) is mapped, for this run, to the next free drive letter from D:, so that the program sees a DOS
+// path like any other. Paths read from inside files never
 // come here and stay confined to the mapped drives.
 struct ArgumentPath {
   std::string dosPath;  // canonical DOS path; "" when refused
