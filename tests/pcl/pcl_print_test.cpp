@@ -424,7 +424,7 @@ TEST_F(PclPrint, AFailedRecordEndsItsStreamWithTheReset) {
     std::remove(path("OUT.PRN").c_str());
     EXPECT_EQ(printDocument("DOC.IKD", driver, {1}, {"TIFFLOAD=1", "IK_LPT1=" + path("OUT.PRN")}, 1, 0), 1);
     EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
-    EXPECT_EQ(standardError(), "The TIFF file C:CUT.TIF cannot be read: it is damaged or incomplete.\n");
+    EXPECT_EQ(standardError(), "The TIFF file C:CUT.TIF is damaged or incomplete.\n");
     const std::string stream = readText("OUT.PRN");
     ASSERT_GE(stream.size(), 2u);
     EXPECT_EQ(stream.substr(stream.size() - 2), "\033E");

@@ -205,7 +205,7 @@ TEST_F(JobStatus, ADamagedPageIsNamedAndTheOthersPrint) {
     writeFile("JOB.T$$", job::buildJobImage(spec));
     EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
     EXPECT_EQ(standardError(),
-              "Page 2 of the document is damaged and cannot be printed; the other pages are printed.\n");
+              "Page 2 is damaged and is left out; the other pages print.\n");
     EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
     EXPECT_EQ(jobStatus("JOB.T$$"), static_cast<int>(Status::Failed));
     EXPECT_EQ(readFile("DOC.IKD"), document);

@@ -464,7 +464,7 @@ TEST_F(RasterPrint, AnUnreadablePictureFailsTheRecordWithItsMessage) {
     // Read band by band from its file (TIFFLOAD: not preloaded), as a picture too large to preload is.
     EXPECT_EQ(print("CUT.IKD", o.driver, o.port, o.file, 1, {"TIFFLOAD=1"}, {1}), 3);
     EXPECT_EQ(jobStatus("JOB.T$$"), static_cast<int>(job::JobStatus::Failed));
-    EXPECT_EQ(standardError(), "The TIFF file C:CUT.TIF cannot be read: it is damaged or incomplete.\n");
+    EXPECT_EQ(standardError(), "The TIFF file C:CUT.TIF is damaged or incomplete.\n");
     EXPECT_TRUE(exists("CUT.IKD"));
   }
   EXPECT_FALSE(exists("CUT.DCX"));
