@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -33,6 +34,15 @@ std::vector<std::uint8_t> gImage;
 void warn(std::uint16_t bit) {
   gRun.statusWord |= bit;
   ++gRun.warningCount;
+  // Bands after the first read the same elements again: their warnings are not counted twice.
+  if (gBand.currentBand != 0) return;
+  auto& elements = gRun.warnedElements;
+  auto entry = std::find_if(elements.begin(), elements.end(), [](const WarnedElement& e) {
+    return e.elementClass == gElement.elementClass && e.id == gElement.id;
+  });
+  if (entry == elements.end()) entry = elements.insert(elements.end(), {gElement.elementClass, gElement.id, 0, 0});
+  entry->bits |= bit;
+  ++entry->count;
 }
 
 namespace {
@@ -94,6 +104,39 @@ bool isConfigSwitch(const std::vector<std::string>& args) {
 std::string configPathOf(const std::string& argument) {
   const std::string rest = argument.substr(1);
   return !hostFileExists(rest) && hostFileExists(argument) ? argument : rest;
+}
+
+// What the warning bits of an element say was wrong with it.
+std::string warningReasons(std::uint16_t bits) {
+  static constexpr struct {
+    std::uint16_t bit;
+    const char* text;
+  } kReasons[] = {{kUnknownElement, "unknown element"},      {kUnsupportedElement, "not supported"},
+                  {kBadValue, "values out of range"},        {kShortParameters, "too few values"},
+                  {kOutOfSequence, "out of order"},          {kGeometryFailed, "no picture geometry"},
+                  {kOutOfMemory, "out of memory"}};
+  std::string text;
+  for (const auto& r : kReasons) {
+    if ((bits & r.bit) == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += r.text;
+  }
+  return text;
+}
+
+// Names each element that was not converted, one line each, on the console and, when the front end asks
+// for it (IK_MFCONV_REPORT names a file), in that file: "class C id I: reasons (N times)".
+void reportWarnedElements() {
+  const char* reportPath = std::getenv("IK_MFCONV_REPORT");
+  std::FILE* report = reportPath != nullptr && reportPath[0] != 0 ? std::fopen(reportPath, "w") : nullptr;
+  for (const WarnedElement& e : gRun.warnedElements) {
+    const std::string reasons = warningReasons(e.bits);
+    std::printf("\n   Not converted: element class %d id %d: %s (%d time%s)", e.elementClass, e.id, reasons.c_str(),
+                e.count, e.count == 1 ? "" : "s");
+    if (report != nullptr)
+      std::fprintf(report, "class %d id %d: %s (%d)\n", e.elementClass, e.id, reasons.c_str(), e.count);
+  }
+  if (report != nullptr) std::fclose(report);
 }
 
 void resetRun() {
@@ -247,7 +290,7 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
   run.sourceBuffer.reset(new (std::nothrow) char[static_cast<std::size_t>(gConfig.inputBufferSize)]);
   if (!run.sourceBuffer ||
       std::setvbuf(run.source, run.sourceBuffer.get(), _IOFBF, static_cast<std::size_t>(gConfig.inputBufferSize)) != 0) {
-    std::printf("Out of Memory, Aborting");
+    std::printf("Out of Memory, Aborting\n");
     return kExitNoBuffer;
   }
   attachSource(run.source);
@@ -276,7 +319,7 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
   run.outputBuffer.reset(new (std::nothrow) char[static_cast<std::size_t>(gConfig.outputBufferSize)]);
   if (!run.outputBuffer ||
       std::setvbuf(gOutput, run.outputBuffer.get(), _IOFBF, static_cast<std::size_t>(gConfig.outputBufferSize)) != 0) {
-    std::printf("\n  Out of Memory, Aborting");
+    std::printf("\n  Out of Memory, Aborting\n");
     return kExitNoBuffer;
   }
 
@@ -292,7 +335,7 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
   const std::size_t rasterRows = static_cast<std::size_t>(gBand.rotated ? gConfig.imageLength : gBand.rowsPerBand);
   gImage.assign(static_cast<std::size_t>(gBand.bytesPerRow) * rasterRows, 0xFF);
   if (!allocScanBuffer()) {
-    std::printf("\n  Out of Memory, Aborting");
+    std::printf("\n  Out of Memory, Aborting\n");
     return kExitNoBuffer;
   }
   if (gBand.rotated) gColumn.assign(static_cast<std::size_t>((gConfig.imageLength + 7) / 8), 0);
@@ -308,7 +351,7 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
 
   if (registerStrokedFont(strokeFontTriplex(), 30) != 0 || registerStrokedFont(strokeFontTriplexScript(), 30) != 0 ||
       registerStrokedFont(strokeFontSimplex(), 28) != 0) {
-    std::printf("\n  Error Registering Fonts, Aborting ");
+    std::printf("\n  Error Registering Fonts, Aborting\n");
     return kExitNoFonts;
   }
 
@@ -344,7 +387,11 @@ int convert(const std::vector<std::string>& args, bool configMissing) {
   else if (gRun.pictureFinished || gWriteFailed) gWriteFailed = true;
 
   if (gRun.fatal) std::printf("\n   Fatal Parser Error");
-  if (gRun.warningCount > 0) std::printf("\n   %d Warning(s), Status Word %X", gRun.warningCount, gRun.statusWord);
+  if (gRun.warningCount > 0) {
+    std::printf("\n   %d Warning(s), Status Word %X", gRun.warningCount, gRun.statusWord);
+    reportWarnedElements();
+  }
+  if (gRun.fatal || gRun.warningCount > 0) std::printf("\n");
   if (gWriteFailed) {
     std::printf("\n Output %s Cannot be Written\n", outputPath.c_str());
     return kExitNoOutput;
@@ -410,7 +457,7 @@ int mfconvMain(int argc, char** argv) {
     configMissing = true;
   } else if (result != 0) {
     const unsigned code = result >> 16;
-    std::printf("\n Config Syntax Error: Line %u, Error Code %X", result & 0xFFFF, code);
+    std::printf("\n Config Syntax Error: Line %u, Error Code %X\n", result & 0xFFFF, code);
     std::fflush(stdout);
     return kExitConfigError + static_cast<int>(code >> 8);
   }

@@ -31,9 +31,19 @@ inline constexpr int kInPictureDescriptor = 3;
 inline constexpr int kInPictureBody = 4;
 inline constexpr int kAfterPicture = 5;
 
+// An element that drew warnings in the first pass: its class and id, the bits of its warnings and how
+// many there were.
+struct WarnedElement {
+  int elementClass = 0;
+  int id = 0;
+  std::uint16_t bits = 0;
+  int count = 0;
+};
+
 struct RunStatus {
   std::uint16_t statusWord = 0;
   std::int16_t warningCount = 0;
+  std::vector<WarnedElement> warnedElements;  // in the order first met; bands after the first add none
   bool fatal = false;
   bool done = false;
   int parseState = kOutsideMetafile;

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "cgmconv/frontend/frontend.h"
 #include "cgmconv/frontend/frontend_state.h"
 #include "cgmconv/frontend/menus.h"
+#include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/textscreen/textscreen.h"
 
@@ -18,6 +20,8 @@ extern char** environ;
 
 namespace {
 
+// The text of the elements left out fits message 40's first row, after its opening words.
+constexpr std::size_t kNotConvertedWidth = 56;
 constexpr int kArgumentsTooLong = 141, kProgramNotFound = 142, kNotAProgram = 143, kStartNoMemory = 131,
               kStartFailed = 144, kEndedBySignal = 128;
 
@@ -54,7 +58,7 @@ void wholeScreen() { setTextWindow(0, 0, 79, 24); }
 }  // namespace
 
 int startConverter(const std::string& programFolder, const std::string& programPath,
-                   const std::vector<std::string>& arguments) {
+                   const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
   const dos::ResolvedPath folder = dos::resolvePath(programFolder);
   const dos::ResolvedPath program = dos::resolvePath(programPath);
   if (folder.error != dos::kNoError || program.error != dos::kNoError || !program.exists) return kProgramNotFound;
@@ -69,17 +73,37 @@ int startConverter(const std::string& programFolder, const std::string& programP
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> added = environment;
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (std::string& e : added) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
   int error = 0;
   {
     IgnoredInterrupts ignored;
-    error = posix_spawn(&pid, program.hostPath.c_str(), nullptr, nullptr, argv.data(), environ);
+    error = posix_spawn(&pid, program.hostPath.c_str(), nullptr, nullptr, argv.data(), envp.data());
   }
   if (error != 0) return startFailureCode(error);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return kStartFailed;
   return WIFEXITED(status) ? WEXITSTATUS(status) : kEndedBySignal;
+}
+
+std::string notConvertedText(const std::string& reportHostPath, std::size_t width) {
+  std::ifstream report(reportHostPath);
+  std::string names, line;
+  int count = 0;
+  while (std::getline(report, line)) {
+    if (line.empty()) continue;
+    // "class C id I: reasons (N)": the element's name is what comes before the colon.
+    names += (count++ == 0 ? "" : ", ") + line.substr(0, line.find(':'));
+  }
+  if (count == 0) return {};
+  std::string text = std::to_string(count) + (count == 1 ? " element: " : " elements: ") + names;
+  if (text.size() > width) text = text.substr(0, width - 3) + "...";
+  return text;
 }
 
 int checkOutputFolder(std::string& folder, std::string& name) {
@@ -129,6 +153,14 @@ void runConverter() {
                                            s.outputFolder + s.outputName};
   const std::string first = std::string(messageLine(msg::kSettingTexts, 3)) + s.sourceName;
   const std::string second = std::string(messageLine(msg::kSettingTexts, 4)) + s.outputName;
+  // The converter names the elements it could not convert in a report file of T:, read after it ends.
+  int reportHandle = -1;
+  std::string reportPath;
+  std::vector<std::string> environment;
+  if (dos::createUniqueFile("T:\\", "$$$", reportHandle, reportPath) == dos::kNoError) {
+    dos::closeFile(reportHandle);
+    environment.push_back("IK_MFCONV_REPORT=" + dos::hostPathOf(reportPath));
+  }
   showStatusBox(first.c_str(), second.c_str(), 1);
   wholeScreen();
   clearTextWindow();
@@ -137,13 +169,17 @@ void runConverter() {
   releaseMessageFile();
   textscreen::flush();
   textscreen::closeScreen();
-  const int result = startConverter(s.programFolder, program, arguments);
+  const int result = startConverter(s.programFolder, program, arguments, environment);
   wholeScreen();
   clearTextWindow();
   drawBackground();
   loadMessageFile(s.programFolder);
   loadMessageDefaults();
   reportConverterResult(result);
+  if (reportPath.empty()) return;
+  const std::string leftOut = notConvertedText(dos::hostPathOf(reportPath), kNotConvertedWidth);
+  dos::deleteFile(reportPath);
+  if (!leftOut.empty()) showMessageAndWait(msg::kNotConverted, leftOut.c_str());
 }
 
 void reportConverterResult(int code) {

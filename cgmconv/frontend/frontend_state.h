@@ -67,5 +67,5 @@ inline constexpr int kNoCgmFiles = 1, kOutputFolderMissing = 2, kMenuTitle = 3, 
                      kSettingTexts = 20, kPresetMissing = 22, kBadPresetLine = 23, kMenuTexts = 25,
                      kDataValues = 27, kKeywordNumber = 30, kPresetPrompt = 31, kConverterResults = 32,
                      kUnknownCode = 33, kSettingsNotCreated = 34, kCopyFailed = 35, kNoMemory = 37,
-                     kConfigError = 38, kNameDoesNotFit = 39;
+                     kConfigError = 38, kNameDoesNotFit = 39, kNotConverted = 40;
 }  // namespace msg

@@ -308,9 +308,12 @@ int fontCheck(int& id, int& size, std::uint16_t& flags, int mode) {
   bool replaced = false;
   if (!fontIsAvailable(id, size, flags)) replaced = ifFontRemap(1, id, size, flags) != 0;
   if (!layer.textArt && noScalableFonts() && id >= kFirstScalableId) {
-    // Decided on the typeface asked for, and before any style face is taken: the printer's own font 8
-    // or 24 carries bold and italic itself, so a bold sans stays a bold sans.
-    id = id == kSansTypeface ? 8 : 24;
+    // Decided on the typeface asked for, and before any style face is taken: the printer's own font 8,
+    // 1 or 24 carries bold and italic itself, so a bold sans stays a bold sans. The fixed-pitch typeface
+    // becomes the printer's fixed-pitch font 1 where the driver has it.
+    if (id == kSansTypeface) id = kPrinterSansFont;
+    else if (id == kAltTypeface && fontIsAvailable(kPrinterFixedFont, size, flags)) id = kPrinterFixedFont;
+    else id = kPrinterSerifFont;
     flags = static_cast<std::uint16_t>(flags & ~kStyleSmallCapitals);
     replaced = true;
   } else if (mode == 1 && id >= kFirstScalableId && (flags & (kStyleBoldFace | kStyleItalicFace))) {

@@ -126,7 +126,8 @@ int ifFontRemap(int action, int& id, int& size, std::uint16_t& flags) {
       if (list.count() > 0) id = typefaceOf(list.id(0, IfFace::Regular));
       return 1;
     }
-    id = id > 15 ? kDefaultTypeface : kSansTypeface;
+    // A printer font the printer lacks: the fixed-pitch font 1 stays fixed-pitch.
+    id = id > 15 ? kDefaultTypeface : id == kPrinterFixedFont ? kAltTypeface : kSansTypeface;
     if (size < 6) size = 6;
     return 1;
   }

@@ -123,7 +123,7 @@ void ifFatalExit() {
 int ifTypefaceOf(int id) {
   if (id >= kFirstScalableId) return id;
   if (id > 15) return kDefaultTypeface;
-  return isAltDefaultTypeface() ? kAltTypeface : kSansTypeface;
+  return isAltDefaultTypeface() || id == kPrinterFixedFont ? kAltTypeface : kSansTypeface;
 }
 
 int ifSet(int id, int size, std::uint16_t flags, int setSize, FontResolution resolution, int full) {

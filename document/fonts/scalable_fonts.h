@@ -5,7 +5,7 @@
 //
 // Typeface t is the kit's font id 90000 + t. Printer-driver fonts (ids below 256) are shown through a
 // substitute typeface: ids above 15 through 2500; ids 0..15 through 4021 when the driver asks for it,
-// else 2244.
+// else 2244, except the fixed-pitch font 1, which is always shown through the fixed-pitch 4021.
 //
 // What the wrapper keeps true:
 //  1. Widths and pair values at a size are the kit's design-unit values put through
@@ -40,6 +40,11 @@ inline constexpr int kFirstScalableId = 256;
 inline constexpr int kDefaultTypeface = 2500;
 inline constexpr int kSansTypeface = 2244;
 inline constexpr int kAltTypeface = 4021;
+// The printer fonts that scalable type becomes on a printer without scalable fonts; font 1 is also the
+// fixed-pitch font of every driver that has printer fonts.
+inline constexpr int kPrinterFixedFont = 1;
+inline constexpr int kPrinterSansFont = 8;
+inline constexpr int kPrinterSerifFont = 24;
 
 // Messages of the resource file: the program ends after either.
 inline constexpr ResourceUse kMessageNoFontList = stringResource(2501);

@@ -376,6 +376,8 @@ bool setUpReader(int kind) {
   reader.height = static_cast<int>(height);
   reader.bytesPerRow = static_cast<std::uint32_t>((width * bits + 7) / 8);
   reader.compression = static_cast<std::uint16_t>(tagValue(entries, 259, 1));
+  // Rows of another compression (CCITT Group 3 2-D, Group 4, LZW...) decoded as these would be noise.
+  if (!tiffCompressionSupported(reader.compression)) return false;
   // Fax programs write FillOrder 2; reading it as 1 would garble every row.
   reader.lowBitFirst = tagValue(entries, 266, 1) == 2;
   const auto rows = static_cast<std::int32_t>(tagValue(entries, 278, height));
@@ -438,10 +440,6 @@ bool readOneRow(int row, std::uint8_t* out) {
   return true;
 }
 
-bool supportedCompression(std::uint16_t compression) {
-  return compression == kTiffNoCompression || compression == kTiffModifiedHuffman || compression == kTiffPackBits;
-}
-
 bool rowReadFailed = false;
 int rowsSinceStep = 0;
 
@@ -459,6 +457,14 @@ Handle readBlock(std::uint32_t offset, std::uint32_t length) {
 }
 
 }  // namespace
+
+bool tiffCompressionSupported(std::uint16_t compression) {
+  return compression == kTiffNoCompression || compression == kTiffModifiedHuffman || compression == kTiffPackBits;
+}
+
+int tiffRowFailureMessage(const TiffContext& context) {
+  return tiffCompressionSupported(context.compression) ? kMessageReadFailed.id : kMessageCompressionNotSupported.id;
+}
 
 int tiffOpen(std::string_view path, TiffContext* context) {
   current = TiffContext{};
@@ -512,14 +518,18 @@ int tiffScreenRead(std::string_view path, int targetWidth, int targetHeight, Han
                    int screenY, std::uint16_t flags) {
   *bitmap = kNoHandle;
   const ProgramServices& services = programServices();
+  const std::string name(path);
   if (tiffOpen(path, nullptr) != 0) {
     debugBeep();
     debugPrintf("tiffScreenRead: EXCEPTION - Failed on loading tags");
+    services.showErrorMessage(kMessageReadFailed.id, name.c_str());
     return 1;
   }
-  if (current.full.imageClass != kImageBilevel || !supportedCompression(current.compression)) {
+  if (current.full.imageClass != kImageBilevel || !tiffCompressionSupported(current.compression)) {
+    const int message =
+        current.full.imageClass != kImageBilevel ? kMessageTypeNotSupported.id : kMessageCompressionNotSupported.id;
     tiffClose();
-    services.showErrorMessage(kMessageTypeNotSupported.id, nullptr);
+    services.showErrorMessage(message, name.c_str());
     debugPrintf("tiffScreenRead: EXCEPTION - TIFF type not supported!");
     return 1;
   }
@@ -529,12 +539,12 @@ int tiffScreenRead(std::string_view path, int targetWidth, int targetHeight, Han
                                     screenY, 0, flags | kScaleWholeTarget, 0, 0x7FFF, tiffRowCallback);
   tiffClose();
   if (rowReadFailed) {
-    services.showErrorMessage(kMessageReadFailed.id, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, name.c_str());
     debugPrintf("tiffScreenRead: EXCEPTION - read_image failed");
     return 1;
   }
   if (scaled == kNoHandle) {
-    services.showErrorMessage(kMessageNoBitmap.id, nullptr);
+    services.showErrorMessage(kMessageNoBitmap.id, name.c_str());
     return 1;
   }
   *bitmap = scaled;
@@ -574,15 +584,16 @@ Handle getIKISubimage(std::string_view path) {
 
 Handle LoadTIF(std::string_view path) {
   const ProgramServices& services = programServices();
+  const std::string name(path);
   if (!openFile(path)) {
-    services.showErrorMessage(kMessageReadFailed.id, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, name.c_str());
     return kNoHandle;
   }
   std::vector<Entry> entries;
   std::uint32_t next = 0;
   if (!readDirectory(file.firstDirectory, entries, next)) {
     closeFile();
-    services.showErrorMessage(kMessageReadFailed.id, nullptr);
+    services.showErrorMessage(kMessageReadFailed.id, name.c_str());
     return kNoHandle;
   }
   const Handle object = globalAlloc(0, objectRecordSize(static_cast<std::uint8_t>(ObjectType::PictureFile)));
@@ -590,7 +601,7 @@ Handle LoadTIF(std::string_view path) {
   if (record == nullptr) {
     if (object != kNoHandle) globalFree(object);
     closeFile();
-    services.showErrorMessage(kMessageNoBitmap.id, nullptr);
+    services.showErrorMessage(kMessageNoBitmap.id, name.c_str());
     return kNoHandle;
   }
   std::memset(record, 0, globalSize(object));
@@ -676,7 +687,7 @@ Handle LoadTIF(std::string_view path) {
         data = kNoHandle;
       }
     }
-    if (data == kNoHandle) services.showErrorMessage(kMessageReadFailed.id, nullptr);
+    if (data == kNoHandle) services.showErrorMessage(kMessageReadFailed.id, name.c_str());
   } else {
     closeFile();
     doc::putU16(record, kObjPictureKind, kPictureKindTiff);

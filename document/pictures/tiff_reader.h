@@ -42,11 +42,14 @@ inline constexpr std::uint16_t kImageGrey = 1;
 inline constexpr std::uint16_t kImagePalette = 2;
 inline constexpr std::uint16_t kImageRgb = 3;
 
-// Messages of the resource file.
-inline constexpr ResourceUse kMessageNoBitmap = stringResource(1901);
-inline constexpr ResourceUse kMessageTypeNotSupported = stringResource(1902);
-inline constexpr ResourceUse kMessageReadFailed = stringResource(1903);
-inline constexpr ResourceUse kTiffReaderResources[] = {kMessageNoBitmap, kMessageTypeNotSupported, kMessageReadFailed};
+// Messages of the resource file; %s is the file's path: no memory for the picture; not black and white;
+// damaged; compressed in a form the reader does not decode.
+inline constexpr ResourceUse kMessageNoBitmap = stringResource(1901, "s");
+inline constexpr ResourceUse kMessageTypeNotSupported = stringResource(1902, "s");
+inline constexpr ResourceUse kMessageReadFailed = stringResource(1903, "s");
+inline constexpr ResourceUse kMessageCompressionNotSupported = stringResource(1904, "s");
+inline constexpr ResourceUse kTiffReaderResources[] = {kMessageNoBitmap, kMessageTypeNotSupported, kMessageReadFailed,
+                                                       kMessageCompressionNotSupported};
 
 struct TiffImageRecord {
   std::int32_t width = 0;
@@ -70,6 +73,12 @@ Handle LoadTIF(std::string_view path);
 // at (screenX, screenY) unless screenX is -1. 0, or 1 after a reported failure.
 int tiffScreenRead(std::string_view path, int targetWidth, int targetHeight, Handle* bitmap, int screenX,
                    int screenY, std::uint16_t flags);
+
+// Whether the reader decodes pictures of this compression (uncompressed, CCITT 1-D, PackBits).
+bool tiffCompressionSupported(std::uint16_t compression);
+// The message that says why the rows of a picture opened as `context` could not be read: its
+// compression, or damage.
+int tiffRowFailureMessage(const TiffContext& context);
 
 // Opens the file and loads the image records; -1 when it cannot be opened or is not a TIFF whose first
 // full-image directory has a width and a height.

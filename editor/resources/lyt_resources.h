@@ -8,6 +8,7 @@
 #include "document/pictures/tiff_reader.h"
 #include "editor/commands/import/clip_art.h"
 #include "editor/commands/import/file_type.h"
+#include "editor/commands/import/object_readers.h"
 #include "editor/commands/import/raster_readers.h"
 #include "foundation/fileselect/file_selector.h"
 #include "foundation/resources/resource_use.h"
@@ -21,6 +22,8 @@ inline constexpr ResourceUse kSwapDiskFull = stringResource(151);
 // Start-up: the document of the command line cannot be opened; a program file is missing (%s).
 inline constexpr ResourceUse kStartDocumentUnreadable = stringResource(200);
 inline constexpr ResourceUse kProgramFileMissing = stringResource(201, "s");
+// Start-up: a file of the program folder is there but cannot be used (%s).
+inline constexpr ResourceUse kProgramFileDamaged = stringResource(202, "s");
 // Start-up memory warnings, with the focus on OK (item 5).
 inline constexpr ResourceUse kNoExtraMemory = dialogResource(251, 5);
 inline constexpr ResourceUse kLittleMemory = dialogResource(252, 5);
@@ -245,7 +248,7 @@ inline constexpr ResourceUse kPreferenceResources[] = {
 };
 
 inline constexpr ResourceUse kOwnResources[] = {
-    kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kNoExtraMemory, kLittleMemory,
+    kSaveChanges, kSwapDiskFull, kStartDocumentUnreadable, kProgramFileMissing, kProgramFileDamaged, kNoExtraMemory, kLittleMemory,
     kPageFull, kRulerDigits,
 };
 
@@ -254,6 +257,7 @@ inline constexpr ResourceGroup kGroups[] = {
     kPageResources,       kPreferenceResources, kKerningResources,     kDocumentResources,  kTiffReaderResources,
     kFontLayerResources,  kRasterReaderResources, kClipArtResources,   kFileTypeResources, kHandoffResources,
     kFileSelectorResources,
+    kGifReaderResources,
 };
 
 }  // namespace lytres

@@ -27,6 +27,7 @@
 #include "foundation/input/devices.h"
 #include "foundation/input/events.h"
 #include "foundation/input/regions.h"
+#include "foundation/paths/program_paths.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/services/program_services.h"
@@ -239,11 +240,18 @@ void checkMemoryPools() {
   exitProgram(kExitFatal);
 }
 
-// A load of a start-up file that failed: a missing file is not located, no memory is fatal.
+// A load of a start-up file that failed: a missing file is not located, one that is there but cannot be
+// used is damaged, no memory is fatal.
 void checkLoad(int result, const char* name) {
   if (result == 0) return;
   if (result == 3 || result == 4) fatalOutOfMemory();
-  fatalFileNotFound(name);
+  char path[kPathSize];
+  makeProgramFilePath(path, name);
+  int handle = -1;
+  if (dos::openFile(path, dos::OpenMode::Read, handle) != dos::kNoError) fatalFileNotFound(name);
+  dos::closeFile(handle);
+  showErrorMessageId(lytres::kProgramFileDamaged.id, name);
+  exitProgram(kExitFatal);
 }
 
 void installServices() {
@@ -417,7 +425,9 @@ int lytMain(int argc, const char* const* argv) {
   editorState().workAreaRegions = createRegionList(7);
   if (editorState().workAreaRegions == kNoHandle) fatalOutOfMemory();
   drawScreenFrame();
-  checkLoad(loadToolboxIcons(), iconFileName());
+  // The icon file's name is the one the load chose (the colour or the one-colour file): asked after it.
+  const int iconsLoaded = loadToolboxIcons();
+  checkLoad(iconsLoaded, iconFileName());
   checkLoad(loadToolboxPatterns(), "IK.PAT");
   if (createToolboxRegions() == kNoHandle) fatalOutOfMemory();
   checkLoad(loadCursors(), "IK.CUR");

@@ -185,6 +185,17 @@ std::string dosNameOf(std::string_view name) {
   return result;
 }
 
+bool isDosDeviceName(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  std::string_view base = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  base = base.substr(0, base.find('.'));
+  std::string upper;
+  for (char c : base) upper += upperChar(c);
+  if (upper == "CON" || upper == "NUL" || upper == "AUX" || upper == "PRN" || upper == "CLOCK$") return true;
+  return upper.size() == 4 && (upper.starts_with("LPT") || upper.starts_with("COM")) && upper[3] >= '1' &&
+         upper[3] <= '4';
+}
+
 void mapRunTemporaryDrive() {
   if (std::getenv(variableOf(kDriveT).c_str()) != nullptr) return;
   for (const char* name : {"TMP", "TMPDIR"}) {
@@ -342,7 +353,10 @@ std::string hostPathOf(std::string_view dosPath) {
   return resolved.error == kNoError ? std::move(resolved.hostPath) : std::string();
 }
 
-std::string dosPathOf(std::string_view hostPath) {
+namespace {
+
+// dosPathOf, with or without the temporary drive among the drives that may hold the path.
+std::string dosPathOnDrives(std::string_view hostPath, bool temporaryDrive) {
   if (hostPath.empty()) return {};
   if (hostPath.size() >= 2 && hostPath[1] == ':') {
     const ResolvedPath resolved = resolvePath(hostPath);
@@ -372,7 +386,7 @@ std::string dosPathOf(std::string_view hostPath) {
   int best = -1;
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::string& root = drives().drive[drive].root;
-    if (root.empty() || !under(real, root)) continue;
+    if (root.empty() || !under(real, root) || (drive == kDriveT && !temporaryDrive)) continue;
     if (best < 0 || root.size() > drives().drive[best].root.size()) best = drive;
   }
   if (best < 0) return {};
@@ -393,6 +407,10 @@ std::string dosPathOf(std::string_view hostPath) {
   std::string dos = canonical(best, names);
   return dos.size() > kMaxPathLength ? std::string() : dos;
 }
+
+}  // namespace
+
+std::string dosPathOf(std::string_view hostPath) { return dosPathOnDrives(hostPath, true); }
 
 namespace {
 
@@ -485,13 +503,15 @@ ArgumentPath hostArgument(std::string_view argument, bool folder) {
   const std::string name = folder ? std::string() : std::string(lastName(path));
   const std::string target = folder ? realFolder : joinHost(realFolder, name);
   // A file that is a link is judged by the drives like any other path: resolvePath refuses one leading out.
-  result.dosPath = dosPathOf(target);
+  // T: is never the drive of a command-line path: it is each run's own temporary folder, so a path on it
+  // written into a job would name another folder in the print manager's run.
+  result.dosPath = dosPathOnDrives(target, false);
   if (result.dosPath.empty()) {
     if (mapFreeDrive(realFolder) < 0) {
       result.problem = quoted(argument) + ": no free drive letter is left for its folder";
       return result;
     }
-    result.dosPath = dosPathOf(target);
+    result.dosPath = dosPathOnDrives(target, false);
   }
   if (result.dosPath.empty()) result.problem = quoted(argument) + ": cannot be reached as a DOS path";
   return result;

@@ -100,12 +100,16 @@ std::string launchFolder();
 bool dosNameFits(std::string_view name);
 // The DOS form of one name typed by a caller: upper case; "" when it does not fit (dosNameFits).
 std::string dosNameOf(std::string_view name);
+// True when the last name of `path` is one DOS keeps for a device (CON, NUL, AUX, PRN, CLOCK$, LPT1-4,
+// COM1-4), with or without an extension and in any case: DOS opens the device for it, in any folder.
+bool isDosDeviceName(std::string_view path);
 
 // A file or folder path typed on a program's command line, in the DOS namespace. A value with a drive
 // letter ("C:\X.TXT"), or with backslashes and no slash, is a DOS path. Anything else is a host path
-// (absolute, or relative to the process's current folder): inside a mapped drive it becomes that drive's
-// path; elsewhere its folder (a folder argument itself) is mapped, for this run, to the next free drive
-// letter from D:, so that the program sees a DOS path like any other. Paths read from inside files never
+// (absolute, or relative to the process's current folder): inside a mapped drive other than T: (each
+// run's own temporary folder) it becomes that drive's path; elsewhere its folder (a folder argument
+// itself) is mapped, for this run, to the next free drive letter from D:, so that the program sees a DOS
+// path like any other. Paths read from inside files never
 // come here and stay confined to the mapped drives.
 struct ArgumentPath {
   std::string dosPath;  // canonical DOS path; "" when refused

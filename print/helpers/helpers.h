@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "document/fonts/font_layer.h"
 #include "document/pictures/tiff_reader.h"
@@ -89,6 +90,9 @@ void beginTiffRows(int angle, int mirror, const TiffContext& context, int rowByt
 // source row could not be read or there is no source buffer.
 int nextTiffRow(int n, std::uint8_t* out);
 void endTiffRows();
+// Shows why the picture file at `path` cannot be printed, naming it: its compression or damage when it
+// opened as `context`, damage when it did not open (null). The result is 1, the record's failure.
+int reportTiffFailure(const std::string& path, const TiffContext* context);
 
 // ---- Glyphs and text --------------------------------------------------------------------------------------
 

@@ -140,3 +140,8 @@ void endTiffRows() {
   releasePicture();
   gRows = TiffRows{};
 }
+
+int reportTiffFailure(const std::string& path, const TiffContext* context) {
+  prtShowErrorMessage(context != nullptr ? tiffRowFailureMessage(*context) : kMessageReadFailed.id, path.c_str());
+  return 1;
+}

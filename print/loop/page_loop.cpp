@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::uint16_t kEscCharacter = 0x1B;
 constexpr std::uint16_t kF1Key = 0x3B00;
+// printPageCopy's result for a page whose records cannot be read: the page is left out.
+constexpr int kPageUnreadable = -2;
+constexpr int kPageDamaged = 1;  // readKARDOPage: the page's records are damaged or cannot be read
 
 PageLoopState state;
 // Whether the text frames have been marked for setting again with this record's driver: once per record
@@ -104,6 +107,11 @@ int printPageCopy(int pageNumber) {
   debugPrintf("processObjects: going to readKARDOPage(%d)", pageNumber);
   const int read = readKARDOPage(pageNumber - 1, 2);
   debugPrintf("processObjects: back from readKARDOPage, returnCode = %d", read);
+  if (read == kPageDamaged) {
+    debugPrintf("processObjects: EXCEPTION - page %d cannot be read", pageNumber);
+    prtShowErrorMessage(prtres::kPageUnreadable.id, std::to_string(pageNumber).c_str());
+    return kPageUnreadable;
+  }
   if (read != 0) return read;
   clearObjectMarks();
   if ((record[job::kRecordFlags] & job::kUseRecordDriver) != 0 && !framesMarked) {
@@ -158,6 +166,7 @@ int checkListedPages(const std::uint8_t* record) {
 int processObjects(const std::uint8_t* record) {
   state.pageIndex = 0;
   state.record = record;
+  state.unreadablePages = false;
   framesMarked = false;
   clearStatusLines();
   // A copy count of 0 (the low byte of 256 typed) prints one copy rather than none.
@@ -174,8 +183,14 @@ int processObjects(const std::uint8_t* record) {
     int copiesToRun = copies;
     const int type = printerType();
     if (type == kPrinterPostScript || type == kPrinterPcl || type == kPrinterPclGl2) copiesToRun = 1;
-    for (; copiesToRun > 0; --copiesToRun)
-      if (const int rc = printPageCopy(pageNumber); rc != 0) return rc;
+    for (; copiesToRun > 0; --copiesToRun) {
+      const int rc = printPageCopy(pageNumber);
+      if (rc == kPageUnreadable) {
+        state.unreadablePages = true;
+        break;
+      }
+      if (rc != 0) return rc;
+    }
   }
   return 0;
 }

@@ -19,10 +19,12 @@ struct PageLoopState {
   bool stop = false;        // set once the user confirmed a stop; never cleared
   bool keepJob = false;     // the user stopped but kept the job queued (console mode)
   bool landscape = false;   // the document's orientation
+  bool unreadablePages = false;  // a listed page could not be read and was left out (named by message 104)
 };
 PageLoopState& pageLoop();
 
-// 0, or the code of the first failing step; 1 when the user stopped printing.
+// 0, or the code of the first failing step; 1 when the user stopped printing. A page whose records
+// cannot be read is named (message 104) and left out, the others print, and unreadablePages is set.
 int processObjects(const std::uint8_t* record);
 // 1 stop, 0 go on. Reads the waiting key.
 int checkStopRequest();

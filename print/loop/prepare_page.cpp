@@ -92,7 +92,7 @@ int loadTIFFs(int count) {
     tiffClose();
     if (opened != 0) {
       debugPrintf("loadTIFFs: EXCEPTION - #1 unable to load TIFF \"%s\"", path.c_str());
-      prtShowMessage(kInternalError);
+      prtShowErrorMessage(kMessageReadFailed.id, path.c_str());
       return opened;
     }
     const long width = context.full.width, height = context.full.height;
@@ -113,9 +113,9 @@ int loadTIFFs(int count) {
     Handle image = 0;
     const int read = tiffScreenRead(path, static_cast<int>(width), static_cast<int>(height), &image, -1, -1, 0x8000);
     showPrintStatus(4, nullptr);
+    // The reader has said why it could not make the picture, naming the file.
     if (read != 0 || image == 0) {
       debugPrintf("loadTIFFs: EXCEPTION - #2 unable to load TIFF \"%s\"", path.c_str());
-      prtShowMessage(kInternalError);
       return 1;
     }
     r = static_cast<std::uint8_t*>(globalLock(object));

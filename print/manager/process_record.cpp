@@ -13,6 +13,7 @@
 #include "document/printer/printer_driver.h"
 #include "foundation/debug/debug.h"
 #include "platform/dos/files.h"
+#include "platform/dos/paths.h"
 #include "platform/dos/user_files.h"
 #include "print/dispatch/dispatch.h"
 #include "print/fax/fax_board.h"
@@ -70,12 +71,19 @@ bool outputRefused(const std::string& output) {
   return false;
 }
 
-// The record's output file is refused: the port's message, and the record fails.
+// The record's output file is refused: the port's message, and the record fails. A DOS device name (NUL,
+// CON, LPT1, C:\NUL.PS ...) is refused with a message of its own: it names no file to write, and the
+// ports are chosen by number, not by such a name.
 bool refuseOutput(int port, const std::string& output) {
   if (port != job::kPortFile && port != job::kPortDcx && port != job::kPortStoryText) return false;
+  if (dos::isDosDeviceName(output)) {
+    debugPrintf("processFTR: EXCEPTION - output \"%s\" is a device name", output.c_str());
+    prtShowErrorMessage(prtres::kOutputIsDevice.id, output.c_str());
+    return true;
+  }
   if (!outputRefused(output)) return false;
   debugPrintf("processFTR: EXCEPTION - output \"%s\" refused", output.c_str());
-  prtShowMessage(port == job::kPortDcx ? "The DCX file cannot be created." : "Unable to create output file");
+  prtShowMessage(port == job::kPortDcx ? "The DCX file cannot be created." : ("Unable to create output file " + output).c_str());
   return true;
 }
 
@@ -157,10 +165,20 @@ int sendDocumentAsFax(const std::uint8_t* record, const char* faxFolder) {
   return 0;
 }
 
+// Whether the path names one of the editor's working copies: a ".$$$" file directly in T:. Only such a
+// file is deleted after its record has printed; a job file cannot have the print manager delete any
+// other document.
+bool isWorkingCopyInTemporaryFolder(const std::string& path) {
+  if (path.size() < 8 || (path[0] != 'T' && path[0] != 't') || path[1] != ':' || path[2] != '\\') return false;
+  if (path.find_first_of("\\/", 3) != std::string::npos) return false;
+  return path.ends_with(".$$$");
+}
+
 int finishRecord(const std::uint8_t* record, int k, int result) {
   const std::string document = job::textAt(recordBytes(record), job::kDocumentPath, job::kPathSize);
   if (result == 0) {
-    if (record[job::kRecordFlags] & job::kDeleteDocument) dos::deleteFile(document);
+    if ((record[job::kRecordFlags] & job::kDeleteDocument) && isWorkingCopyInTemporaryFolder(document))
+      dos::deleteFile(document);
     job::writeRecordStatus(jobPath.c_str(), k, job::RecordStatus::Done);
     return 0;
   }
@@ -229,7 +247,9 @@ int processFTR(const std::uint8_t* record, int k) {
   debugPrintf("processFTR: printerName = \"%s\"", printerName.c_str());
   if (printerType() != kPrinterDcx) setPrinterType(printerTypeOfFlags(getDriverFlags()));
   debugPrintf("processFTR: printer type is (%d)", printerType());
-  const int rc = printThroughPort(record, printerName.c_str());
+  int rc = printThroughPort(record, printerName.c_str());
   unlockDriver();
+  // The other pages have printed; the record still fails for the page that was left out.
+  if (rc == 0 && pageLoop().unreadablePages) rc = 1;
   return finishRecord(record, k, rc);
 }

@@ -184,7 +184,7 @@ int initPort(int port, int speedIndex, int parityIndex, int handshake, int dataB
     // Written beside the output name and put in its place at endComm; a device or FIFO is written directly.
     if (dos::createUserFile(sink.fileName, sink.file, dos::kUserFileDevice) != dos::kNoError) {
       sink.fileFailed = true;
-      showMessage("Unable to create output file");
+      showMessage(("Unable to create output file " + sink.fileName).c_str());
       return 1;
     }
   }
@@ -202,7 +202,7 @@ int endComm() {
     if (result != 0) {
       dos::abandonUserFile(sink.file);
     } else if (dos::finishUserFile(sink.file) != dos::kNoError) {
-      showMessage("Unable to create output file");
+      showMessage(("Unable to create output file " + sink.fileName).c_str());
       result = 1;
     }
   }

@@ -22,6 +22,10 @@ inline constexpr ResourceUse kDocumentUnreadable = stringResource(101, "s");
 inline constexpr ResourceUse kDriverUnreadable = stringResource(102, "s");
 // A listed page the document does not have; %s is its number.
 inline constexpr ResourceUse kPageNotInDocument = stringResource(103, "s");
+// A listed page whose records cannot be read; %s is its number.
+inline constexpr ResourceUse kPageUnreadable = stringResource(104, "s");
+// An output named by a DOS device name; %s is the name.
+inline constexpr ResourceUse kOutputIsDevice = stringResource(105, "s");
 // A raster driver that cannot print through graphics passes, %s naming it: one without them (a fax
 // driver, which prints through the DCX writer only), or one whose pass settings are incomplete.
 inline constexpr ResourceUse kDcxOnlyDriver = stringResource(110, "s");
@@ -44,7 +48,8 @@ inline constexpr ResourceUse kNoFaxSoftware = stringResource(702);
 
 inline constexpr ResourceUse kOwnResources[] = {
     kNoJobPath, kJobUnreadable, kNotAJobFile, kJobNotLocked, kJobNotPrintable,
-    kDocumentUnreadable, kDriverUnreadable, kPageNotInDocument, kDcxOnlyDriver, kDriverPassesIncomplete,
+    kDocumentUnreadable, kDriverUnreadable, kPageNotInDocument, kPageUnreadable, kOutputIsDevice, kDcxOnlyDriver,
+    kDriverPassesIncomplete,
     kPostScriptProlog,
     kPictureMissing, kPictureMissingTitle, kPicturePathDialog, kManualFeed,
     kLaserNotResponding, kPrinterNotResponding,

@@ -169,6 +169,13 @@ TEST_F(DosTree, CommandLinePathsReachEveryFolderAndRefuseLongNames) {
     else EXPECT_EQ(a.problem, "") << c.argument;
   }
   EXPECT_EQ(dos::driveRoot(kE), host("outside"));
+  // A file in the folder of T: is reached through a drive of its own: T: is each run's temporary folder.
+  std::filesystem::create_directories(host("tmp"));
+  ASSERT_TRUE(dos::mapDrive(19, host("tmp")));
+  EXPECT_EQ(dos::dosPathOf(host("tmp/doc.ikd")), "T:\\DOC.IKD");
+  EXPECT_EQ(dos::fileArgument(host("tmp/doc.ikd")).dosPath, "G:\\DOC.IKD");
+  dos::mapDrive(19, "");
+  dos::mapDrive(6, "");
   EXPECT_EQ(dos::hostPathOf("E:\\SECRET.TXT"), host("outside/secret.txt"));
   EXPECT_EQ(dos::folderArgument(host("d")).dosPath, "D:\\");
   EXPECT_EQ(dos::folderArgument(host("outside/Long Folder Name")).dosPath, "F:\\");

@@ -25,7 +25,7 @@ TEST(ChoosePrinter, AnotherDriverRecomposesTheFramesAndIsSaved) {
                       "document driver=\"POSTSCRP.PRD\"\npage\n  frame 1 box=1440,1440,6000,14399\nstory 1 frames=1\n"
                       "  paragraph \"The quick brown fox jumps over the lazy dog, and the lines of this paragraph "
                       "break where the widths of the printer put them.\"\n"
-                      "  run at=0 font=1 size=24\n");  // the printers' fixed-pitch faces differ
+                      "  run at=0 font=24 size=12\n");  // the printers' serif faces differ
   ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
   const std::string iniBefore = hosttest::readFile(s.program / "IK.INI");
   const std::string choosePrinter = "idle 3\nalt\nkey F\nidle 5\nkey h\nidle 5\ntextdump dialog.txt\n";

@@ -3,6 +3,7 @@
 // leaves, read back with `ikdoc dump`.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/editor_shell/lyt_session.h"
@@ -89,6 +90,26 @@ TEST(LytProgram, EachMissingStartUpFileIsReportedAndEndsWithFour) {
     const auto r = s.run("idle 2\ntextdump box.txt\nkey Enter\nexpect-exit 4\n");
     EXPECT_EQ(r.code, 4) << c.removed[0] << ": " << r.err;
     EXPECT_NE(s.text("box.txt").find(c.message), std::string::npos) << c.removed[0] << ":\n" << s.text("box.txt");
+  }
+}
+
+// A start-up file that is there but cannot be used is named as damaged: the colour icons on a colour
+// display, the one-colour icons on a monochrome one.
+TEST(LytProgram, EachDamagedStartUpFileIsNamedAndEndsWithFour) {
+  struct Case {
+    const char* damaged;
+    const char* display;
+  } cases[] = {{"IK.ICC", "vga16"}, {"IK.ICO", "mono"}, {"IK.PAT", "vga16"}};
+  for (const Case& c : cases) {
+    Session s;
+    s.copyProgramFolder();
+    std::filesystem::remove(s.program / c.damaged);
+    std::ofstream(s.program / c.damaged) << "damaged";
+    s.hostOptions = {"--display", c.display};
+    const auto r = s.run("idle 2\ntextdump box.txt\nkey Enter\nexpect-exit 4\n");
+    EXPECT_EQ(r.code, 4) << c.damaged << ": " << r.err;
+    const std::string message = std::string("File '") + c.damaged + "' of the program folder is damaged!";
+    EXPECT_NE(s.text("box.txt").find(message), std::string::npos) << c.damaged << ":\n" << s.text("box.txt");
   }
 }
 

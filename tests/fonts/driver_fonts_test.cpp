@@ -84,8 +84,9 @@ TEST_F(DriverFontSession, DriverFontsMeasureAsTheDriverSaysOnScreenAndInPrint) {
       {"HPLASER.PRD", {1, 10, kStyleBoldFace}, 120, 10, 94021, 80},
       {"HPLASER.PRD", {24, 12, kStyleItalicFace}, 0, 12, 92500, -1},
       {"HPLASER.PRD", {40, 9, 0}, 0, 9, 92500, -1},
-      // PostScript: no alternative typeface, so font 1 is shown in the sans.
-      {"POSTSCRP.PRD", {1, 12, 0}, 0, 12, 92244, -1},
+      // PostScript: no alternative typeface, so its fonts are shown in the sans, but for the fixed-pitch
+      // font 1, which every driver's font 1 is: it is shown in the fixed-pitch typeface.
+      {"POSTSCRP.PRD", {1, 12, 0}, 0, 12, 94021, -1},
       {"POSTSCRP.PRD", {8, 10, kStyleBoldFace}, 0, 10, 92244, -1},
       {"POSTSCRP.PRD", {24, 12, kStyleBoldFace | kStyleItalicFace}, 0, 12, 92500, -1},
       {"MATRIX9.PRD", {2, 10, 0}, 120, 10, 92244, -1},
@@ -148,7 +149,9 @@ TEST_F(DriverFontSession, ScalableTypeBecomesThePrintersFontsWhenItCannotPrintTh
       {"POSTSCRP.PRD", {2244, 10, kStyleBoldFace | kStyleItalicFace | kStyleUnderline},
        {8, 10, kStyleBoldFace | kStyleItalicFace | kStyleUnderline | kSub}},
       {"POSTSCRP.PRD", {2500, 12, kStyleItalicFace}, {24, 12, kStyleItalicFace | kSub}},
-      {"POSTSCRP.PRD", {4021, 11, 0}, {24, 11, kSub}},
+      // The fixed-pitch typeface, in every style, becomes the printer's fixed-pitch font 1.
+      {"POSTSCRP.PRD", {4021, 11, 0}, {1, 11, kSub}},
+      {"POSTSCRP.PRD", {4021, 11, kStyleBoldFace | kStyleItalicFace}, {1, 11, kStyleBoldFace | kStyleItalicFace | kSub}},
       {"POSTSCRP.PRD", {2244, 12, kStyleSmallCapitals | kStyleUnderline}, {8, 12, kStyleUnderline | kSub}},
       {"POSTSCRP.PRD", {3000, 12, kStyleBoldFace}, {24, 12, kStyleBoldFace | kSub}},  // not listed
       // Driver fonts the printer lacks go through the scalable substitutes to the printer's fonts.
@@ -157,6 +160,9 @@ TEST_F(DriverFontSession, ScalableTypeBecomesThePrintersFontsWhenItCannotPrintTh
       // A printer that takes scalable type keeps it, and takes the style face.
       {"HPLASER.PRD", {2244, 12, kStyleBoldFace}, {2246, 12, kSub}},
       {"HPLASER.PRD", {5, 12, 0}, {2244, 12, kSub}},
+      // A printer without printer fonts sets the fixed-pitch font 1 of a document in the fixed-pitch face.
+      {"FAX.PRD", {1, 12, 0}, {4021, 12, kSub}},
+      {"FAX.PRD", {24, 12, 0}, {2500, 12, kSub}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.driver) + " asked " + std::to_string(c.asked.id) + " flags " +

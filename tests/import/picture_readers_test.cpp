@@ -90,15 +90,40 @@ TEST_F(PictureReaders, GifsOfNetpbmAndImageMagick) {
   ASSERT_NE(object, kNoHandle);
   EXPECT_EQ(take(objectBitmap(object)), p);
   globalFree(object);
-  // A GIF89a file, or a GIF87a file whose code size is out of range, is not read: no object rather than
-  // an empty picture.
-  ASSERT_EQ(pictest::runTool({"convert", host("in.pbm"), host("C.GIF")}, "", ""), 0);
+  // GIF89a files, with the extension blocks both tools write before the image (a comment, a graphic
+  // control block for a transparent colour), read as their pixels; the transparent colour is paper,
+  // whatever colour the palette gives it.
+  const std::vector<std::string> gif89Tools[] = {
+      {"convert", host("in.pbm"), "-comment", "a comment", "GIF:" + host("C.GIF")},
+      {"convert", host("in.pbm"), "-transparent", "white", "GIF:" + host("C.GIF")},
+      {"pamtogif", "-comment", "a comment", "-transparent", "=white", host("in.pbm")},
+  };
+  for (const auto& tool : gif89Tools) {
+    SCOPED_TRACE(tool[0] + " " + tool[2]);
+    if (tool[0] == "pamtogif") ASSERT_EQ(pictest::runTool(tool, "", host("C.GIF")), 0);
+    else ASSERT_EQ(pictest::runTool(tool, "", ""), 0);
+    ASSERT_EQ(pictest::readFile(host("C.GIF")).substr(0, 6), "GIF89a");
+    const Handle gif89 = loadGIF("C:\\C.GIF");
+    ASSERT_NE(gif89, kNoHandle);
+    EXPECT_EQ(take(objectBitmap(gif89)), p);
+    globalFree(gif89);
+  }
+  EXPECT_TRUE(shown.empty());
+  // A GIF87a file whose code size is out of range, a file cut inside its extension blocks and one that is
+  // not a GIF are not read: no object rather than an empty picture, and a message that names the file.
   std::string badCodeSize = pictest::readFile(host("B.GIF"));
   badCodeSize[6 + 7 + 3 * (2 << (badCodeSize[10] & 7)) + 1 + 9] = 1;
   pictest::writeFile(host("D.GIF"), badCodeSize);
+  const std::string gif89 = pictest::readFile(host("C.GIF"));
+  pictest::writeFile(host("E.GIF"), gif89.substr(0, gif89.find("a comment") + 4));
+  pictest::writeFile(host("F.GIF"), "GIF88a" + gif89.substr(6));
   const std::uint32_t before = memoryInUse();
-  EXPECT_EQ(loadGIF("C:\\C.GIF"), kNoHandle);
-  EXPECT_EQ(loadGIF("C:\\D.GIF"), kNoHandle);
+  for (const char* name : {"D.GIF", "E.GIF", "F.GIF"}) {
+    SCOPED_TRACE(name);
+    shown.clear();
+    EXPECT_EQ(loadGIF(std::string("C:\\") + name), kNoHandle);
+    EXPECT_EQ(shown, std::vector<std::string>{std::to_string(kMessageGifUnreadable.id)});
+  }
   EXPECT_EQ(memoryInUse(), before);
 }
 

@@ -2,7 +2,10 @@
 // drawings, and pixel probes of what it draws, read back by libtiff's tifftopnm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/mfconv/mfconv_support.h"
 
@@ -145,7 +148,22 @@ TEST(MfconvProgram, PlotutilsDrawings) {
   // A version 1 metafile converts cleanly; version 3 has a version and elements this reader does not take.
   const auto v1 = runMfconv(folder, {"/ok.cfg", "V1.CGM"});
   EXPECT_EQ(v1.exitCode, 0) << v1.output;
-  EXPECT_EQ(runMfconv(folder, {"/ok.cfg", "V3.CGM"}).exitCode, 10);
+  // The elements left out are named by class and id with their reason and count, once however many
+  // bands re-read them, on the console and in the front end's report file; every line ends.
+  const std::string report = (folder.path() / "REPORT.TXT").string();
+  const auto v3 = mfconv_test::runIn(folder.path(), mfconv_test::mfconvPath(), {"/ok.cfg", "V3.CGM"}, {"IK_MFCONV_REPORT=" + report});
+  EXPECT_EQ(v3.exitCode, 10);
+  EXPECT_NE(v3.output.find("8 Warning(s), Status Word 140\n"
+                           "   Not converted: element class 1 id 1: values out of range (1 time)\n"
+                           "   Not converted: element class 1 id 21: unknown element (1 time)\n"),
+            std::string::npos)
+      << v3.output;
+  EXPECT_EQ(v3.output.back(), '\n');
+  std::ifstream reportFile(report);
+  const std::string reported{std::istreambuf_iterator<char>(reportFile), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(reported.rfind("class 1 id 1: values out of range (1)\nclass 1 id 21: unknown element (1)\n", 0), 0u)
+      << reported;
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 8);
   EXPECT_EQ(runMfconv(folder, {"/ok.cfg", "PIC.CGM"}).exitCode, 0);
   for (const char* name : {"V1.TIF", "V3.TIF", "PIC.TIF"}) {
     EXPECT_EQ(runShell("tiffinfo -D '" + (folder / name).string() + "' >/dev/null 2>&1"), 0) << name;

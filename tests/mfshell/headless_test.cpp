@@ -107,12 +107,14 @@ TEST_F(Front, ConverterExitCodesAsTheUserSeesThem) {
     const char* output;
     std::vector<std::string> shown;
     bool keywordStep = false;
+    bool leftOutStep = false;  // the elements the converter left out follow the box
   };
   const std::string warning = "The conversion finished with a warning.";
   const std::string failure = "The conversion did not succeed.";
   const std::vector<Case> cases = {
       {"C3", {warning, "There was not enough memory."}},
       {"C9", {warning, "Elements of the drawing came out of order."}},
+      {"C10", {warning, "The drawing holds elements that are not converted."}, false, true},
       {"C12", {warning, "No configuration was found; defaults were used."}},
       {"C66", {"The configuration holds an error"}, true},
       {"C128", {failure, "The drawing ends before its picture is complete."}},
@@ -131,6 +133,7 @@ TEST_F(Front, ConverterExitCodesAsTheUserSeesThem) {
     script += "type \"" + std::string(cases[i].output) + "\"\nkey Enter\n";
     const std::string shot = "textdump code" + std::to_string(i) + ".txt\n";
     if (cases[i].keywordStep) script += answer("F10", shot) + answer("Enter", "textdump keyword.txt\n");
+    else if (cases[i].leftOutStep) script += answer("Enter", shot) + answer("Enter", "textdump left.txt\n");
     else script += answer("Enter", shot);
   }
   script += "key Esc\nexpect-exit 0\n";
@@ -145,6 +148,9 @@ TEST_F(Front, ConverterExitCodesAsTheUserSeesThem) {
     for (const std::string& text : cases[i].shown) EXPECT_NE(screen.find(text), std::string::npos) << cases[i].output << "\n" << screen;
   }
   EXPECT_NE(dump("keyword.txt").find("statement number 2."), std::string::npos) << dump("keyword.txt");
+  EXPECT_NE(dump("left.txt").find("Not converted: 2 elements: class 5 id 37, class 1 id 1."), std::string::npos)
+      << dump("left.txt");
+  EXPECT_TRUE(leftInTemp().empty()) << "the report file is removed";
   EXPECT_NE(dump("CALL.TXT").find("C:\\OUT\\KILL.TIF"), std::string::npos);
 }
 

@@ -32,7 +32,8 @@ class Gl2 : public ::testing::Test {
 
 TEST_F(Gl2, InitialisationMakesOneUserUnitATwip) {
   initGl2();
-  EXPECT_EQ(out(), "\033%3BBPINTR0SP0IPIWSC0,0.705600,0,0.705600,2PU");
+  // The picture frame as long as the page (11 inches in decipoints), P1 half an inch above its foot.
+  EXPECT_EQ(out(), "\033*c7920Y\033%3BBPINTR0SP0IPIWIP0,508SC0,0.705600,0,0.705600,2PU");
   EXPECT_TRUE(gl2ModeActive());
   EXPECT_EQ(currentSourceTransparency(), 0);
 }

@@ -242,6 +242,7 @@ class Decoder {
     for (auto it = fonts_.begin(); it != fonts_.end();) it = it->second.permanent ? std::next(it) : fonts_.erase(it);
     landscape_ = false;
     legal_ = false;
+    frameHeight_ = -1;
     copies_ = 1;
     cursorX_ = cursorY_ = 0;
     selectedFont_ = -1;
@@ -259,6 +260,8 @@ class Decoder {
   void command(char x, char group, char parameter, const Value& v) {
     const long n = std::lround(v.number);
     const std::string key = std::string(1, x) + (group ? std::string(1, group) : std::string()) + parameter;
+    // A change of page, orientation or margin sets the picture frame back to its default.
+    if (key == "&lO" || key == "&lA" || key == "&lE") frameHeight_ = -1;
     if (key == "&lO") {
       landscape_ = n == 1;
       page_.landscape = landscape_;
@@ -288,6 +291,8 @@ class Decoder {
       rasterRow(n);
     } else if (key == "*vN") {
       transparent_ = n == 0;
+    } else if (key == "*cY") {
+      frameHeight_ = v.number * kDpi / 720.0;
     } else if (key == "*cA") {
       ruleWidth_ = static_cast<int>(n);
     } else if (key == "*cB") {
@@ -553,19 +558,27 @@ class Decoder {
     return {(x - scaleX0_) * scaleFactorX_, (y - scaleY0_) * scaleFactorY_};
   }
 
-  // Plotter point (y up, from the picture frame's lower-left corner) to a physical dot.
-  // The picture frame's lower-left corner lies on the logical page's left edge, half an inch above its
-  // bottom (top margin 0, text length = page length less half an inch).
+  // Plotter point (y up, from P1) to a physical dot. The picture frame hangs from the logical page's top
+  // left corner (top margin 0); by default it ends half an inch above the page's bottom (text length =
+  // page length less half an inch), and P1 lies at its lower-left corner unless IP moved it.
   void plotterToDot(VectorPoint p, double& dx, double& dy) const {
-    toPhysical(p.x * kDpi / 1016.0, frameBottom() - p.y * kDpi / 1016.0, dx, dy);
+    toPhysical((p.x + p1x_) * kDpi / 1016.0, frameBottom() - (p.y + p1y_) * kDpi / 1016.0, dx, dy);
   }
   double frameBottom() const {
+    if (frameHeight_ >= 0) return frameHeight_;
     const double length = landscape_ ? 8.5 : legal_ ? 14.0 : 11.0;
     return length * kDpi - kDpi / 2.0;
+  }
+  // A dot of a vector shape: the printer clips shapes to the picture frame.
+  void setVectorDot(int px, int py, bool black) {
+    const int logicalY = landscape_ ? px : py;
+    if (logicalY >= frameBottom()) return;
+    setDot(px, py, black);
   }
 
   void vector(const std::string& name, const std::vector<double>& a) {
     if (name == "IN") {
+      p1x_ = p1y_ = 0;
       scaleFactorX_ = scaleFactorY_ = 1;
       scaleX0_ = scaleY0_ = 0;
       penDown_ = false;
@@ -575,7 +588,10 @@ class Decoder {
       fillType_ = 1;
       polygon_.clear();
       polygonMode_ = false;
-    } else if (name == "BP" || name == "IP" || name == "IW" || name == "TR" || name == "LT") {
+    } else if (name == "IP") {
+      p1x_ = a.size() >= 2 ? a[0] : 0;
+      p1y_ = a.size() >= 2 ? a[1] : 0;
+    } else if (name == "BP" || name == "IW" || name == "TR" || name == "LT") {
     } else if (name == "SC") {
       if (a.size() >= 5 && std::lround(a[4]) == 2) {
         scaleX0_ = a[0];
@@ -740,7 +756,7 @@ class Decoder {
       std::sort(crossings.begin(), crossings.end());
       for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
         for (int px = static_cast<int>(std::ceil(crossings[i] - 0.5)); px <= static_cast<int>(std::floor(crossings[i + 1] - 0.5)); ++px) {
-          if (auto colour = fillDot(px, py)) setDot(px, py, *colour);
+          if (auto colour = fillDot(px, py)) setVectorDot(px, py, *colour);
         }
       }
     }
@@ -794,7 +810,7 @@ class Decoder {
         right = std::max(right, x);
       }
       for (int px = static_cast<int>(std::ceil(left - 0.5)); px <= static_cast<int>(std::floor(right - 0.5)); ++px) {
-        setDot(px, py, black);
+        setVectorDot(px, py, black);
       }
     }
   }
@@ -808,6 +824,8 @@ class Decoder {
 
   bool landscape_ = false;
   bool legal_ = false;
+  double frameHeight_ = -1;  // the picture frame's height in dots; -1 the default
+  double p1x_ = 0, p1y_ = 0;  // P1 in plotter units from the frame's lower-left corner
   int copies_ = 1;
   int cursorX_ = 0;
   int cursorY_ = 0;

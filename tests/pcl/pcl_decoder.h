@@ -15,7 +15,8 @@
 //     temporary or permanent), selection by ID; resident fonts chosen by their attributes print a
 //     placeholder box per character;
 //   vector graphics mode (entered with ESC % n B, left with ESC % n A): BP IN IP IW SC TR SP PW PU PD
-//     PA PR EA RA RF FT PM EP FP AR CI WG, drawn on the same page.
+//     PA PR EA RA RF FT PM EP FP AR CI WG, drawn on the same page and clipped to the picture frame
+//     (its height set by ESC * c n Y in decipoints, P1 moved by IP).
 //
 // Physical pages are portrait; the logical page of portrait orientation starts 75 dots from the left
 // edge. Landscape logical pages are not drawn (their pages are recorded, their marks are not).

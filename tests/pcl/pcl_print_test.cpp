@@ -218,6 +218,26 @@ TEST_F(PclPrint, LandscapeShapesLandWhereGhostscriptPutsThem) {
   }
 }
 
+// Shapes that end near the foot of the sheet print whole, on Letter and on Legal paper.
+TEST_F(PclPrint, ShapesAtTheFootOfThePagePrintWhole) {
+  for (const int height : {15840, 20160}) {
+    const int foot = height - 240;  // a sixth of an inch above the sheet's edge
+    makeDocument("DOC.IKD", "document resolution=2 page-height=" + std::to_string(height) + "\npage\n" +
+                                "  rectangle box=1440," + std::to_string(foot - 2160) + ",4319," + std::to_string(foot) +
+                                " fill=3 pattern=AA55AA55AA55AA55 name=\"FILLED\"\n" +
+                                "  rectangle box=5040," + std::to_string(foot - 2160) + ",7919," + std::to_string(foot) +
+                                " name=\"BOX\"\n");
+    const auto reference = ghostscriptPage();
+    const int bottom = height * 300 / 1440;
+    const Region regions[] = {{"filled rectangle at the foot", 280, bottom - 560, 920, bottom - 1, 2},
+                              {"box at the foot", 1030, bottom - 560, 1670, bottom - 1, 2}};
+    const auto decoded = pcltest::decodePcl(print("HPLASER.PRD"));
+    ASSERT_TRUE(decoded.errors.empty()) << decoded.errors.front();
+    ASSERT_EQ(decoded.pages.size(), 1u);
+    compareRegions(decoded.pages[0], reference, regions, std::size(regions), "HPLASER.PRD " + std::to_string(height));
+  }
+}
+
 TEST_F(PclPrint, ProbesOfShapesTextAndPicture) {
   for (const char* driver : {"HPLASPCL.PRD", "HPLASER.PRD"}) {
     const auto decoded = pcltest::decodePcl(print(driver, 2));
@@ -404,7 +424,7 @@ TEST_F(PclPrint, AFailedRecordEndsItsStreamWithTheReset) {
     std::remove(path("OUT.PRN").c_str());
     EXPECT_EQ(printDocument("DOC.IKD", driver, {1}, {"TIFFLOAD=1", "IK_LPT1=" + path("OUT.PRN")}, 1, 0), 1);
     EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
-    EXPECT_EQ(standardError(), "Out of memory reading TIFF file.\n");
+    EXPECT_EQ(standardError(), "The TIFF file C:CUT.TIF is damaged or incomplete.\n");
     const std::string stream = readText("OUT.PRN");
     ASSERT_GE(stream.size(), 2u);
     EXPECT_EQ(stream.substr(stream.size() - 2), "\033E");

@@ -45,7 +45,7 @@ TEST_F(PclStream, JobAndPageFraming) {
       {"legal", {kPclPrinter, 300, false, 12240, 15841, false, 0}, "\033&l0O\033&l3A\033&l0E"},
       {"one twip short of legal", {kPclPrinter, 300, false, 12240, 15840, false, 0}, "\033&l0O\033&l0E"},
       {"with HP-GL/2", {kPclGl2Printer, 300, false, 12240, 15840, false, 0},
-       "\033&l0O\033&l0E\033%3BBPINTR0SP0IPIWSC0,0.705600,0,0.705600,2PU\033%A\033*b2M"},
+       "\033&l0O\033&l0E\033*c7920Y\033%3BBPINTR0SP0IPIWIP0,508SC0,0.705600,0,0.705600,2PU\033%A\033*b2M"},
   };
   for (const auto& c : cases) {
     start(c.settings);

@@ -19,7 +19,11 @@ using pictest::Picture;
 using namespace pictest;
 
 std::vector<int> messages;
-void recordMessage(int id, const char*) { messages.push_back(id); }
+std::vector<std::string> messageArguments;  // the file each message named
+void recordMessage(int id, const char* argument) {
+  messages.push_back(id);
+  messageArguments.emplace_back(argument != nullptr ? argument : "");
+}
 
 // A picture with long runs (past the make-up codes of 64 and 1792) and scattered single pixels.
 Picture testPicture(int width, int height) {
@@ -131,12 +135,36 @@ TEST_F(TiffTest, RefusedFormsReportTheirMessage) {
   pictest::writeFile(host("in.pbm"), pictest::toPbm(testPicture(30, 10)));
   ASSERT_EQ(pictest::runTool({"pnmtotiff", host("in.pbm")}, "", host("BI.TIF")), 0);
   ASSERT_EQ(pictest::runTool({"tiffcp", "-c", "lzw", host("BI.TIF"), host("LZW.TIF")}, "", ""), 0);
-  for (const char* name : {"GREY.TIF", "RGB.TIF", "LZW.TIF"}) {
+  ASSERT_EQ(pictest::runTool({"tiffcp", "-c", "g4", host("BI.TIF"), host("G4.TIF")}, "", ""), 0);
+  ASSERT_EQ(pictest::runTool({"tiffcp", "-c", "g3:2d", host("BI.TIF"), host("G32D.TIF")}, "", ""), 0);
+  // Each message names the file and says why: its colours, or a compression the reader does not decode.
+  const struct {
+    const char* name;
+    int message;
+  } refused[] = {{"GREY.TIF", kMessageTypeNotSupported.id},
+                 {"RGB.TIF", kMessageTypeNotSupported.id},
+                 {"LZW.TIF", kMessageCompressionNotSupported.id},
+                 {"G4.TIF", kMessageCompressionNotSupported.id},
+                 {"G32D.TIF", kMessageCompressionNotSupported.id}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
     messages.clear();
+    messageArguments.clear();
     Handle bitmap = 7;
-    EXPECT_EQ(tiffScreenRead(std::string("C:\\") + name, 10, 10, &bitmap, -1, -1, 0), 1) << name;
+    EXPECT_EQ(tiffScreenRead(std::string("C:\\") + r.name, 10, 10, &bitmap, -1, -1, 0), 1);
     EXPECT_EQ(bitmap, kNoHandle);
-    EXPECT_EQ(messages, std::vector<int>{kMessageTypeNotSupported.id}) << name;
+    EXPECT_EQ(messages, std::vector<int>{r.message});
+    EXPECT_EQ(messageArguments, std::vector<std::string>{std::string("C:\\") + r.name});
+  }
+  // The row reader of the print path delivers no rows of a Group 4 picture (decoded as 1-D codes they
+  // would be noise), and says why.
+  {
+    TiffContext g4;
+    ASSERT_EQ(tiffOpen("C:\\G4.TIF", &g4), 0);
+    std::vector<std::uint8_t> row(16, 0x55);
+    EXPECT_EQ(tiffReadRows(kTiffFullImage, 0, 1, row), 0);
+    EXPECT_EQ(tiffRowFailureMessage(g4), kMessageCompressionNotSupported.id);
+    tiffClose();
   }
   // A version word above 50, and a file that is not a TIFF, do not open.
   std::string bytes = pictest::readFile(host("BI.TIF"));
@@ -154,9 +182,11 @@ TEST_F(TiffTest, RefusedFormsReportTheirMessage) {
   bytes = tiffAround(small, kTiffNoCompression, 1, std::string(rows.begin() + 4, rows.end()));
   pictest::writeFile(host("CUT.TIF"), bytes.substr(0, bytes.size() - 12));
   messages.clear();
+  messageArguments.clear();
   Handle bitmap = kNoHandle;
   EXPECT_EQ(tiffScreenRead("C:\\CUT.TIF", 30, 10, &bitmap, -1, -1, 0), 1);
   EXPECT_EQ(messages, std::vector<int>{kMessageReadFailed.id});
+  EXPECT_EQ(messageArguments, std::vector<std::string>{"C:\\CUT.TIF"});
   EXPECT_EQ(memoryInUse(), before);
 }
 

@@ -213,6 +213,24 @@ TEST_F(PostScriptPrint, TextPrintsAsItsCharactersInTheDriverFonts) {
   EXPECT_NE(chars.find("font=\"NimbusSans-Regular\""), std::string::npos);
 }
 
+// Each typeface prints in the printer's nearest font: the fixed-pitch one in every style in the fixed-pitch
+// font, sans in sans, and the rest in serif.
+TEST_F(PostScriptPrint, TypefacesPrintInTheNearestPrinterFont) {
+  print(
+      "document\npage\n  frame 1 box=1440,1440,10799,4320\n"
+      "story 1 frames=1\n"
+      "  paragraph \"ABCDEF\"\n"
+      "  run at=0 font=4021 size=12\n  run at=1 font=4021 size=12 flags=0x40\n"
+      "  run at=2 font=4021 size=12 flags=0x80\n  run at=3 font=4021 size=12 flags=0xC0\n"
+      "  run at=4 font=2244 size=12\n  run at=5 font=2500 size=12\n");
+  std::map<std::string, std::string> fontOf;
+  for (const Char& c : characters()) fontOf[c.c] = c.font;
+  const std::map<std::string, std::string> expected{
+      {"A", "NimbusMonoPS-Regular"}, {"B", "NimbusMonoPS-Italic"}, {"C", "NimbusMonoPS-Bold"},
+      {"D", "NimbusMonoPS-BoldItalic"}, {"E", "NimbusSans-Regular"}, {"F", "NimbusRoman-Regular"}};
+  EXPECT_EQ(fontOf, expected);
+}
+
 TEST_F(PostScriptPrint, CopiesAreAskedOfThePrinter) {
   const std::string file = print("document\npage\n  line box=1440,1440,2880,1440\n", "--copies 3");
   EXPECT_NE(file.find("/#copies 3 def\r\nshowpage\r\n"), std::string::npos);

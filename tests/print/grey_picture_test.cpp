@@ -26,8 +26,9 @@ std::string shippedText(std::uint16_t id) {
 class GreyPicture : public PrintFolder {};
 
 TEST_F(GreyPicture, RecordFailsWithTheMessageOnEveryBackEnd) {
-  const std::string message = shippedText(kTypeNotSupported);
-  ASSERT_FALSE(message.empty());
+  std::string message = shippedText(kTypeNotSupported);
+  ASSERT_NE(message.find("%s"), std::string::npos);
+  message.replace(message.find("%s"), 2, "C:PIC.TIF");  // the message names the picture's file
   // 16 x 8 grey levels, 8 bits a sample, as netpbm writes them.
   std::string pgm = "P2\n16 8\n255\n";
   for (int i = 0; i < 128; ++i) pgm += std::to_string(i * 2) + " ";

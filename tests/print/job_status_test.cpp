@@ -1,5 +1,6 @@
 // The job file's status protocol, through the print manager program: exit codes, status words, and
 // which files stay.
+#include "document/model/doc_header.h"
 #include "tests/print/prt_fixture.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(JobStatus, SecondOfThreeFailing) {
   spec.deleteWhenDone = false;
   spec.records = {record("ONE.IKD"), record("TWO.IKD"), record("THREE.IKD")};
   spec.records[1].pages = {2};  // the document has one page: the record fails
-  // Both documents ask to be deleted after success: only the printed one goes.
+  // Both documents ask to be deleted after success; neither is a working copy in T:, so both stay.
   spec.records[0].flags |= job::kDeleteDocument;
   spec.records[1].flags |= job::kDeleteDocument;
   writeFile("JOB.T$$", job::buildJobImage(spec));
@@ -83,9 +84,40 @@ TEST_F(JobStatus, SecondOfThreeFailing) {
   EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Done));
   EXPECT_EQ(recordStatus("JOB.T$$", 2), static_cast<int>(job::RecordStatus::Failed));
   EXPECT_EQ(recordStatus("JOB.T$$", 3), static_cast<int>(job::RecordStatus::Kept));  // as written
-  EXPECT_FALSE(exists("ONE.IKD"));
+  EXPECT_TRUE(exists("ONE.IKD"));
   EXPECT_TRUE(exists("TWO.IKD"));
   EXPECT_TRUE(exists("THREE.IKD"));
+}
+
+// The flag that deletes the document after its record has printed is the editor's, for its working
+// copies: it deletes a ".$$$" file in T: once printed, and nothing else.
+TEST_F(JobStatus, TheDeleteFlagTakesOnlyAPrintedWorkingCopyInT) {
+  std::filesystem::create_directory(path("TMP"));
+  std::filesystem::create_directory(path("DOCS"));
+  const struct {
+    const char* document;  // as the job names it
+    const char* file;      // the host file, below the folder
+    int pages;             // 2: the record fails (the document has one page)
+    bool deleted;
+  } cases[] = {
+      {"T:\\WORK.$$$", "TMP/WORK.$$$", 1, true},
+      {"T:\\WORK.$$$", "TMP/WORK.$$$", 2, false},
+      {"T:\\NEWS.IKD", "TMP/NEWS.IKD", 1, false},
+      {"C:\\WORK.$$$", "WORK.$$$", 1, false},
+      {"C:\\DOCS\\NEWS.IKD", "DOCS/NEWS.IKD", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.document) + " page " + std::to_string(c.pages));
+    makeDocument(c.file, kOnePage);
+    job::JobSpec spec;
+    spec.deleteWhenDone = false;
+    spec.records = {record(c.document)};
+    spec.records[0].pages = {c.pages};
+    spec.records[0].flags |= job::kDeleteDocument;
+    writeFile("JOB.T$$", job::buildJobImage(spec));
+    EXPECT_EQ(runPrintManager("JOB.T$$", {"TMP=" + path("TMP")}), c.pages == 1 ? 0 : 1);
+    EXPECT_EQ(exists(c.file), !c.deleted);
+  }
 }
 
 TEST_F(JobStatus, FailedJobIsDeletedWhenAsked) {
@@ -139,6 +171,51 @@ TEST_F(JobStatus, PageOutsideTheDocumentFailsTheRecord) {
     EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
     EXPECT_FALSE(exists("OUT.PRN"));
     EXPECT_TRUE(exists("DOC.IKD"));
+  }
+}
+
+// A page whose position in the document points into the header: the message names it, the other pages
+// print whole (Ghostscript and ImageMagick count them), and the record and the job fail.
+TEST_F(JobStatus, ADamagedPageIsNamedAndTheOthersPrint) {
+  makeDocument("DOC.IKD", "document\npage\n  line box=1440,1440,5000,1440\npage\n  line box=1440,2880,5000,2880\n"
+                          "page\n  ellipse box=1440,1440,5000,5000\n");
+  job::Bytes document = readFile("DOC.IKD");
+  const std::size_t slot = kHdrPagePositions + 4;  // page 2
+  document[slot] = 16;
+  document[slot + 1] = document[slot + 2] = document[slot + 3] = 0;
+  writeFile("DOC.IKD", document);
+  struct Case {
+    const char* driver;
+    int port;
+    std::vector<std::string> reader;  // an outside reader that writes `pageMark` once a page of OUT.PRN
+    const char* pageMark;
+  } const cases[] = {
+      {"POSTSCRP.PRD", job::kPortFile, {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox"},
+       "%%BoundingBox:"},
+      {"FAX.PRD", job::kPortDcx, {"/usr/bin/identify"}, " DCX "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    std::filesystem::remove(path("OUT.PRN"));
+    job::JobSpec spec;
+    spec.deleteWhenDone = false;
+    spec.records = {record("DOC.IKD", c.port)};
+    spec.records[0].driver = c.driver;
+    spec.records[0].pages = {1, 2, 3};
+    writeFile("JOB.T$$", job::buildJobImage(spec));
+    EXPECT_EQ(runPrintManager("JOB.T$$"), 1);
+    EXPECT_EQ(standardError(),
+              "Page 2 is damaged and is left out; the other pages print.\n");
+    EXPECT_EQ(recordStatus("JOB.T$$", 1), static_cast<int>(job::RecordStatus::Failed));
+    EXPECT_EQ(jobStatus("JOB.T$$"), static_cast<int>(Status::Failed));
+    EXPECT_EQ(readFile("DOC.IKD"), document);
+    std::vector<std::string> reader = c.reader;
+    reader.push_back(path("OUT.PRN"));
+    ASSERT_EQ(runInFolder(dir_, reader, {}, path("pages.out"), path("pages.err")), 0);
+    const std::string pages = readText("pages.out") + readText("pages.err");
+    int count = 0;
+    for (auto at = pages.find(c.pageMark); at != std::string::npos; at = pages.find(c.pageMark, at + 1)) ++count;
+    EXPECT_EQ(count, 2) << pages;
   }
 }
 

@@ -4,6 +4,7 @@
 // between passes, and pages whose objects lie where a band loop could lose them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -198,6 +199,21 @@ TEST_F(RasterPrint, DcxPagesMatchTheReviewedGoldenPages) {
   expectGolden(pages[1], "dcx_page2.png", dir_);
 }
 
+// A page without objects between two drawn ones: every page of the file is readable, by netpbm page by
+// page and by ImageMagick as a whole, and the blank one is a white sheet of the page's length.
+TEST_F(RasterPrint, ABlankDcxPageIsAWhiteSheet) {
+  makeDocument("BLANK.IKD", "document\npage\n  line box=1440,1440,5000,1440 name=\"L\"\npage\npage\n"
+                            "  line box=1440,1440,5000,1440 name=\"L\"\n");
+  ASSERT_EQ(print("BLANK.IKD", "FAX.PRD", job::kPortDcx, "OUT.DCX", 1, {}, {1, 2, 3}), 0);
+  const std::vector<Dots> pages = dcxPages("OUT.DCX");
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[1].width, 1728);
+  EXPECT_EQ(pages[1].height, 2200);
+  EXPECT_EQ(std::count(pages[1].ink.begin(), pages[1].ink.end(), std::uint8_t{1}), 0);
+  const std::string drawn = std::to_string(pages[0].width) + " " + std::to_string(pages[0].height) + "\n";
+  EXPECT_EQ(identify("OUT.DCX"), drawn + "1728 2200\n" + drawn);
+}
+
 TEST_F(RasterPrint, MorePagesThanTheDcxTableHoldsAreRefused) {
   std::string description = "document\n";
   for (int page = 0; page < 32; ++page) description += "page\n  line box=1440,1440,5000,1440 name=\"L\"\n";
@@ -246,6 +262,19 @@ TEST_F(RasterPrint, FaxBoardSpoolFolder) {
   EXPECT_EQ(record[1], 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 12), "555 0100");
   EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 386 + 15), ("C:\\FAX\\" + dcx).c_str());
+}
+
+// A document composed for a resolution the driver lacks (index 2; the row printer has two) prints at
+// the driver's nearest one, the last, rather than failing without a word.
+TEST_F(RasterPrint, AResolutionTheDriverLacksPrintsAtItsNearest) {
+  makeDocument("DOC2.IKD", documentText(2, false));
+  makeDocument("DOC1.IKD", documentText(1, false));
+  ASSERT_EQ(print("DOC2.IKD", "ROWPRINT.PRD", job::kPortFile, "RES2.PRN", 1, {}, {1}), 0);
+  ASSERT_EQ(print("DOC1.IKD", "ROWPRINT.PRD", job::kPortFile, "RES1.PRN", 1, {}, {1}), 0);
+  EXPECT_EQ(standardError(), "");
+  EXPECT_EQ(readFile("RES2.PRN"), readFile("RES1.PRN"));
+  ASSERT_EQ(rastertest::runTool({"thinkjettopbm", path("RES2.PRN")}, path("res2.pbm")), 0);
+  EXPECT_GT(rastertest::parsePbm(readFile("res2.pbm")).height, 1500);
 }
 
 TEST_F(RasterPrint, DotMatrixAndRowModeOutputShowTheSamePage) {
@@ -435,7 +464,7 @@ TEST_F(RasterPrint, AnUnreadablePictureFailsTheRecordWithItsMessage) {
     // Read band by band from its file (TIFFLOAD: not preloaded), as a picture too large to preload is.
     EXPECT_EQ(print("CUT.IKD", o.driver, o.port, o.file, 1, {"TIFFLOAD=1"}, {1}), 3);
     EXPECT_EQ(jobStatus("JOB.T$$"), static_cast<int>(job::JobStatus::Failed));
-    EXPECT_EQ(standardError(), "Out of memory reading TIFF file.\n");
+    EXPECT_EQ(standardError(), "The TIFF file C:CUT.TIF is damaged or incomplete.\n");
     EXPECT_TRUE(exists("CUT.IKD"));
   }
   EXPECT_FALSE(exists("CUT.DCX"));

@@ -131,11 +131,15 @@ TEST_F(Shell, ToolsNameTheValueTheyRefuse) {
     return args;
   };
   fs::copy_file(away("NEWS.IKD"), other("NEWS.IKD"));
+  fs::copy_file(away("NEWS.IKD"), root_.path / "tmp" / "NEWS.IKD");
   runTable({
       {"ikjob", job({"--port", "99"}), 2, "--port 99: a port is 0 to 11", {}},
       {"ikjob", job({"--port", "4", "--copies", "300"}), 2, "--copies 300: the number of copies is 0 to 255", {}},
       // A document in a second outside folder: the print manager maps only the job file's folder.
       {"ikjob", {"build", "--out", away("J2.T$$"), "--driver", "POSTSCRP.PRD", "--port", "4", other("NEWS.IKD")}, 2,
+       "the print manager could not reach it", {}},
+      // A document in the temporary folder (T: of this run): the print manager's T: is another folder.
+      {"ikjob", job({"--port", "4", (root_.path / "tmp" / "NEWS.IKD").string()}), 2,
        "the print manager could not reach it", {}},
       {"ikjob", job({"--port", "4", "--pages", "1-40"}), 2, "--pages 1-40: \"" + news + "\" has 2 pages", {}},
       {"ikjob", job({"--port", "4", "--pages", "x"}), 2, "--pages x: give a page number", {}},

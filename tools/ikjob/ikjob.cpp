@@ -82,7 +82,9 @@ int documentPageCount(const std::string& dosPath) {
 
 bool isFilePort(int port) { return port == job::kPortFile || port == job::kPortDcx || port == job::kPortStoryText; }
 
-// The drives the print manager has in its own run: those of the environment, and the job file's.
+// The drives the print manager has in its own run: those of the environment, and the job file's. T: is
+// not one of them: it is the temporary folder of each run (the print manager run directly makes a private
+// one), so a path on it would name another folder there.
 struct ReachableDrives {
   std::array<bool, dos::kDriveCount> mapped{};
   int jobDrive = -1;
@@ -91,8 +93,10 @@ struct ReachableDrives {
   }
   bool reach(const std::string& dosPath) const {
     const int drive = dosPath[0] - 'A';
+    if (drive == kTemporaryDrive) return false;
     return mapped[drive] || drive == jobDrive;
   }
+  static constexpr int kTemporaryDrive = 'T' - 'A';
 };
 
 // A document or output argument as the record's DOS path; "" after saying why it cannot be.

@@ -1,8 +1,9 @@
-// GIF87a: the first image, LZW-decoded, each pixel white when the darkness of its colour is 50 or less.
+// GIF87a and GIF89a: the first image, LZW-decoded, each pixel white when the darkness of its colour is 50 or less.
 #include <array>
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "document/model/page_objects.h"
@@ -11,6 +12,7 @@
 #include "editor/commands/import/import_file.h"
 #include "editor/commands/import/object_readers.h"
 #include "editor/commands/import/picture_object.h"
+#include "foundation/services/program_services.h"
 #include "platform/dos/files.h"
 
 namespace {
@@ -170,6 +172,29 @@ void decodeImage(ImportFile& file, int codeSize, std::uint8_t* line, LineOutput&
   }
 }
 
+// Reads up to the first image separator (2Ch), passing over the extension blocks (21h, a label, then
+// data sub-blocks up to an empty one) that GIF89a files hold before it: graphic control, comments,
+// application data. A graphic control block may name a transparent colour index (`transparent`, else
+// -1). False at the trailer, at any other byte, or at the end of the file.
+bool skipToImage(ImportFile& file, int& transparent) {
+  constexpr int kImageSeparator = 0x2C, kExtension = 0x21, kGraphicControl = 0xF9;
+  transparent = -1;
+  for (;;) {
+    const int introducer = file.readByte();
+    if (introducer == kImageSeparator) return true;
+    if (introducer != kExtension) return false;
+    const int label = file.readByte();
+    if (label < 0) return false;
+    for (int count = file.readByte(); count != 0; count = file.readByte()) {
+      if (count < 0) return false;
+      std::uint8_t block[255];
+      if (!file.readExact({block, static_cast<std::size_t>(count)})) return false;
+      // Graphic control: flags (bit 0 a transparent colour), delay time, transparent colour index.
+      if (label == kGraphicControl && count >= 4) transparent = (block[0] & 1) != 0 ? block[3] : -1;
+    }
+  }
+}
+
 void fillGreyTable(const std::uint8_t* colours, int entries) {
   greyTable.fill(0);
   for (int i = 0; i < entries; ++i)
@@ -182,20 +207,21 @@ std::int16_t decodeGIF(std::string_view path, int mode, void* output) {
   ImportFile file;
   if (!file.open(path)) return kGifCannotOpen;
   std::uint8_t signature[6], screen[7], image[9];
-  if (!file.readExact(signature) || strncasecmp(reinterpret_cast<const char*>(signature), "GIF87a", 6) != 0)
-    return kGifNotGif87a;
+  if (!file.readExact(signature) || (strncasecmp(reinterpret_cast<const char*>(signature), "GIF87a", 6) != 0 &&
+                                     strncasecmp(reinterpret_cast<const char*>(signature), "GIF89a", 6) != 0))
+    return kGifNotGif;
   std::uint8_t colours[3 * 256];
   int entries = 0;
-  if (!file.readExact(screen)) return kGifNotGif87a;
+  if (!file.readExact(screen)) return kGifNotGif;
   if (screen[4] & 0x80) {
     entries = 2 << (screen[4] & 7);
-    if (!file.readExact({colours, static_cast<std::size_t>(3 * entries)})) return kGifNotGif87a;
+    if (!file.readExact({colours, static_cast<std::size_t>(3 * entries)})) return kGifNotGif;
   }
-  file.readByte();  // the image separator
-  if (!file.readExact(image)) return kGifNotGif87a;
+  int transparent = -1;
+  if (!skipToImage(file, transparent) || !file.readExact(image)) return kGifNotGif;
   if (image[8] & 0x80) {
     entries = 2 << (image[8] & 7);
-    if (!file.readExact({colours, static_cast<std::size_t>(3 * entries)})) return kGifNotGif87a;
+    if (!file.readExact({colours, static_cast<std::size_t>(3 * entries)})) return kGifNotGif;
   }
   if (entries == 0) {
     // No colour table: index 0 black, 1 white.
@@ -204,6 +230,7 @@ std::int16_t decodeGIF(std::string_view path, int mode, void* output) {
     entries = 2;
   }
   fillGreyTable(colours, entries);
+  if (transparent >= 0) greyTable[static_cast<std::size_t>(transparent)] = 0;  // shows the paper: white
   const int codeSize = file.readByte();
   if (codeSize < 2 || codeSize > 9) return kGifBadCodeSize;
 
@@ -230,14 +257,24 @@ std::int16_t decodeGIF(std::string_view path, int mode, void* output) {
   return result;
 }
 
+namespace {
+
+Handle unreadableGif(std::string_view path) {
+  const std::string name(path);
+  programServices().showErrorMessage(kMessageGifUnreadable.id, name.c_str());
+  return kNoHandle;
+}
+
+}  // namespace
+
 Handle loadGIF(std::string_view path) {
   std::uint8_t start[10];
   {
     ImportFile file;
-    if (!file.open(path) || !file.readExact(start)) return kNoHandle;
+    if (!file.open(path) || !file.readExact(start)) return unreadableGif(path);
   }
   const int width = start[6] | start[7] << 8, height = start[8] | start[9] << 8;
-  if (width == 0 || height == 0) return kNoHandle;
+  if (width == 0 || height == 0) return unreadableGif(path);
   std::uint8_t* record = nullptr;
   const Handle object = newPictureObject(kPictureKindGif, path, fileNamePart(path), &record);
   if (object == kNoHandle) return kNoHandle;
@@ -259,12 +296,12 @@ Handle loadGIF(std::string_view path) {
     const std::int16_t result = decodeGIF(path, kGifToBitmap, block);
     globalUnlock(bitmap);
     if (result != kGifDone) {
-      // Nothing was decoded (a GIF89a file, a bad code size): no picture rather than an empty one that
+      // Nothing was decoded (not a GIF file, a bad code size): no picture rather than an empty one that
       // would print as a white box in place of the picture the user chose.
       globalFree(bitmap);
       globalUnlock(object);
       globalFree(object);
-      return kNoHandle;
+      return unreadableGif(path);
     }
     doc::putU16(record, kObjData, bitmap);
     doc::putU32(record, kObjDataLength, globalSize(bitmap));

@@ -1,4 +1,5 @@
-// The readers that make a picture-file page object (type 11) rather than a bare bitmap: GIF87a pictures,
+// The readers that make a picture-file page object (type 11) rather than a bare bitmap: GIF pictures
+// (GIF87a, and GIF89a with its extension blocks passed over; a transparent colour is white paper),
 // decoded and reduced to black and white, and EPS files, of which only the title and the bounding box
 // are read.
 //
@@ -7,7 +8,7 @@
 //     closed whenever 0 is returned.
 //  2. A GIF object's bitmap is sized from the logical screen and starts white; decoded rows are cut to
 //     its width and height, whatever the image descriptor says. A file that cannot be decoded at all
-//     (not GIF87a, a bad code size) gives 0 rather than an empty picture.
+//     (not a GIF file, a bad code size) gives 0 and a message naming it, rather than an empty picture.
 //  3. The LZW decoder reads only codes that name an entry already made or the next one, and never
 //     walks a string longer than its table.
 //  4. An EPS box is used only when it has a positive size that fits the object's 16-bit words.
@@ -17,6 +18,11 @@
 #include <string_view>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/resources/resource_use.h"
+
+// The message of a GIF file that cannot be decoded; %s is its path.
+inline constexpr ResourceUse kMessageGifUnreadable = stringResource(2704, "s");
+inline constexpr ResourceUse kGifReaderResources[] = {kMessageGifUnreadable};
 
 inline constexpr std::uint16_t kPictureKindEps = 7;
 inline constexpr std::uint16_t kPictureKindGif = 8;
@@ -24,7 +30,7 @@ inline constexpr std::uint16_t kPictureKindGif = 8;
 // decodeGIF results.
 inline constexpr std::int16_t kGifDone = 0;
 inline constexpr std::int16_t kGifWriteFailed = -2;
-inline constexpr std::int16_t kGifNotGif87a = -5;
+inline constexpr std::int16_t kGifNotGif = -5;
 inline constexpr std::int16_t kGifCannotOpen = -6;
 inline constexpr std::int16_t kGifNoLineMemory = -10;
 inline constexpr std::int16_t kGifBadCodeSize = -20;

@@ -89,8 +89,14 @@ int currentSourceTransparency() { return gTransparency; }
 int initGl2() {
   gGl2Mode = false;
   gTransparency = 0;
+  // The picture frame's default height ends half an inch above the foot of the page, and the printer
+  // clips every shape to the frame: the frame is made as long as the logical page (in decipoints), and
+  // P1 is moved back up by half an inch (508 plotter units), where the coordinate conversion has its
+  // origin.
+  const int length = gSettings.landscape ? kLandscapePageLength : gSettings.pageLength;
+  writePclCommand("*c", length / 2, 'Y');
   enterGl2Mode();
-  for (const char* command : {"BP", "IN", "TR0", "SP0", "IPIW"}) writePclText(command);
+  for (const char* command : {"BP", "IN", "TR0", "SP0", "IPIW", "IP0,508"}) writePclText(command);
   writePclText(scaleCommand(kStandardScale, kStandardScale));
   return writePclText("PU");
 }

@@ -42,7 +42,8 @@ int enterPclMode();
 int setSourceTransparency(int v);
 int currentSourceTransparency();
 
-// BP IN TR0 SP0 IPIW, the standard scale and PU; the printer is then in HP-GL/2 mode.
+// The picture frame over the whole logical page, then BP IN TR0 SP0 IPIW, P1 half an inch above the
+// page's foot, the standard scale and PU; the printer is then in HP-GL/2 mode.
 int initGl2();
 
 struct Gl2Point {

@@ -190,7 +190,7 @@ int drawTiffPicture(const LockedObject& o, const DotBox& box) {
   int mirror = (o.flags() >> 8) & 3;
   const Handle preloaded = u16At(o.bytes, kObjData);
   TiffContext context;
-  if (tiffOpen(path, &context) != 0) return 1;
+  if (tiffOpen(path, &context) != 0) return reportTiffFailure(path, nullptr);
   tiffClose();
   // The target: the box, or for a cropped picture its uncropped size shifted by the crop offsets.
   DotBox target = box;
@@ -201,7 +201,7 @@ int drawTiffPicture(const LockedObject& o, const DotBox& box) {
     const int fy2 = fy1 + (o.word(kObjUncroppedBox + 6) - o.word(kObjUncroppedBox + 2));
     target = objectDots(fx1, fy1, fx2, fy2);
   }
-  if (tiffOpen(path, &context) != 0) return 1;
+  if (tiffOpen(path, &context) != 0) return reportTiffFailure(path, nullptr);
   if (job().settings.landscape) {
     mirror = ((mirror & 1) << 1) | ((mirror >> 1) & 1);
     if (preloaded != 0) std::swap(context.full.width, context.full.height);
@@ -237,10 +237,7 @@ int drawTiffPicture(const LockedObject& o, const DotBox& box) {
     globalFree(preloaded);
     doc::putU16(o.bytes, kObjData, 0);
   }
-  if (readFailed && rc == 0) {
-    prtShowMessage("Out of memory reading TIFF file.");
-    rc = 1;
-  }
+  if (readFailed && rc == 0) rc = reportTiffFailure(path, &context);
   return rc;
 }
 

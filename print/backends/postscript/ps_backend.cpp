@@ -191,7 +191,7 @@ int sendTiffPicture(const LockedObject& o) {
   const std::string path(reinterpret_cast<const char*>(o.bytes + kObjPicturePath),
                          strnlen(reinterpret_cast<const char*>(o.bytes + kObjPicturePath), 80));
   TiffContext context;
-  if (tiffOpen(path, &context) != 0) return 1;
+  if (tiffOpen(path, &context) != 0) return reportTiffFailure(path, nullptr);
   const std::int32_t width = context.full.width, height = context.full.height;
   if (width <= 0) {
     tiffClose();
@@ -214,10 +214,13 @@ int sendTiffPicture(const LockedObject& o) {
     const int invertToggle = (u16At(o.bytes, kObjFlags) & kFlagInverse) ? 1 : 0;
     beginTiffRows(0, 0, context, r, height, width, invertToggle, 0);
     std::vector<std::uint8_t> row(kBitmapHeaderSize + static_cast<std::size_t>(r));
+    bool rowFailed = false;
     rc = sendPictureRows(height, std::span(row).subspan(kBitmapHeaderSize), [&](int n, std::span<std::uint8_t>) {
-      return nextTiffRow(n, row.data()) == 0;
+      rowFailed = nextTiffRow(n, row.data()) != 0;
+      return !rowFailed;
     });
     endTiffRows();
+    if (rowFailed && rc != 0) rc = reportTiffFailure(path, &context);
   }
   tiffClose();
   return rc;

@@ -1,5 +1,7 @@
 #include "print/backends/raster/driver_pointers.h"
 
+#include <algorithm>
+
 #include "document/model/doc_header.h"
 #include "document/model/document.h"
 #include "document/model/record_bytes.h"
@@ -20,6 +22,10 @@ int setDriverPointersFor(int resolutionIndex, int modeNumber) {
   }
   pointers.driver = PrinterDriver{{image, globalSize(getDriverHandle())}};
   pointers.codes = pointers.driver.controlCodes();
+  // A document composed for another printer may name a resolution this driver lacks: it prints at the
+  // driver's nearest one, its first or its last.
+  const int count = pointers.driver.resolutionCount();
+  if (count > 0) resolutionIndex = std::clamp(resolutionIndex, 0, count - 1);
   pointers.resolution = pointers.driver.resolution(resolutionIndex);
   pointers.mode = pointers.driver.mode(modeNumber);
   return 0;

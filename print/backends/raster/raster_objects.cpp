@@ -323,9 +323,9 @@ int drawPictureRASTER(Handle handle) {
     char path[81] = {};
     std::memcpy(path, object.bytes() + kObjPicturePath, 80);
     TiffContext context;
-    if (const int rc = tiffOpen(path, &context); rc != 0) {
+    if (tiffOpen(path, &context) != 0) {
       doneWhenReached(handle, box.y2);
-      return rc;
+      return reportTiffFailure(path, nullptr);
     }
     const Handle preloaded = object.uword(kObjData);
     int imageWidth = context.full.width;
@@ -355,10 +355,7 @@ int drawPictureRASTER(Handle handle) {
     endTiffRows();
     tiffClose();
     // A picture whose rows cannot be read is not printed as blank paper: the record fails.
-    if (readFailed) {
-      prtShowMessage("Out of memory reading TIFF file.");
-      return 1;
-    }
+    if (readFailed) return reportTiffFailure(path, &context);
     reportObjectProgress(box.y1, box.y2, box.y2 - box.y1 + 1);
   }
   if (box.y2 <= s.bandBottom) {

@@ -353,6 +353,12 @@ int bandstartRASTER() { return 0; }
 int pageendRASTER() {
   fontClear();
   if (isDcx()) {
+    // A page that sent no band is still a sheet of paper: it gets its rows in white, since a page of no
+    // rows is one that fax software and picture readers refuse (and with it the whole file).
+    if (state.bandCounter <= 1) {
+      clearBand();
+      for (int row = 0; row < std::max(state.pageRows, 1); ++row) pcxWriteRow(state.band, state.rowBytes);
+    }
     const std::uint16_t rc = dcxEndPage();
     if (rc != 0) {
       prtShowMessage("The DCX file cannot be written.");
