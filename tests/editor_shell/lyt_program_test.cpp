@@ -102,7 +102,6 @@ TEST(LytProgram, EachDamagedStartUpFileIsNamedAndEndsWithFour) {
   } cases[] = {{"IK.ICC", "vga16"}, {"IK.ICO", "mono"}, {"IK.PAT", "vga16"}};
   for (const Case& c : cases) {
     Session s;
-    s.copyProgramFolder();
     std::filesystem::remove(s.program / c.damaged);
     std::ofstream(s.program / c.damaged) << "damaged";
     s.hostOptions = {"--display", c.display};
