@@ -73,7 +73,8 @@ struct JustifyState {
   bool pressed = false, released = false;
 } gJustify;
 
-int choiceColumn(int region) { return region <= 6 ? 3 + 6 * (region - 3) : 3 + 6 * (region - 7); }
+// Seven cells apart, so that each label under a choice ends before the next one starts.
+int choiceColumn(int region) { return region <= 6 ? 3 + 7 * (region - 3) : 3 + 7 * (region - 7); }
 int choiceRow(int region) { return region <= 6 ? 3 : 7; }
 
 void drawChoice() {
@@ -82,9 +83,11 @@ void drawChoice() {
   const int cw = cellWidth(), ch = cellHeight();
   const int x = (ds.originColumn + choiceColumn(region)) * cw;
   const int y = (ds.originRow + choiceRow(region)) * ch + (videoMode() == 6 ? 0 : ch);
-  const std::uint16_t kept = videoGetColor();
+  const std::uint16_t kept = videoGetColor(), keptStyle = videoGetLineStyle();
   videoSetColor(0);
-  videoDrawBox(0, x, y, x + 31, y + 31);
+  videoSetLineStyle(kLineStyleSolid);
+  videoDrawBox(kShapeOutline, x, y, x + 31, y + 31);
+  videoSetLineStyle(keptStyle);
   videoSetColor(kept);
   drawIcon(x, y, kAlignIcons[region - 3]);
   const int grow = videoMode() == 6 ? 0 : 4;
