@@ -635,6 +635,7 @@ struct Selector {
       drawDialog();
       showScan();
       focus = openMode && !files.empty() ? 2 : 1;
+      setArrowCursor();  // ready for the user, whatever pointer the caller showed while it worked
     }
     while (ending == kGoOn) ending = step();
 

@@ -139,4 +139,22 @@ TEST(LytDialogs, ChoicePicturesAndTheirLabels) {
   }
 }
 
+// Print to File: the selector lists the document's folder and waits with the arrow pointer, not the
+// hourglass of writing the stories before it.
+TEST(LytDialogs, PrintToFileWaitsWithTheArrowInTheDocumentsFolder) {
+  Session s;
+  ASSERT_EQ(s.build("document\npage\n  frame 1 box=1440,1440,6000,6000\nstory 1 frames=1\n  paragraph \"Words.\"\n"), 0);
+  const int x = 232, y = 224;  // an empty place of the selector
+  const auto r = s.run("idle 3\nkey Shift+F5\nidle 3\nkey Enter\nidle 5\nmove " + std::to_string(x) + " " +
+                           std::to_string(y) + "\nidle 3\nshot selector.png\ntextdump selector.txt\nkey Esc\nidle 5\n" +
+                           lyt::kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("selector.txt").find("Files in: C:\\"), std::string::npos) << s.text("selector.txt");
+  // The arrow begins with its tip, one dot; the hourglass with its top bar, a row of them.
+  const lyt::Screen shot = lyt::readScreen(s.work.path / "selector.png");
+  const int pointerTop = 2 * 16 - shot.countIn(shot.pixel(x - 12, y - 12), x, y, x + 15, y + 1);
+  EXPECT_LT(pointerTop, 4);
+}
+
 }  // namespace
