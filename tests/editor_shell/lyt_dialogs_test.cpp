@@ -157,4 +157,24 @@ TEST(LytDialogs, PrintToFileWaitsWithTheArrowInTheDocumentsFolder) {
   EXPECT_LT(pointerTop, 4);
 }
 
+// Help: a topic opened from the end of the list shows its scroll-bar thumb at the top, where the topic
+// starts, and no thumb is left where the list had it.
+TEST(LytDialogs, AHelpTopicShowsItsThumbAtItsStart) {
+  Session s;
+  const auto r = s.run("idle 3\nkey F1\nidle 10\nkey End\nidle 3\nkey Enter\nidle 5\nshot topic.png\nkey Esc\nidle 5\n" +
+                       lyt::kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The thumb is the only solid run of its colour down the bar's middle (x 563); the track is a dither.
+  const lyt::Screen shot = lyt::readScreen(s.work.path / "topic.png");
+  ASSERT_GT(shot.width, 0);
+  const unsigned thumb = 0x5555FF;
+  std::vector<int> runs;
+  for (int y = 0, run = 0; y < shot.height; ++y) {
+    run = shot.pixel(563, y) == thumb ? run + 1 : 0;
+    if (run == 8) runs.push_back(y);
+  }
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_LT(runs[0], 200) << "the thumb stands low in the bar";
+}
+
 }  // namespace
