@@ -139,6 +139,25 @@ TEST(LytDialogs, ChoicePicturesAndTheirLabels) {
   }
 }
 
+// Justify Text from the keyboard: Left and Right step the horizontal alignment round its choices.
+TEST(LytDialogs, JustifyTextTakesLeftAndRight) {
+  Session s;
+  ASSERT_EQ(s.build("document\npage\n  frame 1 box=1440,1440,6000,6000\nstory 1 frames=1\n  paragraph \"Words.\"\n"), 0);
+  const std::string justify = lyt::menu('T', 'j');
+  const auto r = s.run("idle 3\n" + kTextToolInFrame + justify + "key Right\nkey Right\nkey Enter\nidle 3\nkey Enter\nidle 5\n" +
+                           lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.dump().find("align='C'"), std::string::npos) << s.dump();
+  // Left past Left wraps round to Full.
+  ASSERT_EQ(s.run("idle 3\n" + kTextToolInFrame + justify + "key Left\nkey Left\nkey Left\nkey Enter\nidle 3\nkey Enter\n" +
+                      "idle 5\n" + lyt::kSaveAndExit,
+                  {"DOC.IKD"})
+                .code,
+            0);
+  EXPECT_NE(s.dump().find("align='F'"), std::string::npos) << s.dump();
+}
+
 // Print to File: the selector lists the document's folder and waits with the arrow pointer, not the
 // hourglass of writing the stories before it.
 TEST(LytDialogs, PrintToFileWaitsWithTheArrowInTheDocumentsFolder) {

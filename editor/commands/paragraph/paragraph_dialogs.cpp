@@ -121,6 +121,16 @@ void releaseChoice() {
   gJustify.released = true;
 }
 
+// Left and Right step the horizontal alignment, round its four choices.
+void stepHorizontal(int step) {
+  const int next = (gJustify.horizontal - 3 + step + 4) % 4 + 3;
+  invertDialogRegion(gJustify.horizontal);
+  invertDialogRegion(next);
+  gJustify.horizontal = next;
+}
+void previousHorizontal() { stepHorizontal(-1); }
+void nextHorizontal() { stepHorizontal(1); }
+
 void applyFrameAlignment(std::uint16_t frameId, int horizontal, int vertical) {
   bool changed = false;
   withFrameRecord(frameId, [&](std::uint8_t* f) {
@@ -175,7 +185,7 @@ int runJustifyDialog() {
   if (openDialog(adjustDialogRow(6), 10, 42, 16, list) == 0) {
     invertDialogRegion(gJustify.horizontal);
     invertDialogRegion(gJustify.vertical);
-    answer = runDialog(list, lytres::kJustifyDialog.focus);
+    answer = runDialogStepping(list, lytres::kJustifyDialog.focus, previousHorizontal, nextHorizontal);
     closeDialog();
   }
   globalUnlockFree(listHandle);
