@@ -84,8 +84,10 @@ void startFrontEnd(int argc, char** argv) {
     std::printf("argv[0] = \"%s\"\n", argv0);
     std::exit(1);
   }
-  s.sourceFolder = s.programFolder;
-  s.outputFolder = s.programFolder;
+  // Drawings and pictures are the user's own: they are looked for and written in the folder the user
+  // started in, not among the program's files.
+  s.sourceFolder = dos::currentFolderPath();
+  s.outputFolder = s.sourceFolder;
   initTextScreen();
   installCriticalErrorHandler();
 }

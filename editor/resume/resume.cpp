@@ -13,6 +13,7 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "document/printer/printer_driver.h"
+#include "editor/commands/document/document_commands.h"
 #include "editor/commands/import_command/import_command.h"
 #include "editor/commands/print/handoff.h"
 #include "editor/commands/print/handoff_records.h"
@@ -86,6 +87,8 @@ int resumeAfterHandoff(const char* path) {
     return open;
   }
   std::snprintf(state.titlePath, sizeof state.titlePath, "%s", record.titlePath.c_str());
+  // The document's folder is again the one the file dialogs offer, as when it was opened.
+  if (state.titlePath[0] != 0) rememberFileFolder(kFolderDocuments, state.titlePath);
   editorState().selectedObject = kNoHandle;
   resetScrollOrigin();
   status = readKARDOPage(state.currentPage - 1, 1);

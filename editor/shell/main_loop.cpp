@@ -43,8 +43,13 @@ struct LoopState {
 };
 LoopState gLoop;
 
+// After a command: the menu prompt, or, while a tool waits, its prompt again in place of the item's help.
 void promptUnlessPending() {
-  if (!shellState().toolPending) showMenuPrompt();
+  if (!shellState().toolPending) {
+    showMenuPrompt();
+  } else {
+    showLastStatusLine();
+  }
 }
 
 void dispatchMenus(int how) {

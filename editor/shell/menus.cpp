@@ -177,7 +177,7 @@ constexpr const char* kPageHelp[] = {"Work in enlarged mode.", "Work in normal m
                                      "Remove the entire page and its contents from the document.",
                                      "Selects previous page.", "Selects next page.", "Selects specified page.",
                                      "Define Headers and Footers to be used in document.",
-                                     "Insert a Header or Footer in the the page."};
+                                     "Insert a Header or Footer in the page."};
 constexpr MenuHandler kPageHandlers[] = {zoomInCommand,       actualSizeCommand,   zoomOutCommand,  showPageCommand,
                                          newPageCommand,      runDeletePageDialog, previousPageCommand,
                                          nextPageCommand,     runGoToPageDialog,   runHeadersFootersDialog,

@@ -12,8 +12,8 @@ constexpr int kNamedIcons[] = {
     icon::kUnlinkFrame, icon::kPointer,      icon::kLine,          icon::kRectangle,     icon::kEllipse,
     icon::kRoundedRectangle, icon::kLineStyle, icon::kFillPattern, icon::kTextArt,       icon::kTextFrame,
     icon::kAlignLeft,   icon::kAlignRight,   icon::kAlignCentre,   icon::kAlignFull,     icon::kAlignTop,
-    icon::kAlignBottom, icon::kAlignMiddle,  icon::kRotateFirst,   icon::kRotateFirst + 1, icon::kRotateFirst + 2,
-    icon::kRotateFirst + 3, icon::kFlipAsImported, icon::kFlipMirror, icon::kFlipTopBottom, icon::kSplitTopBottom,
+    icon::kAlignBottom, icon::kAlignMiddle,  icon::kRotateChoices[0], icon::kRotateChoices[1], icon::kRotateChoices[2],
+    icon::kRotateChoices[3], icon::kFlipAsImported, icon::kFlipMirror, icon::kFlipTopBottom, icon::kSplitTopBottom,
     icon::kSplitSideBySide, icon::kSpacing, icon::kOverflow};
 
 }  // namespace

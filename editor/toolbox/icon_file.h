@@ -15,7 +15,8 @@ inline constexpr int kAlign = 7, kText = 8, kMatchSize = 10, kRunAround = 14, kL
                      kRoundedRectangle = 25, kLineStyle = 30, kFillPattern = 32, kTextArt = 33, kTextFrame = 36;
 inline constexpr int kAlignLeft = 11, kAlignRight = 27, kAlignCentre = 12, kAlignFull = 28, kAlignTop = 45,
                      kAlignBottom = 46, kAlignMiddle = 47;
-inline constexpr int kRotateFirst = 31;  // the Rotate choices 0, 90, 180, 270 degrees: 31..34
+// The Rotate choices 0, 90, 180 and 270 degrees; 32 and 33 are toolbox pictures.
+inline constexpr std::uint8_t kRotateChoices[] = {31, 48, 49, 34};
 inline constexpr int kFlipAsImported = 37, kFlipMirror = 38, kFlipTopBottom = 39;
 inline constexpr int kSplitTopBottom = 40, kSplitSideBySide = 41;
 inline constexpr int kSpacing = 43;

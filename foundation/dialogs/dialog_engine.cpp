@@ -407,6 +407,8 @@ void invertDialogRegion(int n) {
   invertRegion(state.regions, n);
 }
 
+void stepDialogFocus(int step) { moveFocus(nextFocusItem(state.focus, state.list, step)); }
+
 void setDialogLeftHandler(DialogHandler handler) { state.left = handler ? handler : &doNothing; }
 void setDialogRightHandler(DialogHandler handler) { state.right = handler ? handler : &doNothing; }
 

@@ -101,6 +101,9 @@ void setCustomItemHandlers(DialogHandler draw, DialogHandler press, DialogHandle
 int addDialogRegion(int x1, int y1, int x2, int y2);
 void invertDialogRegion(int n);
 void setDialogLeftHandler(DialogHandler handler);
+// Moves the focus mark of the running dialog to the next (step 1) or previous (-1) focusable item, as
+// Tab and Shift-Tab do; for Left and Right handlers.
+void stepDialogFocus(int step);
 void setDialogRightHandler(DialogHandler handler);
 // runDialog with Left and Right handed to `left` and `right` while it runs (choices drawn by the caller).
 int runDialogStepping(DialogItemList list, int initialFocus, DialogHandler left, DialogHandler right);

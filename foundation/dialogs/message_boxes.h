@@ -1,7 +1,7 @@
 // Message boxes: the error box (OK), the question box (OK, Cancel) and the yes/no box, built into the
 // program, all at row 10, column 5, 60 x 5 cells. Each returns 13 or 27; a box that cannot be opened
-// returns 27. A text longer than the 58 cells inside the frame is shown cut there, so nothing is drawn
-// outside the saved background.
+// returns 27. A text longer than the 58 cells inside the frame is broken at spaces onto up to six lines,
+// the box growing a row for each line after the first. Left and Right step the focus between the buttons.
 //
 // With no graphics screen (videoMode 0) the question and yes/no boxes go to the text-mode handlers,
 // which answer 27 without a sound until a program installs its own.
@@ -21,8 +21,8 @@ void setTextModeBoxHandlers(TextModeBoxHandler question, TextModeBoxHandler yesN
 void showResourceFailure(const char* message);
 
 // The box shape the three share, for other built-in boxes of that layout: opens a framed box with the
-// title, the text at column 2 of row 2 and a line across row 3, with the two buttons on row 4 (a second
-// button label null: one button), and runs it with the focus on item `focus` (4 or 5).
+// title, the text at column 2 from row 2 and a line below it, with the two buttons on the row under the
+// line (a second button label null: one button), and runs it with the focus on item `focus` (4 or 5).
 struct MessageButton {
   int column;
   const char* label;

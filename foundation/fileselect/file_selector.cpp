@@ -678,6 +678,7 @@ struct Selector {
       return kKeyEsc;
     } else {
       focus = openMode && !files.empty() ? 2 : 1;
+      setArrowCursor();  // ready for the user, whatever pointer the caller showed while it worked
     }
     while (ending == kGoOn) ending = step();
 

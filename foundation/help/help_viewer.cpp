@@ -364,9 +364,8 @@ bool showTopic() {
   }
   viewer.listMode = false;
   viewer.topLine = 0;
-  viewer.thumb = 1;
   drawButtons();
-  drawTopicLines();
+  drawTopicLines();  // the thumb moves from where the list left it to the topic's start
   return true;
 }
 

@@ -201,6 +201,13 @@ void updateListBoxThumb(ListBox* box, int count) {
   thumb = position;
 }
 
+void highlightListBoxCurrent(ListBox* box) {
+  if (box->current == box->previous || box->current < box->first || box->current >= box->first + box->visibleRows) return;
+  box->highlightedRow = box->current - box->first + 1;
+  invertRow(*box, box->highlightedRow);
+  box->previous = box->current;
+}
+
 void jumpListBoxPercent(Handle items, ListBox* box, int count, int percent) {
   if (count <= 0) return;
   if (percent < 5) percent = 0;
@@ -239,9 +246,7 @@ int runListBox(Handle items, int count, ListBox* box) {
   showMouse();
   for (;;) {
     if (box->current != box->previous && box->current > 0) {
-      box->highlightedRow = box->current - box->first + 1;
-      invertRow(*box, box->highlightedRow);
-      box->previous = box->current;
+      highlightListBoxCurrent(box);
       updateListBoxThumb(box, count);
       const int kept = thumb;
       notify();

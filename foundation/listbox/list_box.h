@@ -39,6 +39,9 @@ using ListBoxNotify = void (*)();
 int runListBox(Handle items, int count, ListBox* box);
 void drawListBoxRows(Handle items, int count, ListBox* box, int from);
 void updateListBoxThumb(ListBox* box, int count);
+// The current item's row shown highlighted, when it is not already (a list opened on its chosen item
+// shows it before the user reaches it).
+void highlightListBoxCurrent(ListBox* box);
 void jumpListBoxPercent(Handle items, ListBox* box, int count, int percent);
 const char* getListItem(const char* items, int n, int width);
 // Installs the callback run after each change of the current item (after the set-up call).

@@ -124,7 +124,7 @@ void drawPullDown(PullDown& pull) {
 // The bar stage of a keyboard start: 0 to pull the menu down, else the result.
 int trackBar(int n, Handle titleRegions, const char* titleLetters, const std::uint16_t* altCodes, int mouse) {
   const int menuCount = static_cast<int>(std::strlen(titleLetters));
-  showStatusLine(kBarPrompt);
+  drawStatusText(kBarPrompt);
   bool skippingAlt = true;
   for (;;) {
     EventRecord event;

@@ -71,6 +71,10 @@ void resetMenuEngine();
 // The status line.
 void showMenuHelp(const MenuRecord* menu, int item);
 void showStatusLine(const char* text);  // cut at 69 characters
+// The menus' own texts (item help, the keyboard prompt) are drawn without replacing the last text of
+// showStatusLine, which showLastStatusLine draws again once a command leaves a tool waiting.
+void drawStatusText(const char* text);
+void showLastStatusLine();
 void showMenuPrompt();                  // "Press ALT to choose commands."
 
 // The page indicator shows the current page + the first page number - 1 (nothing when that is

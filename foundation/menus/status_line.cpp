@@ -15,6 +15,7 @@ constexpr int kNameLength = 12;
 constexpr int kNameLeft = 520, kNameRight = 623;
 
 bool (*pageSource)(PageIndicator* out) = nullptr;
+std::string prompt;  // the last text of showStatusLine, which the menus' own texts cover for a while
 
 int screenRight() {
   const VideoState* state = videoGetState();
@@ -39,14 +40,21 @@ void drawOnStatusRow(int x, const std::string& text) {
 
 void showMenuHelp(const MenuRecord* menu, int item) {
   if (!menu || !menu->helpTexts || item < 1 || item > menu->itemCount) return;
-  showStatusLine(menu->helpTexts[item - 1]);
+  drawStatusText(menu->helpTexts[item - 1]);
 }
 
-void showStatusLine(const char* text) {
+void drawStatusText(const char* text) {
   std::string line(kStatusLineLength, ' ');
   if (text) line.replace(0, std::min(std::strlen(text), line.size()), text, std::min(std::strlen(text), line.size()));
   drawOnStatusRow(0, line);
 }
+
+void showStatusLine(const char* text) {
+  prompt.assign(text ? text : "", 0, kStatusLineLength);
+  drawStatusText(text);
+}
+
+void showLastStatusLine() { drawStatusText(prompt.c_str()); }
 
 void showMenuPrompt() { showStatusLine("Press ALT to choose commands."); }
 

@@ -265,6 +265,12 @@ std::string currentFolder(int drive) {
   return joinDos(drives().drive[drive].current);
 }
 
+std::string currentFolderPath() {
+  const int drive = currentDrive();
+  const std::string folder = currentFolder(drive);
+  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + folder + (folder.empty() ? "" : "\\");
+}
+
 DosError setCurrentFolder(std::string_view dosPath) {
   const ResolvedPath resolved = resolvePath(dosPath);
   if (resolved.error != kNoError) return resolved.error;

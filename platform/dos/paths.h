@@ -61,6 +61,9 @@ int currentDrive();
 // Fails (returns false) for a drive that is not mapped; the current drive then stays.
 bool setCurrentDrive(int drive);
 std::string currentFolder(int drive);
+// The current drive's current folder as a full DOS path ending in a backslash ("C:\", "C:\WORK\"); at
+// start-up, the folder the user started the program in.
+std::string currentFolderPath();
 // `dosPath` names a folder; relative forms start from the drive's current folder. Returns kNoError,
 // kPathNotFound, kInvalidDrive.
 DosError setCurrentFolder(std::string_view dosPath);

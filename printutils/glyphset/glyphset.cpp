@@ -132,7 +132,7 @@ bool startGlyphset(int argc, char** argv) {
   s.fontsScanned = false;
   s.fonts.clear();
   s.fontItems.clear();
-  s.fontFolder = s.launchFolder;
+  s.fontFolder = dos::currentFolderPath();  // soft fonts are the user's: the folder started in
   s.baseFontId = kDefaultBaseFontId;
   s.driverName.clear();
   s.newDriverName.clear();

@@ -1,5 +1,6 @@
 // The shipped icon and pattern files: every icon the editor draws is in them, they come back from their
 // source form unchanged, a damaged source is refused with its line, and an icon is drawn as stored.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -32,6 +33,11 @@ TEST(IconFiles, HoldEveryIconTheEditorDraws) {
     EXPECT_GE(numbers[i], 1);
     EXPECT_LE(numbers[i], iconCount(mono)) << "icon " << numbers[i];
   }
+  // Each picture stands for one thing: no two named uses (a tool and a dialog choice) share an icon.
+  std::vector<int> sorted(numbers, numbers + count);
+  std::sort(sorted.begin(), sorted.end());
+  const auto shared = std::adjacent_find(sorted.begin(), sorted.end());
+  EXPECT_EQ(shared, sorted.end()) << "icon " << *shared << " has two uses";
   // Every named icon is drawn: none is left all white.
   for (int i = 0; i < count; ++i) {
     const std::uint8_t* icon = mono.data() + 2 + (numbers[i] - 1) * kMonoIconBytes;

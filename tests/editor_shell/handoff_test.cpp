@@ -110,8 +110,8 @@ TEST(Handoff, PrintToAFileThroughThePrintManagerAndBack) {
       EXPECT_NE(s.text("question.txt").find("Save Changes"), std::string::npos) << c.driver;
     }
     EXPECT_TRUE(s.temporaryFiles().empty()) << c.driver << ": " << s.temporaryFiles().front();
-    // Ports 5 and 7 offer the current folder, which is the program folder here; port 4 the documents'.
-    const fs::path outputPath = (c.portKeys[0] == 0 ? s.work.path : s.program) / c.output;
+    // Every port offers the document folder, never the program folder the editor runs from.
+    const fs::path outputPath = s.work.path / c.output;
     const std::string output = hosttest::readFile(outputPath);
     ASSERT_FALSE(output.empty()) << c.driver;
     if (std::string(c.driver) == "POSTSCRP.PRD") {

@@ -610,8 +610,8 @@ TEST(LytObjectCommands, RunAroundSetByObjectSpecsIsClearedByRestore) {
   ASSERT_NE(plain, "");
   EXPECT_EQ(lyt::count(plain, " left="), 0) << plain;
 
-  // The switch "Text runs around" at row 17, column 45 of the dialog.
-  auto r = s.run("click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 356 264\nidle 3\ntextdump specs.txt\nkey Enter\nidle 5\n" +
+  // The switch "Text runs around" at screen row 17, column 46.
+  auto r = s.run("click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 364 264\nidle 3\ntextdump specs.txt\nkey Enter\nidle 5\n" +
                      kSaveAndExit, {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(s.text("specs.txt").find("[X] Text runs around"), std::string::npos) << s.text("specs.txt");

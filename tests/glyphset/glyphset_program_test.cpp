@@ -78,7 +78,7 @@ TEST(GlyphsetHeadless, ScreensAndFilesUnderTheHost) {
       {"title.txt", "GLYPHSET  UTILITY"},          {"title.txt", "Version  1.00"},
       {"drivers.txt", "╔Select PRD File╗"},         {"drivers.txt", "HPLAS1"},
       {"fonts.txt", "╔HPLAS1"},                     {"fonts.txt", "Mono 12"},
-      {"folder.txt", "╔Select Font Directory"},     {"folder.txt", "P:\\"},
+      {"folder.txt", "╔Select Font Directory"},     {"folder.txt", "C:\\"},
       {"list.txt", "╔Select FONT File"},            {"list.txt", "Helv_12"},
       {"name.txt", "╔Enter PRD Font Name"},         {"name.txt", "will be known to IK."},
       {"exit.txt", "Exiting from GLYPHSET UTILITY"},

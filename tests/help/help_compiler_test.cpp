@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "foundation/help/help_format.h"
 #include "tools/helpcomp/help_compiler.h"
@@ -84,6 +85,35 @@ TEST(HelpCompilerTest, ShippedHelpFilesHoldTheHelpMenusTopics) {
     }
     EXPECT_EQ(helpcomp::buildHelpFile(helpcomp::parseHelpSource(dump)), file);
   }
+}
+
+// The layout editor's help covers the editor: a topic for every menu item and every toolbox tool.
+TEST(HelpCompilerTest, ShippedEditorHelpHasATopicForEveryMenuItemAndTool) {
+  const std::vector<std::uint8_t> file = readFile(std::string(IK_PROGRAM_DIR) + "/IK.HLP");
+  ASSERT_FALSE(file.empty());
+  const std::string dump = helpcomp::dumpHelpFile(file);
+  const auto hasTopic = [&](const std::string& name) { return dump.find("topic \"" + name + "\"") != std::string::npos; };
+  // The items of the File, Edit, Text, Page, Objects and Options menus (the Help menu's open the pinned
+  // topics), named as the topics name them.
+  for (const char* item :
+       {"New", "Open", "Open Template", "Import Text", "Import Picture", "Close", "Save", "Save As", "Save As Picture",
+        "Choose Printer", "Print", "Exit", "Undo", "Cut", "Copy", "Paste", "Duplicate", "Duplicate Many",
+        "Select Entire Story", "Search/Replace", "Clear Clipboard", "Show Clipboard", "Choose Font", "Choose Style",
+        "Create Style", "Delete Style", "Justify Text", "Set Tabs", "Hyphenation", "Text Frame Margins", "Kerning",
+        "Character Spacing", "Line Spacing", "Paragraph Spacing", "Zoom In", "Actual Size", "Zoom Out", "Show Page",
+        "New Page", "Delete Page", "Previous Page", "Next Page", "Go to Page", "Headers and Footers",
+        "Insert Header or Footer", "Bring to Front", "Send to Back", "Shuffle Up", "Shuffle Down", "Reverse Colors",
+        "Edit Bit Image", "Crop Image", "Split Text Frame", "Rotate Object", "Flip Object", "Scale Object",
+        "Object Specs", "Rulers", "Toolbox", "Snap to Grids", "Set Grids", "Units", "Display Settings", "Colors"}) {
+    EXPECT_TRUE(hasTopic(item)) << item;
+  }
+  for (const char* tool : {"Pointer Tool", "Text Tool", "Text Frame Tool", "Rectangle Tool", "Rounded Rectangle Tool",
+                           "Ellipse Tool", "Line Tool", "Line Style Tool", "Fill Pattern Tool", "Link Frames Tool",
+                           "Unlink Frame Tool", "Align Tool", "Match Size Tool", "Run-around Tool", "Text Art Tool"}) {
+    EXPECT_TRUE(hasTopic(tool)) << tool;
+  }
+  // The toolbox is a band under the menu bar.
+  EXPECT_EQ(dump.find("toolbox at the left"), std::string::npos);
 }
 
 }  // namespace

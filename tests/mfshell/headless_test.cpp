@@ -62,6 +62,15 @@ constexpr const char* kSourceB =
     "key Backspace\nkey Backspace\nkey Backspace\ntype \"C:\\DRAW\"\nkey Enter\n"
     "key Down\nkey Enter\n";
 
+// The drawings are looked for in the folder the user started in (C:), not among the program's files.
+TEST_F(Front, TheSourceFolderIsTheStartFolder) {
+  const hosttest::Result result = run(kToMenu + "key Enter\ntextdump source.txt\nkey Esc\nkey Esc\nexpect-exit 0\n");
+  ASSERT_TRUE(result.exited) << result.err;
+  const std::string screen = dump("source.txt");
+  EXPECT_NE(screen.find("C:\\"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("P:\\"), std::string::npos) << screen;
+}
+
 TEST_F(Front, EditedSettingsReachTheConverterAndThePreset) {
   const std::string script = kToMenu + kSourceB +
                              "key Enter\n"                      // preset 1, full page
@@ -158,7 +167,7 @@ TEST_F(Front, ConverterMissingFromTheProgramFolder) {
   fs::remove(kit_ / "mfconv");
   const std::string script = kToMenu + kSourceB +
                              "key Enter\nkey Enter\n"
-                             "key Enter\n"  // the output folder P:\ as it is
+                             "key Enter\n"  // the output folder C:\ as it is
                              + answer("Enter", "textdump missing.txt\n") + "key Esc\nexpect-exit 0\n";
   const hosttest::Result result = run(script);
   ASSERT_EQ(result.code, 0) << result.err;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/editor_shell/lyt_session.h"
 #include "tests/host/host_process.h"
 
 namespace {
@@ -268,6 +269,26 @@ TEST_F(QvpProgram, DriveRelativeStartupNameKeepsItsFolder) {
   EXPECT_EQ(text("saved.txt").find("could not be saved"), std::string::npos) << text("saved.txt");
   EXPECT_GT(fs::file_size(folder_.path / "SUB" / "LOGO.IKI"), before);  // the pasted copy is in it
   EXPECT_FALSE(fs::exists(folder_.path / "SUB" / "SUB"));
+}
+
+// Choose Font opens with the current typeface and size highlighted, before either list is entered.
+TEST_F(QvpProgram, ChooseFontOpensOnTheCurrentFaceAndSize) {
+  const auto r = run("idle 5\nalt\nidle 1\nkey t\nidle 2\nkey f\nidle 5\nshot font.png\nkey Esc\nidle 2\n"
+                     "alt\nidle 1\nkey f\nkey x\nexpect-exit 0\n",
+                     {"--program", "IK.QVP"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen shot = lyt::readScreen(folder_.path / "font.png");
+  ASSERT_GT(shot.width, 0);
+  // The lists' rows 13 to 18: faces from column 11, 28 wide; sizes from column 44, 4 wide. A highlighted
+  // row is mostly not paper.
+  for (const auto& [column, width] : {std::pair{11, 28}, std::pair{44, 4}}) {
+    int highlighted = 0;
+    for (int row = 13; row <= 18; ++row) {
+      const int x = (column - 1) * 8, y = (row - 1) * 16;
+      highlighted += shot.countIn(0xFFFFFF, x, y, x + 8 * width - 1, y + 15) < 8 * width * 16 / 4;
+    }
+    EXPECT_EQ(highlighted, 1) << "the list at column " << column;
+  }
 }
 
 }  // namespace

@@ -118,6 +118,84 @@ TEST(ResourceTable, NoIdIsAskedForAsTwoThings) {
   }
 }
 
+// The cells a dialog item's text covers on its row, for the layout check below.
+struct TextSpan {
+  int row, first, last;  // offsets from the dialog's origin, last included
+  std::string text;
+};
+
+// Every shipped dialog keeps its texts apart and whole: no two texts on a row touch or overlap, no line
+// runs through a text, and every text ends inside the dialog's frame.
+TEST(ResourceTable, ShippedDialogsKeepTheirTextsApart) {
+  std::map<std::pair<std::string, std::uint16_t>, bool> checked;
+  for (const auto program : kPrograms) {
+    for (const ProgramResourceFile& table : program) {
+      const Bytes file = readWhole(std::string(IK_PROGRAM_DIR) + "/" + table.file);
+      const auto index = readResourceIndex(file);
+      ASSERT_TRUE(index) << table.file;
+      for (const ResourceGroup group : table.groups) {
+        for (const ResourceUse& use : group) {
+          if (use.kind != ResourceKind::Dialog || !checked.try_emplace({table.file, use.id}, true).second) continue;
+          const ResourceIndexEntry* entry = findResource(*index, use.id);
+          if (entry == nullptr) continue;  // reported by the check above
+          const auto body = *resourceBody(file, *entry);
+          const auto items = walkPackedDialog(body, entry->elementCount).items;
+          const auto byteAt = [&](const PackedDialogItem& item, int at) { return static_cast<std::int8_t>(body[item.offset + at]); };
+          const auto text = [&](const PackedDialogItem& item) {
+            return std::string(reinterpret_cast<const char*>(body.data() + item.textOffset), item.textLength);
+          };
+          std::vector<TextSpan> spans;
+          int right = 255;
+          for (const PackedDialogItem& item : items) {
+            const int column = byteAt(item, 1), row = byteAt(item, 2);
+            switch (static_cast<DialogItemType>(item.type)) {
+              case DialogItemType::Box:
+              case DialogItemType::ResourceBox:
+                if (&item == &items.front()) right = byteAt(item, 3);
+                break;
+              case DialogItemType::StaticText:
+              case DialogItemType::PushButton:
+                if (item.textLength > 0) spans.push_back({row, column, column + static_cast<int>(item.textLength) - 1, text(item)});
+                break;
+              case DialogItemType::RadioButton:
+              case DialogItemType::LabelledCheckBox:
+                spans.push_back({row, column, column + 3 + static_cast<int>(item.textLength), text(item)});
+                break;
+              case DialogItemType::TextField: {
+                const int fieldRow = body[item.offset + 1] | body[item.offset + 2] << 8;
+                const int fieldColumn = body[item.offset + 3] | body[item.offset + 4] << 8;
+                spans.push_back({fieldRow, fieldColumn, fieldColumn + static_cast<int>(item.textLength) - 1, text(item)});
+                break;
+              }
+              default: break;
+            }
+          }
+          const std::string where = std::string(table.file) + " dialog " + std::to_string(use.id) + ": ";
+          for (std::size_t a = 0; a < spans.size(); ++a) {
+            const TextSpan& s = spans[a];
+            EXPECT_LT(s.last, right) << where << "\"" << s.text << "\" runs into the frame";
+            for (std::size_t b = a + 1; b < spans.size(); ++b) {
+              const TextSpan& t = spans[b];
+              if (s.row != t.row || s.text.find_first_not_of(' ') == std::string::npos ||
+                  t.text.find_first_not_of(' ') == std::string::npos)
+                continue;
+              EXPECT_TRUE(s.last + 1 < t.first || t.last + 1 < s.first)
+                  << where << "\"" << s.text << "\" and \"" << t.text << "\" run together";
+            }
+            for (const PackedDialogItem& item : items) {
+              if (item.type != static_cast<std::uint8_t>(DialogItemType::Line)) continue;
+              const int c1 = byteAt(item, 1), r1 = byteAt(item, 2), c2 = byteAt(item, 3), r2 = byteAt(item, 4);
+              const bool through = c1 == c2 ? s.row >= std::min(r1, r2) && s.row <= std::max(r1, r2) && s.first <= c1 && c1 <= s.last
+                                            : s.row == r1 && s.first <= std::max(c1, c2) && s.last >= std::min(c1, c2);
+              EXPECT_FALSE(through) << where << "a line runs through \"" << s.text << "\"";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ResourceTable, FormatConversions) {
   EXPECT_EQ(conversionsOf("File '%s' at %-3d%%, %ld"), "sdd");
   EXPECT_EQ(conversionsOf("100%% plain"), "");

@@ -113,12 +113,13 @@ struct ChooseFont {
     registerScrollBarParts(box.scrollBarRegions);
     runListBox(items, count, &box);
   }
-  // The list's current item moved to `item` (from 1) and shown.
+  // The list's current item moved to `item` (from 1) and shown highlighted.
   static void position(ListBox& box, Handle items, int count, int item) {
     box.current = std::clamp(item, 1, std::max(count, 1));
     box.first = std::clamp(box.current - box.visibleRows / 2, 1, std::max(count - box.visibleRows + 1, 1));
     box.previous = 0;
     drawListBoxRows(items, count, &box, box.first);
+    if (count > 0) highlightListBoxCurrent(&box);
   }
   void freeLists() {
     for (ListBox* box : {&faces, &sizes}) {

@@ -318,12 +318,10 @@ int rotateObjectCommand() {
     showErrorMessage(lytres::kTurnedOrFlipped);
     return 0;
   }
-  static constexpr std::uint8_t kIcons[] = {icon::kRotateFirst, icon::kRotateFirst + 1, icon::kRotateFirst + 2,
-                                            icon::kRotateFirst + 3};
   const int turns = getObjectRotation(flags);
   int choice = std::min(turns, 3);
   static constexpr Cell kCells[] = {{3, 4}, {10, 4}, {18, 4}, {26, 4}};
-  if (runChoiceDialog(lytres::kRotateDialog, 6, 20, 36, 13, kIcons, kCells, 4, choice) != 13) return 0;
+  if (runChoiceDialog(lytres::kRotateDialog, 6, 20, 36, 13, icon::kRotateChoices, kCells, 4, choice) != 13) return 0;
   const int target = choice * 90;
   const int angle = ((target - 90 * turns) % 360 + 360) % 360;
   if (angle == 0) return 0;

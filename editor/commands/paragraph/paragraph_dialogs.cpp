@@ -73,7 +73,8 @@ struct JustifyState {
   bool pressed = false, released = false;
 } gJustify;
 
-int choiceColumn(int region) { return region <= 6 ? 3 + 6 * (region - 3) : 3 + 6 * (region - 7); }
+// Seven cells apart, so that each label under a choice ends before the next one starts.
+int choiceColumn(int region) { return region <= 6 ? 3 + 7 * (region - 3) : 3 + 7 * (region - 7); }
 int choiceRow(int region) { return region <= 6 ? 3 : 7; }
 
 void drawChoice() {
@@ -82,9 +83,11 @@ void drawChoice() {
   const int cw = cellWidth(), ch = cellHeight();
   const int x = (ds.originColumn + choiceColumn(region)) * cw;
   const int y = (ds.originRow + choiceRow(region)) * ch + (videoMode() == 6 ? 0 : ch);
-  const std::uint16_t kept = videoGetColor();
+  const std::uint16_t kept = videoGetColor(), keptStyle = videoGetLineStyle();
   videoSetColor(0);
-  videoDrawBox(0, x, y, x + 31, y + 31);
+  videoSetLineStyle(kLineStyleSolid);
+  videoDrawBox(kShapeOutline, x, y, x + 31, y + 31);
+  videoSetLineStyle(keptStyle);
   videoSetColor(kept);
   drawIcon(x, y, kAlignIcons[region - 3]);
   const int grow = videoMode() == 6 ? 0 : 4;
@@ -117,6 +120,16 @@ void releaseChoice() {
   getTicks(&gJustify.releaseTick);
   gJustify.released = true;
 }
+
+// Left and Right step the horizontal alignment, round its four choices.
+void stepHorizontal(int step) {
+  const int next = (gJustify.horizontal - 3 + step + 4) % 4 + 3;
+  invertDialogRegion(gJustify.horizontal);
+  invertDialogRegion(next);
+  gJustify.horizontal = next;
+}
+void previousHorizontal() { stepHorizontal(-1); }
+void nextHorizontal() { stepHorizontal(1); }
 
 void applyFrameAlignment(std::uint16_t frameId, int horizontal, int vertical) {
   bool changed = false;
@@ -172,7 +185,7 @@ int runJustifyDialog() {
   if (openDialog(adjustDialogRow(6), 10, 42, 16, list) == 0) {
     invertDialogRegion(gJustify.horizontal);
     invertDialogRegion(gJustify.vertical);
-    answer = runDialog(list, lytres::kJustifyDialog.focus);
+    answer = runDialogStepping(list, lytres::kJustifyDialog.focus, previousHorizontal, nextHorizontal);
     closeDialog();
   }
   globalUnlockFree(listHandle);

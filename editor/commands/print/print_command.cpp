@@ -26,7 +26,6 @@
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
 #include "platform/dos/files.h"
-#include "platform/dos/paths.h"
 #include "print/job/job_file.h"
 
 namespace {
@@ -105,12 +104,9 @@ int runPrintDialog(Dialog& dialog, int port, bool manualFeed, long& copies) {
 bool chooseOutputFile(int port, char* path) {
   const char* extension = port == job::kPortFile ? "PRN" : port == job::kPortDcx ? "DCX" : "TXT";
   const std::string name = std::string("UNTITLED.") + extension;
-  std::string folder;
-  if (port == job::kPortFile) {
-    folder = getFileFolder(kFolderDocuments);
-  } else {
-    folder = dos::currentFolder(dos::currentDrive()).substr(0, 80);
-  }
+  // Every output file is offered in the document folder: after a hand-off the current folder is the
+  // program folder, where no print file belongs.
+  const std::string folder = getFileFolder(kFolderDocuments);
   if (selectFileToSave(folder.c_str(), name.c_str(), "Print to File", path, kSaveAnyFile) != 13) return false;
   if (fileExists(path)) {
     const char* slash = std::strrchr(path, '\\');

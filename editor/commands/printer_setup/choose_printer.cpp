@@ -80,6 +80,7 @@ struct PrinterList {
     box.first = std::max(1, std::min(box.current, count - box.visibleRows + 1));
     box.previous = 0;
     drawListBoxRows(items, count, &box, box.first);
+    if (count > 0) highlightListBoxCurrent(&box);
   }
 };
 

@@ -142,12 +142,13 @@ void updateFontSizeList() {
 
 int sizeCount() { return static_cast<int>(gDialog.fonts[static_cast<std::size_t>(gDialog.font)].sizes.size()); }
 
-// Shows item `index` (0-based) of a list: from index 8 on as its bottom row.
+// Shows item `index` (0-based) of a list highlighted: from index 8 on as its bottom row.
 void scrollTo(ListBox& b, Handle items, int count, int index) {
   b.current = index + 1;
   b.first = index >= 8 ? index - 7 : 1;
   b.previous = 0;
   drawListBoxRows(items, count, &b, b.first);
+  if (count > 0) highlightListBoxCurrent(&b);
 }
 
 void fontListChanged() {
