@@ -290,8 +290,8 @@ TEST_P(HandoffDriverPairs, ChangingThePrinterThenPrintingComesBack) {
     script += "key Tab\nkey Tab\nkey End\nkey Enter\nidle 3\n";
     const int wanted = to == 0 ? 5 : 4;
     const std::string name = "K" + std::to_string(step) + "S" + std::to_string(n) + "." + kDrivers[to].second;
-    // Port 5 offers the current folder, which is the program folder here; port 4 the documents'.
-    outputs.push_back((wanted == 5 ? s.program : s.work.path) / name);
+    // Every port offers the document's folder.
+    outputs.push_back(s.work.path / name);
     script += printTo(name, wanted > port ? "key Down\n" : wanted < port ? "key Up\n" : "") + "expect-exit 0\n" +
               "idle 5\ntextdump back" + std::to_string(n) + ".txt\n";
     port = wanted;
