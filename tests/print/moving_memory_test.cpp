@@ -99,9 +99,12 @@ constexpr Output kOtherPorts[] = {
     {"POSTSCRP.PRD", job::kPortStoryText, "STORY.TXT"},
 };
 
-constexpr const char* kMoving = "IK_MOVE_BLOCKS=1";
-// Less conventional memory: blocks are compacted and moved out to the other pools while pages print.
-constexpr const char* kTightMemory = "IK_CON_KB=420";
+// Settings of the machine's memory that a print must not notice.
+using MemorySettings = std::vector<std::string>;
+const MemorySettings kMoving = {"IK_MOVE_BLOCKS=1"};
+// Conventional memory just large enough and the swap file beside it: blocks are compacted and moved out
+// to the swap file while pages print.
+const MemorySettings kTightMemory = {"IK_CON_KB=450", "IK_EMS_KB=0", "IK_XMS=0", "IK_EXT_KB=0"};
 
 class MovingMemory : public PrintFolder {
  protected:
@@ -156,14 +159,14 @@ class MovingMemory : public PrintFolder {
 
   // The output under each variant of the memory (by default the moving mode) is the output without.
   void printsAlike(const std::string& document, const Output& out, const std::vector<int>& pages,
-                   const std::vector<std::string>& env = {}, std::vector<const char*> variants = {kMoving}) {
+                   const std::vector<std::string>& env = {}, const std::vector<MemorySettings>& variants = {kMoving}) {
     SCOPED_TRACE(document + " to " + out.driver + " port " + std::to_string(out.port));
     const std::string plain = print(document, out, pages, env);
     EXPECT_FALSE(plain.empty());
-    for (const char* variant : variants) {
+    for (const MemorySettings& variant : variants) {
       std::vector<std::string> changed = env;
-      changed.push_back(variant);
-      EXPECT_TRUE(print(document, out, pages, changed) == plain) << "the output changed with " << variant;
+      changed.insert(changed.end(), variant.begin(), variant.end());
+      EXPECT_TRUE(print(document, out, pages, changed) == plain) << "the output changed with " << variant[0];
     }
   }
 
