@@ -54,10 +54,11 @@ std::string largestDocument() {
   return text;
 }
 
-// Pictures and the page preparation around them: small landscape pages, centred with crop marks, of TIFF
-// pictures (upright and turned, preloaded or, with TIFFLOAD set, read from the file) and a bitmap.
+// Pictures and the page preparation around them: landscape pages of TIFF pictures (upright and turned,
+// preloaded or, with TIFFLOAD set, read from the file) and a bitmap. (No crop marks: their PostScript
+// labels carry the time of printing.)
 constexpr const char* kPicturePages =
-    "document orientation=1 page-width=11520 page-height=8640 crop-marks=1\n"
+    "document orientation=1 page-width=11520 page-height=8640\n"
     "header-field centre text=\"Pictures\" size=10\n"
     "page\n"
     "  picture box=1440,1440,4319,2879 kind=6 path=\"C:\\\\STRIPES.TIF\"\n"
@@ -187,7 +188,7 @@ TEST_F(MovingMemory, TheFixtureDocumentsPrintAlikeOnEveryDriverAndPort) {
   for (const Output& out : kOtherPorts) printsAlike("NEWS.IKD", out, {1, 2});
 }
 
-TEST_F(MovingMemory, PicturesOnALandscapePagePrintAlikeOnEveryDriver) {
+TEST_F(MovingMemory, PicturesOnLandscapePagesPrintAlikeOnEveryDriver) {
   std::ofstream(path("STRIPES.TIF"), std::ios::binary) << stripesPicture();
   makeDocument("PICTURES.IKD", kPicturePages);
   for (const Output& out : kEveryDriver) {
