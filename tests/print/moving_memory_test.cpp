@@ -82,7 +82,7 @@ std::string stripesPicture() {
 struct Output {
   const char* driver;
   int port;
-  const char* name;  // the output file, the fax number, or the host file of LPT1 (the pseudo-terminal of COM1)
+  const char* name;  // the output file, the fax number, or the host file of LPT1 (COM1 is a pseudo-terminal)
 };
 
 constexpr Output kEveryDriver[] = {
