@@ -54,10 +54,11 @@ std::string largestDocument() {
   return text;
 }
 
-// Pictures and the page preparation around them: small landscape pages, centred with crop marks, of TIFF
-// pictures (upright and turned, preloaded or, with TIFFLOAD set, read from the file) and a bitmap.
+// Pictures and the page preparation around them: landscape pages of TIFF pictures (upright and turned,
+// preloaded or, with TIFFLOAD set, read from the file) and a bitmap. (No crop marks: their PostScript
+// labels carry the time of printing.)
 constexpr const char* kPicturePages =
-    "document orientation=1 page-width=11520 page-height=8640 crop-marks=1\n"
+    "document orientation=1 page-width=11520 page-height=8640\n"
     "header-field centre text=\"Pictures\" size=10\n"
     "page\n"
     "  picture box=1440,1440,4319,2879 kind=6 path=\"C:\\\\STRIPES.TIF\"\n"
@@ -81,7 +82,7 @@ std::string stripesPicture() {
 struct Output {
   const char* driver;
   int port;
-  const char* name;  // the output file, the fax number, or the host file of LPT1 (the pseudo-terminal of COM1)
+  const char* name;  // the output file, the fax number, or the host file of LPT1 (COM1 is a pseudo-terminal)
 };
 
 constexpr Output kEveryDriver[] = {
@@ -99,9 +100,12 @@ constexpr Output kOtherPorts[] = {
     {"POSTSCRP.PRD", job::kPortStoryText, "STORY.TXT"},
 };
 
-constexpr const char* kMoving = "IK_MOVE_BLOCKS=1";
-// Less conventional memory: blocks are compacted and moved out to the other pools while pages print.
-constexpr const char* kTightMemory = "IK_CON_KB=420";
+// Settings of the machine's memory that a print must not notice.
+using MemorySettings = std::vector<std::string>;
+const MemorySettings kMoving = {"IK_MOVE_BLOCKS=1"};
+// Conventional memory just large enough and the swap file beside it: blocks are compacted and moved out
+// to the swap file while pages print.
+const MemorySettings kTightMemory = {"IK_CON_KB=450", "IK_EMS_KB=0", "IK_XMS=0", "IK_EXT_KB=0"};
 
 class MovingMemory : public PrintFolder {
  protected:
@@ -156,14 +160,14 @@ class MovingMemory : public PrintFolder {
 
   // The output under each variant of the memory (by default the moving mode) is the output without.
   void printsAlike(const std::string& document, const Output& out, const std::vector<int>& pages,
-                   const std::vector<std::string>& env = {}, std::vector<const char*> variants = {kMoving}) {
+                   const std::vector<std::string>& env = {}, const std::vector<MemorySettings>& variants = {kMoving}) {
     SCOPED_TRACE(document + " to " + out.driver + " port " + std::to_string(out.port));
     const std::string plain = print(document, out, pages, env);
     EXPECT_FALSE(plain.empty());
-    for (const char* variant : variants) {
+    for (const MemorySettings& variant : variants) {
       std::vector<std::string> changed = env;
-      changed.push_back(variant);
-      EXPECT_TRUE(print(document, out, pages, changed) == plain) << "the output changed with " << variant;
+      changed.insert(changed.end(), variant.begin(), variant.end());
+      EXPECT_TRUE(print(document, out, pages, changed) == plain) << "the output changed with " << variant[0];
     }
   }
 
@@ -184,7 +188,7 @@ TEST_F(MovingMemory, TheFixtureDocumentsPrintAlikeOnEveryDriverAndPort) {
   for (const Output& out : kOtherPorts) printsAlike("NEWS.IKD", out, {1, 2});
 }
 
-TEST_F(MovingMemory, PicturesOnALandscapePagePrintAlikeOnEveryDriver) {
+TEST_F(MovingMemory, PicturesOnLandscapePagesPrintAlikeOnEveryDriver) {
   std::ofstream(path("STRIPES.TIF"), std::ios::binary) << stripesPicture();
   makeDocument("PICTURES.IKD", kPicturePages);
   for (const Output& out : kEveryDriver) {
