@@ -251,6 +251,14 @@ void unlockDriver() {
   loaded.address = nullptr;
 }
 
+void freeDriver() {
+  if (loaded.handle == 0) return;
+  unlockDriver();
+  globalFree(loaded.handle);
+  loaded.handle = 0;
+  loaded.size = 0;
+}
+
 std::uint16_t getDriverFlags() {
   const ImageUse use;
   return use.driver().flags();

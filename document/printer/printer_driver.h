@@ -284,6 +284,7 @@ DriverError lastDriverError();
 Handle getDriverHandle();
 const std::uint8_t* lockDriver();  // null when no driver is loaded or it cannot be locked
 void unlockDriver();
+void freeDriver();  // the image released; no driver is loaded until the next load
 std::uint16_t getDriverFlags();
 bool noScalableFonts();
 bool isAltDefaultTypeface();
