@@ -135,6 +135,8 @@ bool renderOwed();
 
 // The selection and the text clipboard (its length is 32-bit: any stretch memory allows).
 bool hasTextSelection();
+// The selection (and its highlight) ended; the cursor stays where it is.
+void endTextSelection();
 // Removes the selection (after copying it to the text clipboard with copyFirst): 0 done or nothing
 // selected, 27 when the user kept a whole story.
 int deleteSelection(bool copyFirst);
@@ -149,6 +151,8 @@ int cutTextCommand();
 int copyTextCommand();
 int pasteTextCommand();
 int selectEntireStoryCommand();
+// The whole-story highlight drawn again on a page view that was drawn afresh (no-op in other modes).
+void redrawStoryHighlight();
 // The selected text (in mode 129 the whole story, and the frames' own paragraph look) given a font,
 // size and style; the paragraph end right after the selection is included. Called by Choose Font.
 void applyRunToSelection(int font, int size, std::uint16_t flags);

@@ -163,6 +163,12 @@ void endTextSelection() {
   e().editMode = kModeCursor;
 }
 
+void redrawStoryHighlight() {
+  if (e().editMode != kModeWholeStory) return;
+  gHighlightShown = false;
+  setHighlight(true);
+}
+
 int selectEntireStoryCommand() {
   if (!isEditingText()) {
     editorBeep();
@@ -268,7 +274,9 @@ void extendSelectionToPoint(int screenX, int screenY) {
   ctx.unlock();
   if (e().editMode == kModeCursor) e().selStart = e().selEnd = e().selAnchor;
   if (at < e().selAnchor) {
-    e().selEnd = std::max(e().selEnd, e().selAnchor);
+    // The old start becomes the end; one that lies before the new start (a second Shift+click before
+    // the anchor) would turn the selection round, and the anchor ends it instead.
+    e().selEnd = e().selStart >= at ? e().selStart : e().selAnchor;
     e().selStart = at;
   } else {
     e().selStart = std::min(e().selStart, e().selAnchor);
