@@ -124,7 +124,9 @@ TEST(LytObjects, CopyPasteTwiceCutAndPasteBack) {
   const std::size_t second = lines.find('\n') + 1, third = lines.find('\n', second) + 1;
   EXPECT_EQ(lines.substr(second, third - second), lines.substr(third, lines.find('\n', third) + 1 - third)) << lines;
   EXPECT_NE(lines.find("rectangle box="), std::string::npos);
-  EXPECT_EQ(lines.rfind("ellipse box=", std::string::npos) > third, true) << lines;
+  const std::size_t ellipse = lines.rfind("ellipse box=");
+  ASSERT_NE(ellipse, std::string::npos) << lines;
+  EXPECT_GT(ellipse, third) << lines;
 }
 
 TEST(LytObjects, BringToFrontSendToBackAndShuffle) {
@@ -344,6 +346,27 @@ TEST(LytObjects, ShowClipboardDrawsTheCopyAndChangesNothing) {
   for (int y = 70; y < 440; ++y)
     for (int x = 17; x < 104; ++x) ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
   EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n");
+}
+
+// Show Clipboard with text copied from a story: the words flow over the preview's 63 columns, a carriage
+// return starts a new line, and a text longer than 16 lines ends in "...".
+TEST(LytObjects, ShowClipboardPreviewsCopiedText) {
+  Session s;
+  std::string words;
+  for (int n = 0; n < 200; ++n) words += " word" + std::to_string(100 + n);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  paragraph \"First line.\"\n"
+                    "  paragraph \"Then" + words + "\"\n"),
+            0);
+  const auto r = s.run("click 82 35\nidle 2\nclick 300 200\nidle 3\n" + menu('E', 'e') + menu('E', 'p') + menu('E', 's') +
+                           "idle 2\ntextdump shown.txt\nkey Enter\nidle 2\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string shown = s.text("shown.txt");
+  EXPECT_EQ(shown.find("The clipboard is empty."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("First line."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Then word100 word101"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("word299"), std::string::npos) << "cut off after 16 lines\n" << shown;
 }
 
 // Duplicate of a frame that shows the second half of a story: the copy gets a story of its own holding

@@ -435,6 +435,34 @@ TEST(ChooseFont, TheSelectedHeaderOrPageNumberTakesTheFont) {
   }
 }
 
+// Choose Font outside a frame sets the look of new text only with nothing (or a text frame) selected: a
+// Ctrl+click with the text tool on an empty spot opens it, and the frame drawn next types in the size
+// chosen; with a rectangle selected the choice changes nothing.
+TEST(ChooseFont, NewTextTakesTheChoiceUnlessAnotherObjectIsSelected) {
+  const std::string size14 = "idle 3\ntextdump font.txt\nkey Tab\nkey Tab\nkey Tab\nkey Down\nkey Down\nkey Enter\nidle 3\n";
+  struct Case {
+    const char* what;
+    std::string open;
+    bool taken;
+  } cases[] = {
+      {"Ctrl+click with the text tool", "click 82 35\nidle 2\nhold Ctrl\nclick 400 420\nidle 2\nrelease Ctrl\n", true},
+      {"a rectangle selected", "click 100 170\nidle 2\nkey Shift+F8\n", false},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n  rectangle box=1440,1440,4320,2880\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    const auto r = s.run("idle 3\n" + c.open + size14 + "click 116 35\nidle 2\ndrag 100 300 300 400\nidle 3\ntype \"x\"\nidle 5\n" +
+                             "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
+    EXPECT_NE(s.text("font.txt").find("Choose Font"), std::string::npos) << c.what << "\n" << s.text("font.txt");
+    const std::string doc = s.dump("DOC.IKD");
+    ASSERT_NE(doc.find("paragraph \"x\""), std::string::npos) << c.what << "\n" << doc;
+    EXPECT_EQ(doc.find("size=14") != std::string::npos, c.taken) << c.what << "\n" << doc;
+  }
+}
+
 // A frame 6.5 inches wide has a 520-pixel ruler, longer than the band: the stop at 9000 twips (pixel 500)
 // lies beyond the visible part until four presses on the right arrow scroll it into view; then it can be
 // dragged off.

@@ -21,6 +21,7 @@
 #include "editor/commands/search/search_replace.h"
 #include "editor/commands/styles/style_sheet.h"
 #include "editor/commands/type/frame_attributes.h"
+#include "editor/interaction/selection.h"
 #include "editor/objects/object_drawing.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
@@ -419,6 +420,11 @@ void applyFontChoice(int font, int size, std::uint16_t style) {
   const std::uint16_t frameId = editedFrameId();
   if (frameId == 0 || !isEditingText()) {
     if (es.editMode != kModeWholeStory) {
+      // New text takes the choice when nothing or a text frame is selected; any other object keeps the
+      // defaults as they are.
+      const Handle selected = editorState().selectedObject;
+      const bool nothing = selected == kNoHandle && !hasMultiSelection();
+      if (!nothing && textFrameIdOf(selected) == 0) return;
       es.defaultFont = font;
       es.defaultSize = size;
       es.defaultFlags = style;
