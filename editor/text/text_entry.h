@@ -85,6 +85,7 @@ void setTextEditorHooks(const TextEditorHooks& hooks);
 
 // Message ids the editor shows.
 inline constexpr int kMsgNoMoreStories = 667;
+inline constexpr int kMsgNoTextFrame = 953;
 inline constexpr int kMsgOvertype = 954;  // + insertMode: 955 insert
 inline constexpr int kMsgFrameFull = 1801;
 inline constexpr int kMsgLineLost = 1802;
@@ -145,8 +146,8 @@ void copySelectedText();
 // selection is shown.
 void pasteText();
 // The Edit menu while a frame is edited: Cut and Copy of the selected text (a beep without one), Paste
-// of the clipboard's text at the cursor, Select Entire Story (mode 129, the story's frames on the page
-// highlighted).
+// of the clipboard's text at the cursor, Select Entire Story (mode 129 on the story of the selected text
+// frame, open for typing or not, the story's frames on the page highlighted; message 953 without one).
 int cutTextCommand();
 int copyTextCommand();
 int pasteTextCommand();

@@ -195,6 +195,24 @@ TEST(ImportText, TheImportRectangleIsABandOrTheDefaultBox) {
   }
 }
 
+// After Import Text the new frame is selected, not open for typing: Select Entire Story takes its story
+// all the same (Del then asks about the whole story), and with nothing selected it asks for a frame.
+TEST(ImportText, SelectEntireStoryTakesTheImportedStory) {
+  Session s;
+  ASSERT_EQ(s.build("page\n"), 0);
+  hosttest::writeFile(s.work.path / "A.TXT", "Hello.\r\n");
+  const std::string selectStory = "alt\nkey E\nidle 5\nkey e\nidle 5\n";
+  const auto r = s.run(selectStory + "textdump none.txt\nkey Enter\nidle 3\n" +
+                           "alt\nkey F\nidle 5\nkey t\nidle 5\ntype \"A\"\nkey Enter\nidle 5\ndrag 150 150 450 300\nidle 5\n" +
+                           selectStory + "key Del\nidle 5\ntextdump asked.txt\nkey Esc\nidle 5\nkey F10\nidle 5\n" + kExit +
+                           "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("none.txt").find("Select a text frame first."), std::string::npos) << s.text("none.txt");
+  EXPECT_NE(s.text("asked.txt").find("Delete Entire Story?"), std::string::npos) << s.text("asked.txt");
+  EXPECT_NE(s.dump().find("paragraph \"Hello.\""), std::string::npos) << "Esc keeps the story";
+}
+
 // Import Text into a selected frame that holds a story: "follows the story's text" (the default of the
 // question) appends the import to it; an empty later frame of a chain is cut off and takes a new story.
 TEST(ImportText, IntoASelectedFrameOfAStory) {
