@@ -159,7 +159,8 @@ TEST(ParagraphDialogs, KerningAndHyphenation) {
 }
 
 // Set Tabs on a 2-inch frame (a 160-pixel ruler centred at x 240..399, markers at y 194..199) holding
-// stops at 0.5 and 1 inch: the decimal kind chosen, a click at pixel 100 adds 1800 'D'; the 0.5-inch stop
+// stops at 0.5 and 1 inch: the decimal kind chosen by a click on its label, a click at pixel 100 adds
+// 1800 'D'; the 0.5-inch stop
 // dragged to pixel 110 lands on 1872; the 1-inch stop dragged off the ruler is gone; OK, this frame.
 TEST(TabRuler, ClickDragRemoveAndTheSortedStops) {
   Session s;
@@ -168,7 +169,7 @@ TEST(TabRuler, ClickDragRemoveAndTheSortedStops) {
   ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n  frame 1 tabs=720,1440" +
                           unused + "\n"), 0);
   const auto r = s.run("idle 3\nclick 83 35\nidle 2\nclick 150 150\nidle 3\n" + menu('T', 't') +
-                           "click 268 247\nidle 2\nclick 340 196\nidle 2\ndrag 280 196 350 196\nidle 2\n"
+                           "click 300 248\nidle 2\nclick 340 196\nidle 2\ndrag 280 196 350 196\nidle 2\n"
                            "drag 320 196 320 300\nidle 2\nshot tabs.png\nkey Enter\nidle 3\nkey Enter\nidle 3\nkey F10\nidle 5\n" +
                            kExit + "expect-exit 0\n",
                        {"DOC.IKD"});
