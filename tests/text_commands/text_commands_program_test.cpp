@@ -464,6 +464,24 @@ TEST(ChooseFont, NewTextTakesTheChoiceUnlessAnotherObjectIsSelected) {
   }
 }
 
+// The lists' scroll bars are drawn whole (arrows and track, screen x 409..424 for the sizes), and the size
+// list's thumb follows its current size as the down arrow steps it (one size for each tick the button
+// is held on the arrow).
+TEST(ChooseFont, TheSizeListsScrollBarIsDrawnAndItsThumbFollows) {
+  Session s;
+  std::string clicks;
+  for (int n = 0; n < 12; ++n) clicks += "click 416 343\nidle 2\n";
+  const auto r = s.run("idle 3\nkey Shift+F8\nidle 5\nmove 600 440\nidle 2\nshot open.png\n" + clicks +
+                       "move 600 440\nidle 2\nshot moved.png\nkey Esc\nidle 3\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen open = lyt::readScreen(s.work.path / "open.png"), moved = lyt::readScreen(s.work.path / "moved.png");
+  ASSERT_EQ(open.width, 640);
+  EXPECT_LT(open.countIn(0xFFFFFF, 410, 230, 423, 320), 14 * 91 / 10) << "the track is drawn";
+  constexpr unsigned kThumb = 0x5555FF;
+  EXPECT_EQ(open.countIn(kThumb, 412, 196, 420, 205), 90) << "the thumb at the top";
+  EXPECT_LT(moved.countIn(kThumb, 412, 196, 420, 205), 60) << "the thumb has left the top";
+}
+
 // A frame 6.5 inches wide has a 520-pixel ruler, longer than the band: the stop at 9000 twips (pixel 500)
 // lies beyond the visible part until four presses on the right arrow scroll it into view; then it can be
 // dragged off.
