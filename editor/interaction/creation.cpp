@@ -163,6 +163,21 @@ bool dragBand(Handle object, const EventRecord& press, ObjectBox& box) {
   return true;
 }
 
+// The object added on top of the page and drawn; false, with the limit reported, on a full page.
+bool addAndDraw(Handle object) {
+  if (addPageObject(object) < 0) {
+    reportObjectLimit();
+    videoResetClip();
+    return false;
+  }
+  hideMouse();
+  clipToView();
+  drawObject(object);
+  showMouse();
+  videoResetClip();
+  return true;
+}
+
 // A frame and an empty story for a new text frame, so that typing can start in it; false without memory.
 bool giveFrameAndStory(Handle object) {
   const std::uint16_t frame = createTextFrame(kNewFrameLines, 0, 0);
@@ -303,16 +318,10 @@ Handle createImportFrame(int fillIndex) {
   }
   box = normalisedBox(box);
   setObjectBoxRaw(object, isValidObjectBox(box) ? box : defaultBox);
-  if (addPageObject(object) < 0) {
+  if (!addAndDraw(object)) {
     freeObjectRecord(object);
-    reportObjectLimit();
     return 0;
   }
-  hideMouse();
-  clipToView();
-  drawObject(object);
-  showMouse();
-  videoResetClip();
   return object;
 }
 
@@ -389,16 +398,7 @@ int rubberBandCreate(const EventRecord& event) {
     videoSetClip(clip[0], clip[1], clip[2], clip[3]);
     return 0;
   }
-  if (addPageObject(object) < 0) {
-    reportObjectLimit();
-    videoResetClip();
-    return 0;
-  }
-  hideMouse();
-  clipToView();
-  drawObject(object);
-  showMouse();
-  videoResetClip();
+  if (!addAndDraw(object)) return 0;
   gCreate.pending = 0;
   if ((shift & 3) != 0) {
     // The tool goes on with a copy, while the page has room for it (a text frame's copy is drawn as a

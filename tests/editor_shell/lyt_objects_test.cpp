@@ -254,6 +254,25 @@ TEST(LytObjects, ACropCutsTheBitmapToTheBand) {
   EXPECT_EQ(s.pageObjects(), "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n") << s.dump();
 }
 
+// The crop band dragged below the page view scrolls it: the vertical scroll bar's thumb (screen x 626..638)
+// has moved when the band is let go; Esc to the question keeps the picture as it was.
+TEST(LytObjects, TheCropBandScrollsTheViewAtItsEdge) {
+  Session s;
+  const std::string low = "  bitmap box=5760,6480,6047,6767 line-style=0 data=10001000" + std::string(64, '0') + "\n";
+  build(s, kRectangle + low);
+  const auto r = s.run("idle 3\nshot before.png\n" + menu('O', 'p') + "click 310 437\nidle 2\nmove 310 437\ndown\nmove 312 460\n"
+                       "idle 2\nmove 313 465\nidle 2\nup\nidle 3\nkey Esc\nidle 3\nshot after.png\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen before = lyt::readScreen(s.work.path / "before.png"), after = lyt::readScreen(s.work.path / "after.png");
+  ASSERT_EQ(after.width, 640);
+  int changed = 0;
+  for (int y = 40; y <= 440; ++y)
+    for (int x = 626; x <= 638; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+  EXPECT_GT(changed, 50) << "the view has scrolled";
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n" + low.substr(2));
+}
+
 TEST(LytObjects, APictureFileCroppedTwiceKeepsItsCropRelativeToTheWholePicture) {
   Session s;
   build(s, croppable("picture kind=6 path=\"C:\\\\A.TIF\""));
