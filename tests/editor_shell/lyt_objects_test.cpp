@@ -443,6 +443,19 @@ TEST(LytObjects, DuplicateOfAFrameRefusesAtTheStoryLimit) {
 
 // With snap on and a grid of 360 twips (20 pixels), both corners of a new object fall on grid lines of the
 // page, and a moved object's corner does too, keeping its size.
+// With snap on (a 720-twip grid: 40 view units), the press that starts a band moves the pointer to the
+// grid point the band starts from: pressed at screen (203, 207), the pointer's corner stands at (184, 189).
+TEST(LytObjects, ASnappedPressMovesThePointerToTheGridPoint) {
+  Session s;
+  ASSERT_EQ(s.build("document grid-size=720 grid-flags=32768\npage\n"), 0);
+  const auto r = s.run(tool(4) + "move 203 207\nidle 3\ndown\nidle 3\nshot pressed.png\nup\nidle 3\n" + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen pressed = lyt::readScreen(s.work.path / "pressed.png");
+  ASSERT_EQ(pressed.width, 640);
+  EXPECT_GT(pressed.countIn(0x000000, 183, 176, 185, 190), 8) << "the pointer at the grid point";
+  EXPECT_EQ(pressed.countIn(0x000000, 195, 195, 215, 215), 0) << "and not where the button went down";
+}
+
 TEST(LytObjects, SnapPutsNewAndMovedObjectsOnTheGrid) {
   Session s;
   ASSERT_EQ(s.build("document grid-size=360 grid-flags=32768\npage\n"), 0);
