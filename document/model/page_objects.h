@@ -38,6 +38,7 @@ inline constexpr std::size_t kObjHeadSize = 46;
 // Type-specific fields.
 inline constexpr std::size_t kObjFrameId = 46;         // type 3
 inline constexpr std::size_t kObjDataLength = 34;      // types 9 and 11
+inline constexpr std::size_t kObjScaledFlag = 32;      // types 9 and 11: 1 while shown at another size than the bitmap's
 inline constexpr std::size_t kObjData = 38;            // types 9 and 11: handle of the attached data
 inline constexpr std::size_t kObjKept40 = 40;          // types 9 and 11: 32 bits, zero on load
 inline constexpr std::size_t kObjScreenCopy = 44;      // types 9 and 11: cached screen bitmap, not stored

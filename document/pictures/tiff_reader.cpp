@@ -11,6 +11,7 @@
 #include "document/pictures/bitmap.h"
 #include "document/pictures/scaler.h"
 #include "foundation/debug/debug.h"
+#include "foundation/memory/memory_manager.h"
 #include "foundation/video/video_binding.h"
 #include "platform/dos/files.h"
 
@@ -516,6 +517,11 @@ void tiffClose() {
 
 int tiffScreenRead(std::string_view path, int targetWidth, int targetHeight, Handle* bitmap, int screenX,
                    int screenY, std::uint16_t flags) {
+  // An allocation that fails while the picture is read writes the handle table to the debug output.
+  struct HandleDumpOnFailure {
+    FailureHandler previous = globalSetFailureHandler([](std::uint32_t) { globalDumpHandles(); });
+    ~HandleDumpOnFailure() { globalSetFailureHandler(previous); }
+  } const dumpOnFailure;
   *bitmap = kNoHandle;
   const ProgramServices& services = programServices();
   const std::string name(path);

@@ -245,6 +245,14 @@ PrinterDriver DriverImageUse::driver() const {
   return {{loaded.address, loaded.size}};
 }
 
+void freeDriver() {
+  if (loaded.handle == 0) return;
+  unlockDriver();
+  globalFree(loaded.handle);
+  loaded.handle = 0;
+  loaded.size = 0;
+}
+
 std::uint16_t getDriverFlags() {
   const DriverImageUse use;
   return use.driver().flags();

@@ -299,6 +299,7 @@ class DriverImageUse {
  private:
   bool wasLocked_;
 };
+void freeDriver();  // the image released; no driver is loaded until the next load
 std::uint16_t getDriverFlags();
 bool noScalableFonts();
 bool isAltDefaultTypeface();

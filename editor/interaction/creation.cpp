@@ -59,13 +59,20 @@ void applyPen(std::uint8_t* r) {
   doc::putU16(r, kObjLineStyle, gPen.lineStyle);
 }
 
+// A text frame's outline: one dotted pixel in colour 0.
+void styleAsFrame(std::uint8_t* r) {
+  r[kObjLineWidth] = 1;
+  doc::putU16(r, kObjLineStyle, kDottedStyle);
+  r[kObjColour] = 0;
+}
+
 int clampedFill() { return std::clamp(gPen.fillIndex, 0, 32); }
 
-// The band from the pending object's first corner to screen point (x, y), by exclusive-or, with both
-// corners marked on the rulers.
-void xorRubberBand(int x, int y) {
-  const ObjectBox b = getObjectBox(gCreate.pending);
-  const bool line = objectTypeOf(gCreate.pending) == static_cast<int>(ObjectType::Line);
+// The band from `object`'s first corner to screen point (x, y), by exclusive-or, with both corners
+// marked on the rulers.
+void xorRubberBand(Handle object, int x, int y) {
+  const ObjectBox b = getObjectBox(object);
+  const bool line = objectTypeOf(object) == static_cast<int>(ObjectType::Line);
   const int ax = pageToScreenX(b.left), ay = pageToScreenY(b.top);
   hideMouse();
   clipToView();
@@ -83,8 +90,92 @@ bool insideView(int x, int y) {
   return x >= v.viewLeft && x <= v.viewRight && y >= v.viewTop && y <= v.viewBottom;
 }
 
+// Follows the held button from screen point (x, y), `object`'s band drawn from its first corner to the
+// pointer: a point off the page beeps and is not followed; at the view's edges the view scrolls and the
+// corner stays inside it. Returns the release event, the band removed; (x, y) is its last corner.
+EventRecord trackBand(Handle object, int& x, int& y) {
+  const PageView& v = pageView();
+  xorRubberBand(object, x, y);
+  const auto follow = [&](int nx, int ny) {
+    if (screenToPageX(nx) >= getPageWidth() || screenToPageY(ny) >= getPageHeight()) {
+      beep();
+      return;
+    }
+    xorRubberBand(object, x, y);
+    scrollTowardsPoint(nx, ny);
+    x = std::clamp(nx, v.viewLeft, v.viewRight);
+    y = std::clamp(ny, v.viewTop, v.viewBottom);
+    xorRubberBand(object, x, y);
+  };
+  // All of a poll's events at once, so that a held Shift key cannot crowd the mouse out of the queue.
+  const int mouse = isMousePresent();
+  EventRecord e;
+  for (bool released = false; !released;) {
+    pollInput(mouse);
+    while (!released && getEvent(&e)) {
+      if (e.type == kEventButtonUp) released = true;
+      else if (e.type == kEventButtonDown && (e.x != x || e.y != y)) follow(e.x, e.y);
+    }
+  }
+  xorRubberBand(object, x, y);
+  return e;
+}
+
 int snapPoint(int v, int step, int scroll, int edge) {
   return (editorState().workspace.gridFlags & kGridSnap) ? snapScreenToGrid(v, step, scroll, edge) : v;
+}
+
+// The band of `object` from a press in the view to the release: its first corner at the press, its
+// second at the release held one pixel inside the view, both on the grid when snap is on and within the
+// page. false, with a beep, when the press lies off the page.
+bool dragBand(Handle object, const EventRecord& press, ObjectBox& box) {
+  const WorkspaceSettings& ws = editorState().workspace;
+  const PageView& v = pageView();
+  // The pointer's marks give way to the band's, which mark both its corners until the release.
+  toggleRulerMarks();
+  setRulerMarksFollow(0);
+  int x = snapPoint(press.x, ws.gridStepX, v.visible.left, v.viewLeft);
+  int y = snapPoint(press.y, ws.gridStepY, v.visible.top, v.viewTop);
+  // The pointer goes to the grid point the band starts from.
+  if (x != press.x || y != press.y) setMousePosition(x, y);
+  const int px = screenToPageX(x), py = screenToPageY(y);
+  if (px >= getPageWidth() || py >= getPageHeight()) {
+    beep();
+    setRulerMarksFollow(1);
+    toggleRulerMarks();
+    videoResetClip();
+    return false;
+  }
+  box = getObjectBox(object);
+  box.left = px;
+  box.top = py;
+  setObjectBoxRaw(object, box);
+  const EventRecord e = trackBand(object, x, y);
+  // No marks are left on the rulers: the next movement of the pointer draws its own afresh.
+  setRulerMarkPos(0, 0);
+  setRulerMarksFollow(1);
+  int rx = std::clamp(static_cast<int>(e.x), v.viewLeft + 1, v.viewRight - 1);
+  int ry = std::clamp(static_cast<int>(e.y), v.viewTop + 1, v.viewBottom - 1);
+  rx = snapPoint(rx, ws.gridStepX, v.visible.left, v.viewLeft);
+  ry = snapPoint(ry, ws.gridStepY, v.visible.top, v.viewTop);
+  box.right = std::min(screenToPageX(rx), getPageWidth() - 1);
+  box.bottom = std::min(screenToPageY(ry), getPageHeight() - 1);
+  return true;
+}
+
+// The object added on top of the page and drawn; false, with the limit reported, on a full page.
+bool addAndDraw(Handle object) {
+  if (addPageObject(object) < 0) {
+    reportObjectLimit();
+    videoResetClip();
+    return false;
+  }
+  hideMouse();
+  clipToView();
+  drawObject(object);
+  showMouse();
+  videoResetClip();
+  return true;
 }
 
 // A frame and an empty story for a new text frame, so that typing can start in it; false without memory.
@@ -118,6 +209,14 @@ void startTypingInNewFrame(Handle object) {
 }  // namespace
 
 PenState& currentPen() { return gPen; }
+
+void scrollTowardsPoint(int x, int y) {
+  const PageView& v = pageView();
+  if (x > v.viewRight) scrollView(5, kScrollStep);
+  else if (x < v.viewLeft) scrollView(4, kScrollStep);
+  if (y > v.viewBottom) scrollView(1, kScrollStep);
+  else if (y < v.viewTop) scrollView(2, kScrollStep);
+}
 
 Handle newPageObject(int fillIndex, int type) {
   fillIndex = std::clamp(fillIndex, 0, 32);
@@ -184,6 +283,48 @@ int ellipseTool() {
   return 0;
 }
 
+Handle createImportFrame(int fillIndex) {
+  const Handle object = newPageObject(fillIndex, static_cast<int>(ObjectType::Rectangle));
+  auto* r = object ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
+  if (r == nullptr) {
+    reportInsufficientMemory();
+    return 0;
+  }
+  doc::putU16(r, kObjFlags, 0);
+  styleAsFrame(r);
+  doc::putText(r, kObjName, kObjNameSize, "IMPORT RECTANGLE");
+  const ObjectBox defaultBox = readObjectBox(r);
+  globalUnlock(object);
+
+  showStatusMessage(lytres::kImportRectanglePrompt);
+  const int mouse = isMousePresent();
+  EventRecord press;
+  ObjectBox box;
+  for (bool placed = false; !placed;) {
+    pollInput(mouse);
+    if (!getEvent(&press)) continue;
+    if (press.type == kEventKey && press.code == 27) {
+      freeObjectRecord(object);
+      showErrorMessage(lytres::kImportDropped);
+      return 0;
+    }
+    if (press.type != kEventButtonDown) continue;
+    if (!insideView(press.x, press.y)) {
+      beep();
+      waitButtonRelease();
+      continue;
+    }
+    placed = dragBand(object, press, box);
+  }
+  box = normalisedBox(box);
+  setObjectBoxRaw(object, isValidObjectBox(box) ? box : defaultBox);
+  if (!addAndDraw(object)) {
+    freeObjectRecord(object);
+    return 0;
+  }
+  return object;
+}
+
 void cancelPendingCreation() {
   if (gCreate.pending != 0 && getToolMode() == kToolCreate) toggleRulerMarks();
   if (gCreate.pending != 0) freeObjectRecord(gCreate.pending);
@@ -221,74 +362,17 @@ int rubberBandCreate(const EventRecord& event) {
     waitTicks(4);
     return 0;
   }
-  const WorkspaceSettings& ws = editorState().workspace;
-  PageView& v = pageView();
-  // The pointer's marks give way to the band's, which mark both its corners until the release.
-  toggleRulerMarks();
-  setRulerMarksFollow(0);
   shellState().toolPending = true;
   showStatusText(" ");
   std::int16_t clip[4];
   videoGetClip(clip);
-  int x = snapPoint(event.x, ws.gridStepX, v.visible.left, v.viewLeft);
-  int y = snapPoint(event.y, ws.gridStepY, v.visible.top, v.viewTop);
-  const int px = screenToPageX(x), py = screenToPageY(y);
-  if (px >= getPageWidth() || py >= getPageHeight()) {
-    beep();
-    setRulerMarksFollow(1);
-    toggleRulerMarks();
-    videoResetClip();
-    return 0;
-  }
-  {
-    ObjectBox b = getObjectBox(gCreate.pending);
-    b.left = px;
-    b.top = py;
-    setObjectBoxRaw(gCreate.pending, b);
-  }
-  xorRubberBand(x, y);
-  const int mouse = isMousePresent();
-  EventRecord e;
-  // One movement of the band's corner: a point off the page beeps and is not followed; at the view's edges
-  // the view scrolls and the corner stays inside it.
-  const auto follow = [&](int nx, int ny) {
-    if (screenToPageX(nx) >= getPageWidth() || screenToPageY(ny) >= getPageHeight()) {
-      beep();
-      return;
-    }
-    xorRubberBand(x, y);
-    if (nx > v.viewRight) scrollView(5, kScrollStep);
-    else if (nx < v.viewLeft) scrollView(4, kScrollStep);
-    if (ny > v.viewBottom) scrollView(1, kScrollStep);
-    else if (ny < v.viewTop) scrollView(2, kScrollStep);
-    x = std::clamp(nx, v.viewLeft, v.viewRight);
-    y = std::clamp(ny, v.viewTop, v.viewBottom);
-    xorRubberBand(x, y);
-  };
-  // All of a poll's events at once, so that a held Shift key cannot crowd the mouse out of the queue.
-  for (bool released = false; !released;) {
-    pollInput(mouse);
-    while (!released && getEvent(&e)) {
-      if (e.type == kEventButtonUp) released = true;
-      else if (e.type == kEventButtonDown && (e.x != x || e.y != y)) follow(e.x, e.y);
-    }
-  }
+  ObjectBox b;
+  if (!dragBand(gCreate.pending, event, b)) return 0;
   markModified();
   const int shift = getShiftState();
-  xorRubberBand(x, y);
-  // No marks are left on the rulers: the next movement of the pointer draws its own afresh.
-  setRulerMarkPos(0, 0);
-  setRulerMarksFollow(1);
-  int rx = std::clamp(static_cast<int>(e.x), v.viewLeft + 1, v.viewRight - 1);
-  int ry = std::clamp(static_cast<int>(e.y), v.viewTop + 1, v.viewBottom - 1);
-  rx = snapPoint(rx, ws.gridStepX, v.visible.left, v.viewLeft);
-  ry = snapPoint(ry, ws.gridStepY, v.visible.top, v.viewTop);
   const Handle object = gCreate.pending;
   auto* r = static_cast<std::uint8_t*>(globalLock(object));
   if (r == nullptr) return 0;
-  ObjectBox b = readObjectBox(r);
-  b.right = std::min(screenToPageX(rx), getPageWidth() - 1);
-  b.bottom = std::min(screenToPageY(ry), getPageHeight() - 1);
   const auto type = static_cast<ObjectType>(r[kObjType]);
   if (type != ObjectType::Line) {
     b = normalisedBox(b);
@@ -306,11 +390,7 @@ int rubberBandCreate(const EventRecord& event) {
   applyPen(r);
   const bool frame = type == ObjectType::Rectangle && gCreate.textFrameTool != 0;
   if (type == ObjectType::RoundedRectangle || type == ObjectType::Ellipse) r[kObjLineWidth] = 1;
-  if (frame) {
-    r[kObjLineWidth] = 1;
-    doc::putU16(r, kObjLineStyle, kDottedStyle);
-    r[kObjColour] = 0;
-  }
+  if (frame) styleAsFrame(r);
   globalUnlock(object);
   // A box the minimum pushed past the page's edge is refused, like every box off the page.
   if (type != ObjectType::Line && !isBoxOnPage(b)) {
@@ -318,19 +398,11 @@ int rubberBandCreate(const EventRecord& event) {
     videoSetClip(clip[0], clip[1], clip[2], clip[3]);
     return 0;
   }
-  if (addPageObject(object) < 0) {
-    reportObjectLimit();
-    videoResetClip();
-    return 0;
-  }
-  hideMouse();
-  clipToView();
-  drawObject(object);
-  showMouse();
-  videoResetClip();
+  if (!addAndDraw(object)) return 0;
   gCreate.pending = 0;
-  if ((shift & 3) != 0 && !frame) {
-    // The tool goes on with a copy, while the page has room for it.
+  if ((shift & 3) != 0) {
+    // The tool goes on with a copy, while the page has room for it (a text frame's copy is drawn as a
+    // frame again; typing waits until the tool ends).
     if (countofKARDOObject() < kMaxPageObjects) gCreate.pending = duplicateObject(object);
     resetMouseButton();
     clearEventQueue();

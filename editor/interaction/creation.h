@@ -30,11 +30,18 @@ int textFrameTool();
 int roundedRectangleTool();
 int ellipseTool();
 Handle newPageObject(int fillIndex, int type);
+// The placeholder of a text import, named "IMPORT RECTANGLE" and outlined as a text frame: its box is
+// dragged with a band from a press on the page; a click, or a box too small for a frame, gives the
+// default box of a new object. It is added to the page and drawn. 0 after Esc (which says that nothing
+// is imported), on a full page or without memory.
+Handle createImportFrame(int fillIndex);
 void cancelPendingCreation();
 Handle pendingCreation();  // the record a creation waits to place, or 0
 void beginCreation(Handle object);
 int rubberBandCreate(const EventRecord& event);
 void snapSelectedObject(int resize);
+// A band dragged past the page view's edge: the view scrolls 16 pixels that way.
+void scrollTowardsPoint(int x, int y);
 // The crop tool's click on a picture: the band, the question, the cut.
 int cropPicture(Handle object);
 

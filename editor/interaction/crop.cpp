@@ -247,6 +247,7 @@ int cropPicture(Handle object) {
         if (e.type == kEventButtonUp) released = true;
         if (e.type != kEventButtonDown || (e.x == lastX && e.y == lastY)) continue;
         xorCropBand(band);
+        scrollTowardsPoint(e.x, e.y);
         if (e.shift & 3) {
           // Shift moves the whole band, still inside the box.
           const ObjectBox n = normalisedBox(band);

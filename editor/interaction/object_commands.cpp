@@ -20,6 +20,7 @@
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
+#include "editor/stories/frame_attributes.h"
 #include "editor/text/text_entry.h"
 #include "editor/view/page_view.h"
 #include "foundation/input/devices.h"
@@ -212,6 +213,7 @@ void setObjectBox(const ObjectBox& box, Handle object) {
   if (type == static_cast<int>(ObjectType::Rectangle)) {
     markPageModified();
     syncFrameBox(object, true);
+    clearObjectRunaround(object);
   } else if (type == static_cast<int>(ObjectType::PageNumber) || type == static_cast<int>(ObjectType::HeaderFooter)) {
     fitTextObject(object);
   }

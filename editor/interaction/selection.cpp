@@ -576,7 +576,9 @@ void pageClick(const EventRecord& event) {
     if (!moved) return;
     for (int i = 0; i < multiSelectionCount(); ++i) {
       const Handle o = multiSelectionAt(i);
-      if (objectTypeOf(o) == static_cast<int>(ObjectType::Rectangle)) syncFrameBox(o, false);
+      if (objectTypeOf(o) != static_cast<int>(ObjectType::Rectangle)) continue;
+      syncFrameBox(o, false);
+      clearObjectRunaround(o);
     }
     markPageModified();
     redrawView();

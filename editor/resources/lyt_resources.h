@@ -135,6 +135,8 @@ inline constexpr ResourceUse kCreationPrompt = stringResource(1701);
 inline constexpr ResourceUse kCropStart = stringResource(1702);
 inline constexpr ResourceUse kCropBand = stringResource(1703);
 inline constexpr ResourceUse kCannotCrop = stringResource(1704);
+inline constexpr ResourceUse kImportRectanglePrompt = stringResource(1705);
+inline constexpr ResourceUse kImportDropped = stringResource(1706);
 inline constexpr ResourceUse kNoRoomForCopies = stringResource(2101);
 inline constexpr ResourceUse kClipboardEmpty = stringResource(2102);
 inline constexpr ResourceUse kInvalidCopies = stringResource(2103);
@@ -149,7 +151,8 @@ inline constexpr ResourceUse kStepDialog = dialogResource(2604, 11);
 inline constexpr ResourceUse kDeleteOnlyFrame = stringResource(3001);
 inline constexpr ResourceUse kDeleteFrames = stringResource(3051);
 inline constexpr ResourceUse kObjectResources[] = {
-    kCannotReverse,     kCreationPrompt,  kCropStart, kCropBand,  kCannotCrop,      kNoRoomForCopies,
+    kCannotReverse,     kCreationPrompt,  kCropStart, kCropBand,  kCannotCrop,      kImportRectanglePrompt,
+    kImportDropped,     kNoRoomForCopies,
     kClipboardEmpty,    kInvalidCopies,   kStoryLimit, kFewerCopiesDialog, kClipboardDialog, kNothingToUndo,
     kDuplicateManyDialog, kRowDialog,     kGridDialog, kStepDialog, kDeleteOnlyFrame, kDeleteFrames,
 };

@@ -32,7 +32,8 @@
 namespace {
 
 constexpr int kIdleSteps = 4096;
-constexpr std::uint16_t kAltShift = 0x08;
+constexpr std::uint16_t kCtrlShift = 0x04, kAltShift = 0x08;
+constexpr int kChooseFontKey = 0x5B00;  // Shift+F8
 constexpr int kCornerBox = 7;
 constexpr int kArrowScroll = 16;
 
@@ -186,6 +187,12 @@ void buttonDown(const EventRecord& event) {
       unlinkFrameClick(object, event);
     }
     waitButtonRelease();
+    return;
+  }
+  // Ctrl+click with the text tool chooses the font (of the edited text, or of new text).
+  if (getToolMode() == kToolText && (event.shift & kCtrlShift) != 0) {
+    waitButtonRelease();
+    runMenuShortcut(kChooseFontKey);
     return;
   }
   // While the button that placed the cursor is held, the selection follows the pointer, also outside

@@ -72,6 +72,12 @@ int withDataDisk() {
   return result;
 }
 
+// Search/Replace moves the cursor to its matches: a text selection ends first.
+int searchReplaceCommand() {
+  endTextSelection();
+  return withProgramDisk<runSearchReplaceDialog>();
+}
+
 // File menu.
 int newCommand() {
   if (askSaveIfModified() == 27) return 0;
@@ -94,7 +100,13 @@ int saveCommand() { return withDataDisk<saveCurrentDocument>(); }
 int saveAsCommand() { return withDataDisk<runSaveAsDialog>(); }
 int closeCommand() { return withDataDisk<closeCurrentDocument>(); }
 
-int splitFrameCommand() { return runSplitFrameDialog(adjustDialogRow(4)); }
+int splitFrameCommand() {
+  if (editorState().selectedObject == 0) {
+    reportNoSelection();
+    return 0;
+  }
+  return runSplitFrameDialog(adjustDialogRow(4));
+}
 
 int scaleObject() {
   scaleObjectCommand();
@@ -102,6 +114,10 @@ int scaleObject() {
 }
 
 int objectSpecs() {
+  if (editorState().selectedObject == 0) {
+    reportNoSelection();
+    return 0;
+  }
   objectSpecsCommand();
   return 0;
 }
@@ -146,7 +162,7 @@ constexpr const char* kEditHelp[] = {"Reverse the last drawing action.", "Moves 
                                      "Display the contents of the clipboard."};
 constexpr MenuHandler kEditHandlers[] = {undoCommand,        cutCommand,      copyCommand,     pasteCommand,
                                          duplicateSelection, runDuplicateManyDialog, selectEntireStoryCommand,
-                                         withProgramDisk<runSearchReplaceDialog>, clearClipboardCommand, runShowClipboardDialog};
+                                         searchReplaceCommand, clearClipboardCommand, runShowClipboardDialog};
 
 constexpr std::uint16_t kTextRows[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
 constexpr const char* kTextTexts[] = {"Choose Font...",   "Choose Style...",  "Create Style...",
@@ -306,17 +322,25 @@ bool runMenuShortcut(int code) {
 int exitCommand() { return -1; }
 
 bool stepPage(int step) {
-  endTextEditing();
+  // A whole story stays selected across pages (its frames on the next page are highlighted there).
+  const bool wholeStory = isEditingText() && editState().editMode == kModeWholeStory;
+  if (wholeStory) {
+    hideTextCursor();
+    hideObjectMarks();
+    clearSelection();
+  } else {
+    endTextEditing();
+    deselectAll();
+  }
   // An Undo kept from this page must never put its object onto another one.
   clearUndo();
-  deselectAll();
   if (isPageModified() && writeCurrentPage() != 0) {
     showErrorMessage(lytres::kPageWriteFailed);
     return false;
   }
   freePageObjects();
   documentState().currentPage = static_cast<std::int16_t>(documentState().currentPage + step);
-  if (getToolMode() == kToolText) restorePointerTool();
+  if (getToolMode() == kToolText && !wholeStory) restorePointerTool();
   return true;
 }
 
@@ -324,6 +348,7 @@ void showCurrentPage() {
   scrollToPageTop();
   reloadCurrentPage();
   redrawPageView();
+  redrawStoryHighlight();
   drawPageIndicator();
 }
 

@@ -5,6 +5,7 @@
 
 #include "document/file/working_copy.h"
 #include "document/model/document.h"
+#include "editor/interaction/selection.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
 #include "foundation/dialogs/dialog_engine.h"
@@ -82,6 +83,8 @@ void reportSaveError(int code) {
 
 void reportNewDocumentError() { showErrorMessage(documentState().workingPath[0] != 0 ? lytres::kNewDocumentFailed : lytres::kNoWorkingFile); }
 
-void reportNoSelection() { showErrorMessage(lytres::kNoObjectSelected); }
+void reportNoSelection() {
+  showErrorMessage(hasMultiSelection() ? lytres::kSeveralSelected : lytres::kNoObjectSelected);
+}
 
 void reportNoTextFrame() { showErrorMessage(lytres::kNoTextFrame); }

@@ -10,6 +10,7 @@
 #include "document/fonts/scalable_fonts.h"
 #include "document/model/document.h"
 #include "document/printer/printer_driver.h"
+#include "editor/clipboard/clipboard.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/document/new_document.h"
 #include "editor/shell/editor_shell.h"
@@ -120,6 +121,7 @@ void checkVideoDriver() {
     videoBegin();
   }
   gGraphicsStarted = true;
+  if (state != nullptr && state->displayMode == 8 && isMousePresent() != 0) mouseDriverReset(8);
   setupCellScreen();
 }
 
@@ -362,8 +364,12 @@ void fatalOutOfMemory() {
   exitProgram(kExitFatal);
 }
 
+// Undo's removed object, the printer driver and the icons are given up so that the report can be shown;
+// the icons and the user's driver come back afterwards.
 void reportInsufficientMemory() {
   beep();
+  clearUndo();
+  freeDriver();
   releaseIcons();
   showErrorBox("Insufficient memory available.");
   reloadIcons();

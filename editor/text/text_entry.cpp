@@ -14,6 +14,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/text/text_internal.h"
 #include "editor/view/page_view.h"
+#include "foundation/input/cursors.h"
 #include "foundation/input/devices.h"
 #include "foundation/tables/id_table.h"
 
@@ -256,6 +257,7 @@ void endTextEditing() {
   endTextSelection();
   editorState().editedFrame = 0;
   editState().editStory = 0;
+  if (textEditorHooks().endTool) textEditorHooks().endTool();
 }
 
 void handleEditKey(const EventRecord& event) {
@@ -267,7 +269,8 @@ void handleEditKey(const EventRecord& event) {
     const PageView& v = pageView();
     if (c.screenY > v.viewBottom || c.screenY < v.viewTop) moveCursorTo(c.offset);
   };
-  if (key >= 0x20 && key <= 0xFF) {
+  // Codes 80h to FFh are typed with Shift+F10 before the character; from the keyboard they beep.
+  if (key >= 0x20 && key <= 0x7F) {
     visible();
     insertCharacter(key);
     return;
@@ -334,6 +337,10 @@ void handleEditKey(const EventRecord& event) {
       wordKey(key);
       return;
     case kKeyF6:
+      resetMouse();
+      cancelPending();
+      jumpKey(key);
+      return;
     case kKeyShiftF6:
     case kKeyCtrlEnd:
     case kKeyCtrlHome:

@@ -85,6 +85,7 @@ void setTextEditorHooks(const TextEditorHooks& hooks);
 
 // Message ids the editor shows.
 inline constexpr int kMsgNoMoreStories = 667;
+inline constexpr int kMsgNoTextFrame = 953;
 inline constexpr int kMsgOvertype = 954;  // + insertMode: 955 insert
 inline constexpr int kMsgFrameFull = 1801;
 inline constexpr int kMsgLineLost = 1802;
@@ -140,6 +141,8 @@ bool hasTextSelection();
 // The view was drawn anew, so the highlight is off the screen: it is drawn again where the selection lies
 // now (a command may have moved the selected text).
 void redrawTextHighlight();
+// The selection (and its highlight) ended; the cursor stays where it is.
+void endTextSelection();
 // Removes the selection (after copying it to the text clipboard with copyFirst): 0 done or nothing
 // selected, 27 when the user kept a whole story.
 int deleteSelection(bool copyFirst);
@@ -148,12 +151,14 @@ void copySelectedText();
 // selection is shown.
 void pasteText();
 // The Edit menu while a frame is edited: Cut and Copy of the selected text (a beep without one), Paste
-// of the clipboard's text at the cursor, Select Entire Story (mode 129, the story's frames on the page
-// highlighted).
+// of the clipboard's text at the cursor, Select Entire Story (mode 129 on the story of the selected text
+// frame, open for typing or not, the story's frames on the page highlighted; message 953 without one).
 int cutTextCommand();
 int copyTextCommand();
 int pasteTextCommand();
 int selectEntireStoryCommand();
+// The whole-story highlight drawn again on a page view that was drawn afresh (no-op in other modes).
+void redrawStoryHighlight();
 // The selected text (in mode 129 the whole story, and the frames' own paragraph look) given a font,
 // size and style; the paragraph end right after the selection is included. Called by Choose Font.
 void applyRunToSelection(int font, int size, std::uint16_t flags);

@@ -43,7 +43,6 @@ void backTabKey();
 // Selection (text_selection.cpp).
 void extendModeKey();
 void extendSelectionToCursor();
-void endTextSelection();
 void selectWordAtCursor();
 void extendSelectionToPoint(int screenX, int screenY);
 void dragSelection(int screenX, int screenY);

@@ -10,6 +10,7 @@
 #include "document/composition/frame_records.h"
 #include "document/composition/frames.h"
 #include "document/model/document.h"
+#include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
@@ -170,19 +171,39 @@ void endTextSelection() {
   e().editMode = kModeCursor;
 }
 
+void redrawStoryHighlight() {
+  if (e().editMode != kModeWholeStory) return;
+  gHighlightShown = false;
+  setHighlight(true);
+}
+
 int selectEntireStoryCommand() {
-  if (!isEditingText()) {
-    editorBeep();
+  const std::uint16_t frame = textFrameIdOf(editorState().selectedObject);
+  if (frame == 0) {
+    editorErrorMessage(kMsgNoTextFrame);
     return 0;
   }
-  hideTextCursor();
-  setHighlight(false);
-  EditContext ctx;
-  if (!ctx.lock()) return 0;
-  e().editStory = u16At(ctx.story, kStoryId);
+  if (isEditingText()) {
+    hideTextCursor();
+    setHighlight(false);
+    closeFrameEdit();
+  }
+  e().editMode = kModeCursor;
+  const Handle frameHandle = getFrameRecord(frame);
+  const auto* f = frameHandle ? static_cast<const std::uint8_t*>(globalLock(frameHandle)) : nullptr;
+  const std::uint16_t story = f ? u16At(f, kFrameStory) : 0;
+  if (f) globalUnlock(frameHandle);
+  const Handle storyHandle = story ? getStoryRecord(story) : 0;
+  const auto* sp = storyHandle ? static_cast<const std::uint8_t*>(globalLock(storyHandle)) : nullptr;
+  if (sp == nullptr) return 0;
+  const std::uint32_t length = u32At(sp, kStoryLength);
+  const std::uint16_t first = u16At(sp, kStoryFirstFrame);
+  globalUnlock(storyHandle);
+  // The story's frames stand for the edited one, from the first: the page shows them highlighted.
+  e().editStory = story;
   e().selStart = 0;
-  e().selEnd = static_cast<std::int32_t>(ctx.length()) - 1;
-  ctx.unlock();
+  e().selEnd = static_cast<std::int32_t>(length) - 1;
+  editorState().editedFrame = first;
   e().editMode = kModeWholeStory;
   setHighlight(true);
   return 0;
@@ -275,7 +296,9 @@ void extendSelectionToPoint(int screenX, int screenY) {
   ctx.unlock();
   if (e().editMode == kModeCursor) e().selStart = e().selEnd = e().selAnchor;
   if (at < e().selAnchor) {
-    e().selEnd = std::max(e().selEnd, e().selAnchor);
+    // The old start becomes the end; one that lies before the new start (a second Shift+click before
+    // the anchor) would turn the selection round, and the anchor ends it instead.
+    e().selEnd = e().selStart >= at ? e().selStart : e().selAnchor;
     e().selStart = at;
   } else {
     e().selStart = std::min(e().selStart, e().selAnchor);

@@ -24,6 +24,25 @@
 
 namespace {
 
+// Line Style and Fill Pattern close the frame being typed in; their dialogs run from the program disk.
+int lineStyleTool() {
+  endTextEditing();
+  showStatusMessage(lytres::kLineStylePrompt);
+  requireProgramDisk();
+  runLineStyleDialog();
+  releaseProgramDisk();
+  showMenuPrompt();
+  return 0;
+}
+
+int fillPatternTool() {
+  endTextEditing();
+  requireProgramDisk();
+  runFillPatternDialog();
+  releaseProgramDisk();
+  return 0;
+}
+
 // The main toolbox: icon numbers, ended by 0, and the tool of each cell.
 constexpr std::uint8_t kMainIcons[] = {icon::kPointer,   icon::kText,        icon::kTextFrame,  icon::kRectangle,
                                        icon::kRoundedRectangle, icon::kEllipse, icon::kLine, icon::kLineStyle,

@@ -88,7 +88,7 @@ void drawRuler(bool vertical, int flag) {
       if (cached != 0) globalFree(cached);
       int length = vertical ? twipsToViewY(21600) : twipsToViewX(21600);
       if (!vertical) length = std::max(length, v.viewRight);
-      cached = buildRulerBitmap(scale.numerator, scale.resolution, scale.ticks, scale.ticks, scale.labelStep, length,
+      cached = buildRulerBitmap(scale.numerator, scale.resolution, scale.ticks, 1, scale.labelStep, length,
                                 vertical);
       cachedUnit = ws().measureUnit;
     }
@@ -152,15 +152,17 @@ Handle buildRulerBitmap(int numerator, int resolution, int ticks, int labelEvery
     const std::int64_t k = static_cast<std::int64_t>(s) * ticks * numerator / resolution;
     if (k == previous) continue;
     previous = k;
-    const int p = static_cast<int>(k % labelEvery);
+    const int p = static_cast<int>(k % ticks);
     const int tick = p == 0 ? 12 : (p == 8 && ticks == 16) ? 9 : (p % 2) ? 3 : 6;
     if (vertical) {
       videoLine(15 - tick, s, 15, s);
     } else {
       videoLine(s, 15 - tick, s, 15);
     }
-    if (p != 0) continue;
-    const int label = static_cast<int>(k / labelEvery) * labelStep;
+    // Whole units are labelled, every labelEvery-th of them.
+    const int unit = static_cast<int>(k / ticks);
+    if (p != 0 || unit % labelEvery != 0) continue;
+    const int label = unit * labelStep;
     if (label == 0) continue;
     if (vertical) {
       putDigit(digits, label % 10, 8, s - 9);

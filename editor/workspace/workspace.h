@@ -36,7 +36,9 @@ void markBoxOnRulers(int x1, int y1, int x2, int y2);
 void markSelectionOnRulers();
 void freeRulerBitmaps();
 void resetRulerCache();
-// A ruler bitmap of 16 x length pixels (length x 16 when horizontal); 0 when it cannot be allocated.
+// A ruler bitmap of 16 x length pixels (length x 16 when horizontal): `ticks` ticks a unit of
+// resolution / numerator pixels, every labelEvery-th unit labelled n x labelStep; 0 when it cannot be
+// allocated.
 Handle buildRulerBitmap(int numerator, int resolution, int ticks, int labelEvery, int labelStep, int length,
                         bool vertical);
 

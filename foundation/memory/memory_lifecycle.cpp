@@ -87,6 +87,8 @@ void globalShutdown() {
 
 void globalSetFatalHandler(FatalHandler handler) { gMemory.fatal = handler != nullptr ? handler : noFatalHandler; }
 
-void globalSetFailureHandler(FailureHandler handler) {
+FailureHandler globalSetFailureHandler(FailureHandler handler) {
+  const FailureHandler previous = gMemory.failure;
   gMemory.failure = handler != nullptr ? handler : noFailureHandler;
+  return previous;
 }

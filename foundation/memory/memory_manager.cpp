@@ -117,7 +117,12 @@ void* lockIntoCon(Handle handle, int fatalCode) {
   HandleEntry& t = entryOf(temporary);
   const std::uint8_t type = typeOf(e);
   if (type == kMemExt) globalCopyExtended(handle, temporary);
-  if (type == kMemVir) swapReadBlock(e.address, conPointer(t.address), length);
+  // A block the swap file cannot give back stays where it is, unlocked: taking the unread copy in its
+  // place would lose its contents.
+  if (type == kMemVir && !swapReadBlock(e.address, conPointer(t.address), length)) {
+    globalFree(temporary);
+    return nullptr;
+  }
   if (type == kMemExp) emsMoveExpToCon(e.address, t.address, length);
   const std::uint32_t oldAddress = e.address;
   e.address = t.address;

@@ -106,7 +106,7 @@ std::uint8_t* hmaAddress();  // the 65520 bytes of the high memory area, or null
 
 // Handlers.
 void globalSetFatalHandler(FatalHandler handler);
-void globalSetFailureHandler(FailureHandler handler);
+FailureHandler globalSetFailureHandler(FailureHandler handler);  // returns the one it replaces
 void noFatalHandler(int code);              // the default: returns
 void reportAllocFailure(std::uint32_t size);  // the default failure handler: a debug line
 void noFailureHandler(std::uint32_t size);

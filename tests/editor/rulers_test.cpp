@@ -156,7 +156,7 @@ TEST_F(EditorViewTest, RulerDigitsNearTheBitmapsEdgesAreCut) {
   // Eight pixels to the unit: the first vertical label starts a row above the bitmap, and the
   // horizontal one at column 1; both are cut at the bitmap's edges and nothing outside it changes.
   for (const bool vertical : {true, false}) {
-    const Handle h = buildRulerBitmap(1, 8, 4, 4, 1, 12, vertical);
+    const Handle h = buildRulerBitmap(1, 8, 4, 1, 1, 12, vertical);
     ASSERT_NE(h, 0);
     EXPECT_EQ(globalSize(h), vertical ? 4u + 2u * 12 : 4u + 2u * 16);
     const auto* b = static_cast<const std::uint8_t*>(globalLock(h));
@@ -165,6 +165,27 @@ TEST_F(EditorViewTest, RulerDigitsNearTheBitmapsEdgesAreCut) {
     globalUnlock(h);
     globalFree(h);
   }
+}
+
+// Quarter-inch ticks at 80 pixels an inch (the tab ruler's): only the whole inches carry a label, the
+// digit left of their tick; the quarters have their ticks alone.
+TEST_F(EditorViewTest, RulerLabelsStandAtWholeUnitsOnly) {
+  open(kEmptyPage);
+  const Handle h = buildRulerBitmap(1, 80, 4, 1, 1, 240, false);
+  ASSERT_NE(h, 0);
+  const auto* b = static_cast<const std::uint8_t*>(globalLock(h));
+  const auto ink = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 2; y <= 8; ++y)
+      for (int x = x0; x <= x1; ++x) n += ((b[4 + y * 30 + x / 8] >> (7 - x % 8)) & 1) == 0;
+    return n;
+  };
+  EXPECT_EQ(ink(12, 19), 0) << "no label at the first quarter";
+  EXPECT_EQ(ink(52, 59), 0) << "none at the third";
+  EXPECT_GT(ink(73, 79), 0) << "the 1 of the first inch";
+  EXPECT_GT(ink(153, 159), 0) << "the 2 of the second";
+  globalUnlock(h);
+  globalFree(h);
 }
 
 TEST_F(EditorViewTest, PatternSpansTakeARowOfThePatternEach) {

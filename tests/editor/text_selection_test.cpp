@@ -93,20 +93,31 @@ TEST_F(TextEditorTest, ADragSelectsFromThePressToThePointer) {
   editState().lastMouseEvent = kEventButtonUp;
 }
 
+// A click at 11 places the anchor. Shift+clicks after it move the end; one before it makes the old start
+// the end, so the end that an earlier Shift+click set is dropped; a second one before the anchor, past
+// the old start, ends at the anchor rather than inverting the selection.
 TEST_F(TextEditorTest, AShiftClickBeforeTheAnchorMakesTheOldStartTheEnd) {
   openFrame(kFrame);
+  struct Step {
+    int offset, start, end;
+    int x = 0;
+  } steps[] = {{14, 11, 14}, {2, 2, 11}, {5, 5, 11}, {13, 5, 13}};
+  for (Step& step : steps) {
+    placeCursor(step.offset);
+    step.x = textCursor().screenX + 1;
+  }
   placeCursor(11);
   const int atEleven = textCursor().screenX + 1, y = textCursor().screenY + 2;
   editState().lastMouseEvent = kEventButtonUp;
   ASSERT_TRUE(startTextEntry(getPageObject(0), clickAt(atEleven, y, 500)));
-  placeCursor(2);
-  const int atTwo = textCursor().screenX + 1;
-  placeCursor(11);
-  editState().lastMouseEvent = kEventButtonUp;
-  startTextEntry(getPageObject(0), clickAt(atTwo, y, 600, 0x02));
-  EXPECT_EQ(editState().editMode, kModeSelection);
-  EXPECT_EQ(editState().selStart, 2);
-  EXPECT_EQ(editState().selEnd, 11);
+  std::uint32_t ticks = 500;
+  for (const Step& step : steps) {
+    editState().lastMouseEvent = kEventButtonUp;
+    startTextEntry(getPageObject(0), clickAt(step.x, y, ticks += 100, 0x02));
+    EXPECT_EQ(editState().editMode, kModeSelection) << step.offset;
+    EXPECT_EQ(editState().selStart, step.start) << "Shift+click at " << step.offset;
+    EXPECT_EQ(editState().selEnd, step.end) << "Shift+click at " << step.offset;
+  }
 }
 
 // The highlight is an inversion: shown it changes the frame, and after Esc the screen is as before;

@@ -165,6 +165,54 @@ TEST(ImportText, IntoANewFrameDraggedOnThePage) {
   }
 }
 
+// The import rectangle follows the pointer as a band while the button is held; a click without a drag
+// places the default rectangle, two thirds of the page wide near the top of the view.
+TEST(ImportText, TheImportRectangleIsABandOrTheDefaultBox) {
+  struct Case {
+    const char* what;
+    const char* mouse;
+    const char* box;  // the frame's box in the dump
+  } cases[] = {
+      {"dragged", "move 150 150\ndown\nmove 300 200\nmove 450 300\nidle 2\nshot band.png\nup\n", "box=2988,1458,8388,4158"},
+      {"clicked", "click 300 300\n", "box=2034,360,10206,2160"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    ASSERT_EQ(s.build("page\n"), 0);
+    hosttest::writeFile(s.work.path / "A.TXT", "Hello.\r\n");
+    const auto r = s.run("alt\nkey F\nidle 5\nkey t\nidle 5\ntype \"A\"\nkey Enter\nidle 5\n" + std::string(c.mouse) +
+                             "idle 5\nkey F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    const std::string dump = s.dump();
+    EXPECT_NE(dump.find(c.box), std::string::npos) << c.what << "\n" << dump;
+    EXPECT_NE(dump.find("paragraph \"Hello.\""), std::string::npos) << c.what << "\n" << dump;
+    if (!fs::exists(s.work.path / "band.png")) continue;
+    // While the button is held, the band's top edge runs over the white page from (150, 150) to (450, 150).
+    const lyt::Screen screen = lyt::readScreen(s.work.path / "band.png");
+    ASSERT_GT(screen.width, 450);
+    EXPECT_LT(screen.countIn(0xFFFFFF, 200, 150, 400, 150), 20) << "the band is drawn";
+  }
+}
+
+// After Import Text the new frame is selected, not open for typing: Select Entire Story takes its story
+// all the same (Del then asks about the whole story), and with nothing selected it asks for a frame.
+TEST(ImportText, SelectEntireStoryTakesTheImportedStory) {
+  Session s;
+  ASSERT_EQ(s.build("page\n"), 0);
+  hosttest::writeFile(s.work.path / "A.TXT", "Hello.\r\n");
+  const std::string selectStory = "alt\nkey E\nidle 5\nkey e\nidle 5\n";
+  const auto r = s.run(selectStory + "textdump none.txt\nkey Enter\nidle 3\n" +
+                           "alt\nkey F\nidle 5\nkey t\nidle 5\ntype \"A\"\nkey Enter\nidle 5\ndrag 150 150 450 300\nidle 5\n" +
+                           selectStory + "key Del\nidle 5\ntextdump asked.txt\nkey Esc\nidle 5\nkey F10\nidle 5\n" + kExit +
+                           "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("none.txt").find("Select a text frame first."), std::string::npos) << s.text("none.txt");
+  EXPECT_NE(s.text("asked.txt").find("Delete Entire Story?"), std::string::npos) << s.text("asked.txt");
+  EXPECT_NE(s.dump().find("paragraph \"Hello.\""), std::string::npos) << "Esc keeps the story";
+}
+
 // Import Text into a selected frame that holds a story: "follows the story's text" (the default of the
 // question) appends the import to it; an empty later frame of a chain is cut off and takes a new story.
 TEST(ImportText, IntoASelectedFrameOfAStory) {
@@ -261,10 +309,12 @@ TEST(ImportText, NothingImportedWhenRefusedOrCancelled) {
   ASSERT_EQ(s.build("page\n"), 0);
   hosttest::writeFile(s.work.path / "A.TXT", "text\r\n");
   const std::string importText = "alt\nkey F\nidle 5\nkey t\nidle 5\n";
-  const auto r = s.run(importText + "type \"A\"\nkey Enter\nidle 5\nkey Esc\nidle 3\n" + importText +
+  const auto r = s.run(importText + "type \"A\"\nkey Enter\nidle 5\nkey Esc\nidle 3\ntextdump dropped.txt\nkey Enter\nidle 3\n" +
+                           importText +
                            "type \"D\"\nkey Enter\nidle 5\ntextdump refused.txt\nkey Enter\nidle 3\n" + kExit + "expect-exit 0\n",
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("dropped.txt").find("the text is not imported"), std::string::npos) << s.text("dropped.txt");
   EXPECT_NE(s.text("refused.txt").find("A document cannot be imported as text."), std::string::npos) << s.text("refused.txt");
   std::string dump = s.dump();
   EXPECT_EQ(dump.find("story"), std::string::npos) << dump;

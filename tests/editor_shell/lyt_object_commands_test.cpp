@@ -276,7 +276,8 @@ TEST(LytObjectCommands, FlipAsImportedUndoesBothAndTurnsAndFlipsExcludeEachOther
     const std::string flip = lyt::menu('O', 'l');
     const auto r = s.run("click 100 170\nidle 2\n" + flip + "key Right\nkey Enter\nidle 5\n" + flip +
                              "key Right\nkey Enter\nidle 5\n" + lyt::menu('O', 'r') + "idle 2\ntextdump msg.txt\nkey Enter\nidle 2\n" +
-                             flip + "key Left\nkey Left\nkey Enter\nidle 5\n" + kSaveAndExit,
+                             // Mirrored and flipped, Flip opens on Mirrored: one step left is As Imported.
+                             flip + "key Left\nkey Enter\nidle 5\n" + kSaveAndExit,
                          {"DOC.IKD"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(s.text("msg.txt").find("cannot be both turned and flipped"), std::string::npos) << s.text("msg.txt");
@@ -631,6 +632,93 @@ TEST(LytObjectCommands, RunAroundSetByObjectSpecsIsClearedByRestore) {
   EXPECT_NE(picture.find("data=A0005000FFFFFFFF"), std::string::npos) << "the colours reversed back: " << picture.substr(0, 120);
 }
 
+// A picture shown at twice its size (80 x 40 pixels in the 160 x 80 box) in a document that keeps no
+// scaled copies: the run-around scans the picture as it is shown, and indents the same seven lines as a
+// picture of the box's own size.
+TEST(LytObjectCommands, RunAroundScansAScaledPictureAsShown) {
+  std::string document = "document keep-copies=0\npage\n" + wrapDocument();
+  const std::string full = "A0005000" + std::string(2 * 20 * 80, '0');
+  document.replace(document.find(full), full.size(), "50002800" + std::string(2 * 10 * 40, '0'));
+  Session s;
+  ASSERT_EQ(s.build(document), 0);
+  const auto r = s.run("click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 356 264\nidle 3\nkey Enter\nidle 5\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string lines = frameLines(s.dump());
+  EXPECT_EQ(lyt::count(lines, " left=2880 "), 7) << lines;
+}
+
+// A frame that runs around the picture loses its indents when its box changes: scaled by F9, or dragged
+// with the picture as a multiple selection (Shift-clicks, then a Shift-drag).
+TEST(LytObjectCommands, ScalingOrDraggingAFrameClearsItsRunAround) {
+  const std::string wrap = "click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 356 264\nidle 3\nkey Enter\nidle 5\n";
+  struct Case {
+    const char* what;
+    std::string keys;
+  } cases[] = {
+      {"scaled", "click 400 160\nidle 2\nkey F9\nidle 5\ntype \"50\"\nkey Enter\nidle 5\n"},
+      {"dragged with the picture", "click 400 160\nidle 2\nhold Shift\nclick 150 230\nidle 2\ndrag 400 160 400 200\nidle 3\n"
+                                   "release Shift\nidle 2\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, wrapDocument());
+    ASSERT_EQ(s.run(wrap + kSaveAndExit, {"DOC.IKD"}).code, 0);
+    ASSERT_EQ(lyt::count(frameLines(s.dump()), " left=2880 "), 7) << c.what;
+    const auto r = s.run(c.keys + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    const std::string lines = frameLines(s.dump());
+    EXPECT_EQ(lyt::count(lines, " left="), 0) << c.what << "\n" << lines;
+  }
+}
+
+// Split Text Frame and Object Specs name the reason they refuse: nothing selected, or several objects.
+TEST(LytObjectCommands, SplitAndSpecsRefuseASeveralObjectSelection) {
+  struct Case {
+    const char* what;
+    const char* select;
+    char item;
+    const char* message;
+  } cases[] = {
+      {"Split, nothing", "", 't', "Select an object first."},
+      {"Split, two", "click 100 170\nidle 2\nhold Shift\nclick 320 289\nidle 2\nrelease Shift\n", 't',
+       "Select only one object for this command."},
+      {"Specs, nothing", "", 'o', "Select an object first."},
+      {"Specs, two", "click 100 170\nidle 2\nhold Shift\nclick 320 289\nidle 2\nrelease Shift\n", 'o',
+       "Select only one object for this command."},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    build(s, "  rectangle box=1440,1440,4320,2880\n  rectangle box=5760,3600,6480,4320\n");
+    const auto r = s.run(std::string(c.select) + lyt::menu('O', c.item) + "textdump msg.txt\nkey Enter\nidle 2\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    EXPECT_NE(s.text("msg.txt").find(c.message), std::string::npos) << c.what << "\n" << s.text("msg.txt");
+  }
+}
+
+// Line Style and Fill Pattern close the frame open for typing: a key afterwards types nothing. Line Style
+// says on the status line what it chooses.
+TEST(LytObjectCommands, LineStyleAndFillPatternEndTheTyping) {
+  struct Case {
+    int cell;
+    const char* prompt;  // on the status line while the dialog is open
+  } cases[] = {{8, "Choose the line style for new lines and boxes."}, {9, ""}};
+  for (const Case& c : cases) {
+    Session s;
+    ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  paragraph \"Kept.\"\n"), 0);
+    const auto r = s.run("click 82 35\nidle 2\nclick 300 200\nidle 3\n" + tool(c.cell) + "idle 5\ntextdump dialog.txt\n" +
+                             "key Esc\nidle 5\ntype \"x\"\nidle 3\ntextdump typed.txt\nkey Enter\nidle 3\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.cell << ": " << r.err;
+    if (*c.prompt) {
+      EXPECT_NE(s.text("dialog.txt").find(c.prompt), std::string::npos) << s.text("dialog.txt");
+    }
+    EXPECT_NE(s.text("typed.txt").find("A text frame must first be created"), std::string::npos) << s.text("typed.txt");
+    EXPECT_NE(s.dump().find("paragraph \"Kept.\""), std::string::npos) << s.dump();
+  }
+}
+
 // Match Size (toolbox cell 13): the reference first, then the objects to match; Shift at a click keeps
 // the tool for the next one. A line only matches a line.
 TEST(LytObjectCommands, MatchSizeGivesTheReferencesSizeAndRefusesALineAgainstABox) {
@@ -686,6 +774,23 @@ TEST(LytObjectCommands, AlignPlacesTheClickedObjectAgainstTheReference) {
 }
 
 }  // namespace
+
+// While the Align dialog is open the clicked object (right of the dialog, screen 464..504 by 269..309)
+// shows its handles; Esc takes them away and leaves the page as it was.
+TEST(LytObjectCommands, AlignShowsTheClickedObjectsHandlesWhileItAsks) {
+  Session s;
+  build(s, "  rectangle box=1440,1440,4320,2880\n  rectangle box=8640,3600,9360,4320\n");
+  // The pointer is moved off the object before each shot.
+  const auto r = s.run(tool(12) + "click 100 170\nidle 2\nshot before.png\nclick 480 289\nidle 5\nmove 600 440\nidle 2\n"
+                       "shot dialog.png\nkey Esc\nidle 5\nshot after.png\n" + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto white = [&](const char* shot) {
+    return lyt::readScreen(s.work.path / shot).countIn(0xFFFFFF, 455, 260, 513, 318);
+  };
+  EXPECT_LT(white("dialog.png"), white("before.png")) << "handles drawn";
+  EXPECT_EQ(white("after.png"), white("before.png")) << "handles removed";
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\nrectangle box=8640,3600,9360,4320\n");
+}
 
 // Object Specs on the rectangle at (100, 170), with `typed` keys in the dialog; its screen is kept in
 // specs.txt and the error box, when one is expected, closed.

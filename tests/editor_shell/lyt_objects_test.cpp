@@ -124,7 +124,9 @@ TEST(LytObjects, CopyPasteTwiceCutAndPasteBack) {
   const std::size_t second = lines.find('\n') + 1, third = lines.find('\n', second) + 1;
   EXPECT_EQ(lines.substr(second, third - second), lines.substr(third, lines.find('\n', third) + 1 - third)) << lines;
   EXPECT_NE(lines.find("rectangle box="), std::string::npos);
-  EXPECT_EQ(lines.rfind("ellipse box=", std::string::npos) > third, true) << lines;
+  const std::size_t ellipse = lines.rfind("ellipse box=");
+  ASSERT_NE(ellipse, std::string::npos) << lines;
+  EXPECT_GT(ellipse, third) << lines;
 }
 
 TEST(LytObjects, BringToFrontSendToBackAndShuffle) {
@@ -252,6 +254,25 @@ TEST(LytObjects, ACropCutsTheBitmapToTheBand) {
   EXPECT_EQ(s.pageObjects(), "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n") << s.dump();
 }
 
+// The crop band dragged below the page view scrolls it: the vertical scroll bar's thumb (screen x 626..638)
+// has moved when the band is let go; Esc to the question keeps the picture as it was.
+TEST(LytObjects, TheCropBandScrollsTheViewAtItsEdge) {
+  Session s;
+  const std::string low = "  bitmap box=5760,6480,6047,6767 line-style=0 data=10001000" + std::string(64, '0') + "\n";
+  build(s, kRectangle + low);
+  const auto r = s.run("idle 3\nshot before.png\n" + menu('O', 'p') + "click 310 437\nidle 2\nmove 310 437\ndown\nmove 312 460\n"
+                       "idle 2\nmove 313 465\nidle 2\nup\nidle 3\nkey Esc\nidle 3\nshot after.png\n" + kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen before = lyt::readScreen(s.work.path / "before.png"), after = lyt::readScreen(s.work.path / "after.png");
+  ASSERT_EQ(after.width, 640);
+  int changed = 0;
+  for (int y = 40; y <= 440; ++y)
+    for (int x = 626; x <= 638; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+  EXPECT_GT(changed, 50) << "the view has scrolled";
+  EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n" + low.substr(2));
+}
+
 TEST(LytObjects, APictureFileCroppedTwiceKeepsItsCropRelativeToTheWholePicture) {
   Session s;
   build(s, croppable("picture kind=6 path=\"C:\\\\A.TIF\""));
@@ -346,6 +367,27 @@ TEST(LytObjects, ShowClipboardDrawsTheCopyAndChangesNothing) {
   EXPECT_EQ(s.pageObjects(), "rectangle box=1440,1440,4320,2880\n");
 }
 
+// Show Clipboard with text copied from a story: the words flow over the preview's 63 columns, a carriage
+// return starts a new line, and a text longer than 16 lines ends in "...".
+TEST(LytObjects, ShowClipboardPreviewsCopiedText) {
+  Session s;
+  std::string words;
+  for (int n = 0; n < 200; ++n) words += " word" + std::to_string(100 + n);
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  paragraph \"First line.\"\n"
+                    "  paragraph \"Then" + words + "\"\n"),
+            0);
+  const auto r = s.run("click 82 35\nidle 2\nclick 300 200\nidle 3\n" + menu('E', 'e') + menu('E', 'p') + menu('E', 's') +
+                           "idle 2\ntextdump shown.txt\nkey Enter\nidle 2\n" + kExit + "expect-exit 0\n",
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string shown = s.text("shown.txt");
+  EXPECT_EQ(shown.find("The clipboard is empty."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("First line."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Then word100 word101"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("word299"), std::string::npos) << "cut off after 16 lines\n" << shown;
+}
+
 // Duplicate of a frame that shows the second half of a story: the copy gets a story of its own holding
 // just that half, with its lines counted from 0.
 TEST(LytObjects, DuplicateOfAFrameCopiesTheTextItShows) {
@@ -401,6 +443,19 @@ TEST(LytObjects, DuplicateOfAFrameRefusesAtTheStoryLimit) {
 
 // With snap on and a grid of 360 twips (20 pixels), both corners of a new object fall on grid lines of the
 // page, and a moved object's corner does too, keeping its size.
+// With snap on (a 720-twip grid: 40 view units), the press that starts a band moves the pointer to the
+// grid point the band starts from: pressed at screen (203, 207), the pointer's corner stands at (184, 189).
+TEST(LytObjects, ASnappedPressMovesThePointerToTheGridPoint) {
+  Session s;
+  ASSERT_EQ(s.build("document grid-size=720 grid-flags=32768\npage\n"), 0);
+  const auto r = s.run(tool(4) + "move 203 207\nidle 3\ndown\nidle 3\nshot pressed.png\nup\nidle 3\n" + kSaveAndExit, {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen pressed = lyt::readScreen(s.work.path / "pressed.png");
+  ASSERT_EQ(pressed.width, 640);
+  EXPECT_GT(pressed.countIn(0x000000, 183, 176, 185, 190), 8) << "the pointer at the grid point";
+  EXPECT_EQ(pressed.countIn(0x000000, 195, 195, 215, 215), 0) << "and not where the button went down";
+}
+
 TEST(LytObjects, SnapPutsNewAndMovedObjectsOnTheGrid) {
   Session s;
   ASSERT_EQ(s.build("document grid-size=360 grid-flags=32768\npage\n"), 0);

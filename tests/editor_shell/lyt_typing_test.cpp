@@ -71,4 +71,70 @@ TEST(LytTyping, TypingPastTheLastFrameIsRefusedWithTheStoryKept) {
   EXPECT_NE(storyOf(s.dump("DOC.IKD")).find("aaaa bbbb cccc"), std::string::npos);
 }
 
+// A whole story selected on page 1 stays selected on page 2: Del there asks to delete the entire story.
+TEST(LytTyping, AWholeStorySelectionSurvivesAPageStep) {
+  Session s;
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\npage\n  frame 2 box=1440,1440,10799,7199\n"
+                    "story 1 frames=1,2\n  paragraph \"Across two pages.\"\n"),
+            0);
+  const auto r = s.run(textToolClick(300, 200) + lyt::menu('E', 'e') + "key F4\nidle 5\nkey Del\nidle 5\ntextdump asked.txt\n" +
+                           "key Esc\nidle 5\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("asked.txt").find("Delete Entire Story?"), std::string::npos) << s.text("asked.txt");
+  EXPECT_NE(s.text("asked.txt").find("Page  2"), std::string::npos) << s.text("asked.txt");
+}
+
+// Search/Replace ends a text selection first: after Go To of the match, typing inserts there and the
+// characters selected before stay.
+TEST(LytTyping, SearchEndsTheTextSelectionBeforeItMovesTheCursor) {
+  Session s;
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  paragraph \"abc def ghi\"\n"), 0);
+  const auto r = s.run(textToolClick(300, 200) + "key Ctrl+Home\nkey F8\nkey Right\nkey Right\nidle 2\nkey F7\nidle 5\n" +
+                           "type \"ghi\"\nkey Enter\nidle 5\nkey Tab\nkey Tab\nkey Enter\nidle 5\ntype \"X\"\nidle 5\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(storyOf(s.dump("DOC.IKD")), "story 1 frames=1\n  paragraph \"abc def Xghi\"\n");
+}
+
+// Characters 80h to FFh come from Shift+F10 before a key: typed straight from the keyboard they beep
+// and are not stored.
+TEST(LytTyping, HighCharactersFromTheKeyboardBeep) {
+  Session s;
+  const auto r = s.run(textToolClick(300, 300) + "type \"a\u00e9b\"\nidle 5\n" + saveAs("DOC.IKD") + kExit +
+                       "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(storyOf(s.dump("DOC.IKD")), "story 1 frames=1\n  paragraph \"ab\"\n  paragraph \"\"\n");
+}
+
+// Esc after Select Entire Story ends editing and the text tool with it: the next click on the frame
+// selects it as the pointer does, and a typed key is refused with the page view's message.
+TEST(LytTyping, EndingTheEditingOfAWholeStoryReturnsToThePointer) {
+  Session s;
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  paragraph \"Kept.\"\n"), 0);
+  const auto r = s.run(textToolClick(300, 200) + lyt::menu('E', 'e') + "key Esc\nidle 3\ntextdump status.txt\n" +
+                           "click 300 200\nidle 3\ntype \"x\"\nidle 3\ntextdump typed.txt\nkey Enter\nidle 3\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(s.text("status.txt").find("Press ALT to choose commands."), std::string::npos) << s.text("status.txt");
+  EXPECT_NE(s.text("typed.txt").find("A text frame must first be created"), std::string::npos) << s.text("typed.txt");
+  EXPECT_EQ(storyOf(s.dump("DOC.IKD")), "story 1 frames=1\n  paragraph \"Kept.\"\n");
+}
+
+// Shift held at the release keeps the text-frame tool for another frame; the frame drawn without Shift
+// takes the typing.
+TEST(LytTyping, ShiftKeepsTheTextFrameToolForTheNextFrame) {
+  Session s;
+  ASSERT_EQ(s.build("page\n"), 0);
+  const auto r = s.run("idle 3\nclick 116 35\nidle 2\nhold Shift\ndrag 100 150 300 250\nidle 2\nrelease Shift\n"
+                       "drag 100 300 300 400\nidle 3\ntype \"two\"\nidle 5\n" + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The first frame, drawn with Shift, is outlined as a frame and waits; the second types.
+  const std::string objects = lyt::pageLines(s.dump("DOC.IKD"));
+  EXPECT_EQ(objects.rfind("rectangle box=2088,1458,5688,3258 line-style=43690\nframe 1 box=2088,4158,5688,5958 ", 0), 0u)
+      << objects;
+  EXPECT_NE(s.dump("DOC.IKD").find("paragraph \"two\""), std::string::npos) << s.dump("DOC.IKD");
+}
+
 }  // namespace

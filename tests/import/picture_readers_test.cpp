@@ -163,12 +163,15 @@ TEST_F(PictureReaders, PcxReductionAndRefusals) {
   std::string notPcx = header;
   notPcx[0] = 0x0B;
   EXPECT_EQ(loadPCX(put("N.PCX", notPcx)), kNoHandle);
-  // 1 bit per pixel, 16 pixels in lines of one byte: refused rather than sheared.
+  // 1 bit per pixel, 16 pixels in lines of one byte, two lines: the picture takes the file's line length,
+  // 7 pixels (8 - 1) wide, each row from its own line rather than sheared across two.
   std::string shortLines = header;
   shortLines[3] = 1;
   shortLines.replace(8, 2, le16(15));
+  shortLines.replace(10, 2, le16(1));
   shortLines.replace(66, 2, le16(1));
-  EXPECT_EQ(loadPCX(put("S.PCX", shortLines + std::string(8, '\x55'))), kNoHandle);
+  const Picture narrow = take(loadPCX(put("S.PCX", shortLines + bytes({0x55, 0x0F}))));
+  EXPECT_EQ(narrow, (Picture{7, 2, {{true, false, true, false, true, false, true}, {true, true, true, true, false, false, false}}}));
   EXPECT_EQ(shown, (std::vector<std::string>{"Large PCX images not supported. [800 by 700]", kPcxMultiPlaneText}));
 }
 

@@ -1,5 +1,7 @@
 // The fatal handler's codes, by fault injection under the swap file and by conventional memory that
 // is all taken.
+#include <algorithm>
+
 #include "tests/memory/memory_fixture.h"
 
 using namespace memtest;
@@ -11,6 +13,17 @@ void fillConventional() {
   const Handle all = globalAlloc(kMemCon, pool(Pool::Con).total - pool(Pool::Con).used);
   ASSERT_NE(all, kNoHandle);
   globalLock(all);
+}
+
+// A block of 4000 bytes of 5Ah that lives in the swap file.
+Handle filledSwapBlock() {
+  const Handle block = globalAlloc(kMemVir, 4000);
+  auto* bytes = static_cast<std::uint8_t*>(globalLock(block));
+  if (bytes == nullptr) return block;
+  std::fill(bytes, bytes + 4000, std::uint8_t{0x5A});
+  globalUnlock(block);
+  globalReorg(4096);
+  return block;
 }
 
 enum class Fault { Seek, Read, Write, DiskFull };
@@ -27,17 +40,25 @@ class SwapFaults : public MemoryTest, public ::testing::WithParamInterface<SwapF
 TEST_P(SwapFaults, ReachTheFatalHandlerWithTheirCode) {
   const SwapFaultCase& c = GetParam();
   start(withSwap(256, 4 << 20));
-  const Handle placed = c.duringLock ? globalAlloc(kMemVir, 4000) : kNoHandle;
+  const Handle placed = c.duringLock ? filledSwapBlock() : kNoHandle;
   const std::int64_t disk = c.fault == Fault::DiskFull ? 3999 : 4 << 20;
   memory::setSwapDisk(disk, c.fault == Fault::Seek, c.fault == Fault::Read, c.fault == Fault::Write);
   if (c.duringLock) {
-    EXPECT_NE(globalLock(placed), nullptr);  // the default handler returns and the lock goes on
+    // The default handler returns; the lock fails and the block stays in the swap file, unlocked.
+    EXPECT_EQ(globalLock(placed), nullptr);
+    EXPECT_EQ(globalFlags(placed), kMemVir);
   } else {
     globalAlloc(kMemVir, 4000);
   }
   memory::setSwapDisk(4 << 20, false, false, false);
   ASSERT_FALSE(fatalCodes.empty());
   EXPECT_EQ(fatalCodes[0], c.code);
+  if (!c.duringLock) return;
+  // Once the file reads again, the block's bytes are all there.
+  const auto* bytes = static_cast<const std::uint8_t*>(globalLock(placed));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::count(bytes, bytes + 4000, std::uint8_t{0x5A}), 4000);
+  EXPECT_EQ(checkInvariants(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SwapFaults,

@@ -159,7 +159,8 @@ TEST(ParagraphDialogs, KerningAndHyphenation) {
 }
 
 // Set Tabs on a 2-inch frame (a 160-pixel ruler centred at x 240..399, markers at y 194..199) holding
-// stops at 0.5 and 1 inch: the decimal kind chosen, a click at pixel 100 adds 1800 'D'; the 0.5-inch stop
+// stops at 0.5 and 1 inch: the decimal kind chosen by a click on its label, a click at pixel 100 adds
+// 1800 'D'; the 0.5-inch stop
 // dragged to pixel 110 lands on 1872; the 1-inch stop dragged off the ruler is gone; OK, this frame.
 TEST(TabRuler, ClickDragRemoveAndTheSortedStops) {
   Session s;
@@ -168,7 +169,7 @@ TEST(TabRuler, ClickDragRemoveAndTheSortedStops) {
   ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,4319,4319\nstory 1 frames=1\n  paragraph \"Tabs\"\n  frame 1 tabs=720,1440" +
                           unused + "\n"), 0);
   const auto r = s.run("idle 3\nclick 83 35\nidle 2\nclick 150 150\nidle 3\n" + menu('T', 't') +
-                           "click 268 247\nidle 2\nclick 340 196\nidle 2\ndrag 280 196 350 196\nidle 2\n"
+                           "click 300 248\nidle 2\nclick 340 196\nidle 2\ndrag 280 196 350 196\nidle 2\n"
                            "drag 320 196 320 300\nidle 2\nshot tabs.png\nkey Enter\nidle 3\nkey Enter\nidle 3\nkey F10\nidle 5\n" +
                            kExit + "expect-exit 0\n",
                        {"DOC.IKD"});
@@ -433,6 +434,52 @@ TEST(ChooseFont, TheSelectedHeaderOrPageNumberTakesTheFont) {
       EXPECT_EQ(doc.find("number-size="), std::string::npos) << c.what << "\n" << doc;
     }
   }
+}
+
+// Choose Font outside a frame sets the look of new text only with nothing (or a text frame) selected: a
+// Ctrl+click with the text tool on an empty spot opens it, and the frame drawn next types in the size
+// chosen; with a rectangle selected the choice changes nothing.
+TEST(ChooseFont, NewTextTakesTheChoiceUnlessAnotherObjectIsSelected) {
+  const std::string size14 = "idle 3\ntextdump font.txt\nkey Tab\nkey Tab\nkey Tab\nkey Down\nkey Down\nkey Enter\nidle 3\n";
+  struct Case {
+    const char* what;
+    std::string open;
+    bool taken;
+  } cases[] = {
+      {"Ctrl+click with the text tool", "click 82 35\nidle 2\nhold Ctrl\nclick 400 420\nidle 2\nrelease Ctrl\n", true},
+      {"a rectangle selected", "click 100 170\nidle 2\nkey Shift+F8\n", false},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    hosttest::writeFile(s.work.path / "doc.txt", "page\n  rectangle box=1440,1440,4320,2880\n");
+    ASSERT_EQ(s.ikdoc({"build", "doc.txt", "DOC.IKD"}), 0);
+    const auto r = s.run("idle 3\n" + c.open + size14 + "click 116 35\nidle 2\ndrag 100 300 300 400\nidle 3\ntype \"x\"\nidle 5\n" +
+                             "key F10\nidle 5\n" + kExit + "expect-exit 0\n",
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
+    EXPECT_NE(s.text("font.txt").find("Choose Font"), std::string::npos) << c.what << "\n" << s.text("font.txt");
+    const std::string doc = s.dump("DOC.IKD");
+    ASSERT_NE(doc.find("paragraph \"x\""), std::string::npos) << c.what << "\n" << doc;
+    EXPECT_EQ(doc.find("size=14") != std::string::npos, c.taken) << c.what << "\n" << doc;
+  }
+}
+
+// The lists' scroll bars are drawn whole (arrows and track, screen x 409..424 for the sizes), and the size
+// list's thumb follows its current size as the down arrow steps it (one size for each tick the button
+// is held on the arrow).
+TEST(ChooseFont, TheSizeListsScrollBarIsDrawnAndItsThumbFollows) {
+  Session s;
+  std::string clicks;
+  for (int n = 0; n < 12; ++n) clicks += "click 416 343\nidle 2\n";
+  const auto r = s.run("idle 3\nkey Shift+F8\nidle 5\nmove 600 440\nidle 2\nshot open.png\n" + clicks +
+                       "move 600 440\nidle 2\nshot moved.png\nkey Esc\nidle 3\n" + kExit + "expect-exit 0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const lyt::Screen open = lyt::readScreen(s.work.path / "open.png"), moved = lyt::readScreen(s.work.path / "moved.png");
+  ASSERT_EQ(open.width, 640);
+  EXPECT_LT(open.countIn(0xFFFFFF, 410, 230, 423, 320), 14 * 91 / 10) << "the track is drawn";
+  constexpr unsigned kThumb = 0x5555FF;
+  EXPECT_EQ(open.countIn(kThumb, 412, 196, 420, 205), 90) << "the thumb at the top";
+  EXPECT_LT(moved.countIn(kThumb, 412, 196, 420, 205), 60) << "the thumb has left the top";
 }
 
 // A frame 6.5 inches wide has a 520-pixel ruler, longer than the band: the stop at 9000 twips (pixel 500)

@@ -1,9 +1,11 @@
 // Edit > Show Clipboard: the clipboard's objects drawn into the preview area of dialog 2152, scaled down
-// each way on its own when they do not fit. The view's origin and the objects' boxes are put back before
+// each way on its own when they do not fit, or the text copied from a story as lines of words. The view's origin and the objects' boxes are put back before
 // the dialog runs, so showing the clipboard changes nothing.
 #include "editor/commands/duplicate/show_clipboard.h"
 
 #include <algorithm>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "editor/clipboard/clipboard.h"
@@ -14,6 +16,7 @@
 #include "editor/shell/messages.h"
 #include "editor/shell/screen_frame.h"
 #include "editor/state/editor_state.h"
+#include "editor/text/text_entry.h"
 #include "editor/view/page_view.h"
 #include "foundation/dialogs/dialog_engine.h"
 #include "foundation/input/devices.h"
@@ -56,6 +59,40 @@ void drawClipboardObjects(const std::vector<Handle>& objects, const PageViewRect
   v.visible = saved;
 }
 
+// The text clipboard's words in the dialog's cells, from row + 1 and column + 1: 63 columns a line, a
+// word moved whole to the next line when it does not fit, a carriage return ending its line; past 16
+// lines "..." ends the preview.
+void drawClipboardText(std::span<const std::uint8_t> text, int row, int column) {
+  constexpr int kColumns = 63, kLines = 16;
+  constexpr std::size_t kLongestWord = 48;
+  int line = 0, used = 0;
+  const auto newLine = [&] {
+    used = 0;
+    if (++line < kLines) return true;
+    drawCellText(row + kLines + 1, column + 1, "...");
+    return false;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at;
+    while (end < text.size() && end - at < kLongestWord) {
+      const std::uint8_t c = text[end++];
+      if (c == '\r' || c == ' ' || c == '\t') break;
+    }
+    std::string word(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(end));
+    const bool endsLine = word.back() == '\r';
+    if (word.back() == '\r' || word.back() == '\t') word.back() = ' ';
+    if (used + static_cast<int>(word.size()) > kColumns) {
+      if (!newLine()) return;
+      continue;
+    }
+    if (used == 0) word.erase(0, std::min(word.find_first_not_of(' '), word.size()));
+    if (!word.empty()) drawCellText(row + 1 + line, column + 1 + used, word.c_str());
+    used += static_cast<int>(word.size());
+    at = end;
+    if (endsLine && at < text.size() && !newLine()) return;
+  }
+}
+
 }  // namespace
 
 int runShowClipboardDialog() {
@@ -64,8 +101,8 @@ int runShowClipboardDialog() {
   if (clip.clipObject != 0) objects.push_back(clip.clipObject);
   if (const Handle* list = clipboardListHandles())
     for (; *list != 0; ++list) objects.push_back(*list);
-  if (objects.empty()) {
-    // A text copied from a story is shown by the text editor's clipboard; without one there is nothing.
+  const std::span<const std::uint8_t> text{textClipboardBytes(), textClipboardLength()};
+  if (objects.empty() && text.empty()) {
     showErrorMessage(lytres::kClipboardEmpty);
     return 0;
   }
@@ -77,7 +114,9 @@ int runShowClipboardDialog() {
   if (openDialog(row, column, kWidth, kHeight, list) == 0) {
     const int cw = cellWidth(), ch = cellHeight();
     const PageViewRect area{row * ch + ch / 2, column * cw, (row + 17) * ch, column * cw + 64 * cw};
-    drawClipboardObjects(objects, area);
+    // Text copied from a story is shown unless an object was copied.
+    if (clip.clipObject == 0 && !text.empty()) drawClipboardText(text, row, column);
+    else drawClipboardObjects(objects, area);
     runDialog(list, lytres::kClipboardDialog.focus);
     closeDialog();
   } else {

@@ -86,10 +86,13 @@ Handle loadPCX(std::string_view path) {
     showPictureBox(kPcxMultiPlaneText);
     return kNoHandle;
   }
-  const int width = static_cast<std::int16_t>(word(8)) - static_cast<std::int16_t>(word(4)) + 1;
+  int width = static_cast<std::int16_t>(word(8)) - static_cast<std::int16_t>(word(4)) + 1;
   const int height = static_cast<std::int16_t>(word(10)) - static_cast<std::int16_t>(word(6)) + 1;
-  // A picture without pixels, or lines too short for them, is not a picture.
+  // A picture without pixels, or without bytes in its lines, is not a picture.
   if (width <= 0 || height <= 0 || bitsPerPixel < 1 || bitsPerPixel > 8 || lineBytes == 0) return kNoHandle;
+  // A 1-bit line shorter than the header's width gives the picture its own length (less one pixel), so
+  // that each row is read from its own line and not sheared across the next.
+  if (bitsPerPixel == 1 && lineBytes < bitmapRowBytes(width)) width = lineBytes * 8 - 1;
   const int rowBytes = bitmapRowBytes(width);
   if (static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height) > kImportMaxRowBytes) {
     char text[64];
@@ -97,9 +100,6 @@ Handle loadPCX(std::string_view path) {
     showPictureBox(text);
     return kNoHandle;
   }
-  // A 1-bit line shorter than the row would leave the rest of every row made of the next line's bytes:
-  // such a file is refused rather than read into a sheared picture.
-  if (bitsPerPixel == 1 && lineBytes < rowBytes) return kNoHandle;
   std::uint8_t* bits = nullptr;
   const Handle bitmap = newLockedBitmap(width, height, &bits);
   if (bitmap == kNoHandle) return kNoHandle;

@@ -13,6 +13,7 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "editor/chaining/chains.h"
+#include "editor/clipboard/clipboard.h"
 #include "editor/commands/document/document_commands.h"
 #include "editor/commands/import/file_type.h"
 #include "editor/commands/import/import_file.h"
@@ -20,6 +21,7 @@
 #include "editor/commands/import_command/import_command.h"
 #include "editor/commands/import_command/import_shared.h"
 #include "editor/commands/import_command/text_detection.h"
+#include "editor/interaction/creation.h"
 #include "editor/objects/object_geometry.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
@@ -91,56 +93,6 @@ std::uint32_t fileSize(const char* path) {
   const std::uint32_t size = file.size();
   file.close();
   return size;
-}
-
-// The import rectangle dragged on the page: a new rectangle object with a frame, or 0 (Esc, or a box
-// too small).
-Handle dragImportRectangle() {
-  showStatusLine("Drag the IMPORT RECTANGLE for the text.");
-  const int mouse = shellState().mousePresent ? 1 : 0;
-  EventRecord event;
-  int x1 = 0, y1 = 0;
-  for (;;) {
-    pollInput(mouse);
-    if (!getEvent(&event)) continue;
-    if (event.type == kEventKey && event.code == 27) return kNoHandle;
-    if (event.type == kEventButtonDown) break;
-  }
-  x1 = screenToPageX(event.x);
-  y1 = screenToPageY(event.y);
-  for (;;) {
-    pollInput(mouse);
-    if (!getEvent(&event)) continue;
-    if (event.type == kEventButtonUp) break;
-  }
-  const int x2 = screenToPageX(event.x), y2 = screenToPageY(event.y);
-  const PageView& view = pageView();
-  const int left = std::clamp(std::min(x1, x2), 0, view.pageWidth - 1);
-  const int right = std::clamp(std::max(x1, x2), 0, view.pageWidth - 1);
-  const int top = std::clamp(std::min(y1, y2), 0, view.pageHeight - 1);
-  const int bottom = std::clamp(std::max(y1, y2), 0, view.pageHeight - 1);
-  if (right - left < twipsToViewX(180) || bottom - top < twipsToViewY(180)) {
-    beep();
-    return kNoHandle;
-  }
-  const std::size_t size = objectRecordSize(static_cast<std::uint8_t>(ObjectType::Rectangle));
-  const Handle object = globalAlloc(0, size);
-  auto* r = object != kNoHandle ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return kNoHandle;
-  std::memset(r, 0, size);
-  r[kObjType] = static_cast<std::uint8_t>(ObjectType::Rectangle);
-  writeObjectBox(r, {left, top, right, bottom});
-  doc::putText(r, kObjName, kObjNameSize, "IMPORT RECTANGLE");
-  doc::putU16(r, kObjLineStyle, 0xAAAA);
-  r[kObjLineWidth] = 1;
-  globalUnlock(object);
-  if (addPageObject(object) < 0) {
-    globalFree(object);
-    showErrorMessage(lytres::kPageFull);
-    return kNoHandle;
-  }
-  editorState().selectedObject = object;
-  return object;
 }
 
 std::uint16_t objectFrame(Handle object) {
@@ -351,9 +303,11 @@ int runImportTextDialog() {
   }
   if (object == kNoHandle) {
     editorState().selectedObject = kNoHandle;
-    object = dragImportRectangle();
+    object = createImportFrame(0);
     showMenuPrompt();
     if (object == kNoHandle) return 0;
+    editorState().selectedObject = object;
+    clearUndo();
   }
   const bool newFrame = frame == 0;
   const bool newStory = story == 0;

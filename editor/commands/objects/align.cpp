@@ -7,6 +7,7 @@
 #include "editor/commands/objects/choice_set.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
+#include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/messages.h"
@@ -106,6 +107,8 @@ void runAlignDialog(Handle clicked, int keepTool) {
   Handle listHandle = kNoHandle;
   DialogItemList list = getDialogResource(lytres::kAlignDialog.id, &listHandle);
   if (list == nullptr) return;
+  // The clicked object shows its handles while the dialog asks where it goes.
+  xorSelectionHandles(clicked);
   for (int k = 0; k < kChoices; ++k) setCustomItemHandlers(drawAlignChoice, pressChoice, nullptr, list[2 + k]);
   startChoices(kChoices, gChoice, invertChoice);
   int result = 27;
@@ -116,6 +119,7 @@ void runAlignDialog(Handle clicked, int keepTool) {
     reportInsufficientMemory();
   }
   globalUnlockFree(listHandle);
+  xorSelectionHandles(clicked);
   gChoice = activeChoices().current;
   if (result != 13) {
     shellState().toolPending = false;

@@ -280,7 +280,7 @@ int flipObjectCommand() {
     return 0;
   }
   static constexpr std::uint8_t kIcons[] = {icon::kFlipAsImported, icon::kFlipMirror, icon::kFlipTopBottom};
-  int choice = (flags & kFlippedFlag) != 0 ? 2 : (flags & kMirroredFlag) != 0 ? 1 : 0;
+  int choice = (flags & kMirroredFlag) != 0 ? 1 : (flags & kFlippedFlag) != 0 ? 2 : 0;  // both: Mirrored
   static constexpr Cell kCells[] = {{3, 2}, {3, 7}, {3, 12}};
   if (runChoiceDialog(lytres::kFlipDialog, adjustDialogRow(5), 30, 20, 19, kIcons, kCells, 3, choice) != 13) return 0;
   // Each step stores its flag only when its bitmap was built.

@@ -200,7 +200,7 @@ bool loadPatternFile(const char* dosPath) {
   return true;
 }
 
-int lineStyleTool() {
+int runLineStyleDialog() {
   if (multiSelectionCount() > 0) {
     showErrorMessage(lytres::kSeveralSelected);
     return 0;
@@ -261,7 +261,7 @@ int lineStyleTool() {
   return 0;
 }
 
-int fillPatternTool() {
+int runFillPatternDialog() {
   if (multiSelectionCount() > 0) {
     showErrorMessage(lytres::kSeveralSelected);
     return 0;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-int lineStyleTool();
-int fillPatternTool();
+int runLineStyleDialog();
+int runFillPatternDialog();
 
 // Reads up to 256 bytes of `dosPath` over the pattern table: a short file replaces only the patterns it
 // holds. False, with the table unchanged, when the file cannot be read.

@@ -11,6 +11,9 @@
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "document/pictures/bitmap.h"
+#include "document/pictures/scaler.h"
+#include "editor/objects/object_drawing.h"
+#include "editor/objects/page_objects_view.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/state/editor_state.h"
 #include "editor/stories/frame_attributes.h"
@@ -65,11 +68,28 @@ int whiteRun(const std::uint8_t* row, int width, bool fromLeft) {
   return -1;
 }
 
-// The smallest white run over the rows of the obstacle's bitmap in the band; -1 when all are white.
-int pictureEdge(const std::uint8_t* r, int top, int bottom, bool fromLeft) {
+// The bitmap of a picture as the screen shows it: a picture shown scaled to its box is scanned in its
+// screen copy, made here (and kept for the screen) when there is none yet; without memory for it, the
+// picture's own bitmap.
+Handle shownBitmap(std::uint8_t* r) {
+  if (const Handle copy = u16At(r, kObjScreenCopy); copy != 0) return copy;
+  const Handle own = u16At(r, kObjData);
+  if (r[kObjScaledFlag] == 0) return own;
   const Box o = objectBoxOf(r);
-  Handle bitmapHandle = u16At(r, kObjScreenCopy);
-  if (bitmapHandle == 0) bitmapHandle = u16At(r, kObjData);
+  const auto flags = static_cast<std::uint16_t>((editorState().pictureScaleOptions | kScaleWholeTarget) & ~kScaleReplaceMode);
+  const ObjectViewHooks& hooks = objectViewHooks();
+  globalSetFatalHandler(noFatalHandler);
+  const Handle copy = scaleBitmapHandle(own, o.right - o.left + 1, o.bottom - o.top + 1, -1, -1, 0, flags, 0, 32767);
+  globalSetFatalHandler(hooks.programFatal ? hooks.programFatal : noFatalHandler);
+  if (copy == 0) return own;
+  putU16(r, kObjScreenCopy, copy);
+  return copy;
+}
+
+// The smallest white run over the rows of the obstacle's bitmap in the band; -1 when all are white.
+int pictureEdge(std::uint8_t* r, int top, int bottom, bool fromLeft) {
+  const Box o = objectBoxOf(r);
+  const Handle bitmapHandle = shownBitmap(r);
   const auto* bitmap = bitmapHandle ? static_cast<const std::uint8_t*>(globalLock(bitmapHandle)) : nullptr;
   if (!bitmap) return -1;
   const int width = bitmapWidth(bitmap), height = bitmapHeight(bitmap);

@@ -176,12 +176,14 @@ void drawKindButton() {
     addDialogRegion(gRuler.bandLeft, markerTop(), gRuler.bandLeft + gRuler.visible - 1, markerTop() + gRuler.markerHeight - 1);
     return;
   }
+  // Each button is its marker in front of its label ("Left", "Decimal"): a click on either chooses it.
+  constexpr int kButtonCells[2] = {6, 9};
   const int x = (ds.originColumn + 13 + 10 * n) * cw, y = (ds.originRow + 5) * ch;
   const std::uint16_t kept = videoGetColor();
   videoSetColor(0);
   drawTabMarker(n == 1, x + cw / 2, y + (ch - gRuler.markerHeight) / 2);
   videoSetColor(kept);
-  addDialogRegion(x - 2, y, x + cw + 2, y + ch - 1);
+  addDialogRegion(x - 2, y, x + kButtonCells[n] * cw - 1, y + ch - 1);
 }
 
 void doNothing() {}

@@ -21,6 +21,7 @@
 #include "editor/commands/search/search_replace.h"
 #include "editor/commands/styles/style_sheet.h"
 #include "editor/commands/type/frame_attributes.h"
+#include "editor/interaction/selection.h"
 #include "editor/objects/object_drawing.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
@@ -55,7 +56,9 @@ struct FontDialog {
   int font = 0, size = 0, previousFont = -1, previousSize = -1;
   bool setUp = false;
   ListBox fontBox, sizeBox;
-  int fontThumb = 1, sizeThumb = 1;
+  // Each list's thumb position as drawn (0: none yet); the list box code keeps only the running list's.
+  int fontThumb = 0, sizeThumb = 0;
+  const ListBox* running = nullptr;
   Handle names = kNoHandle, sizeTexts = kNoHandle;
   int focus = 9;  // kFocusOk
 } gDialog;
@@ -107,12 +110,26 @@ void applyAttributeEnables() {
   showChecks(checked);
 }
 
+// A list's rows drawn from `from`, its thumb moved from where that list shows it: the list box code's
+// one thumb position belongs to the list that runs.
+void drawRows(ListBox& b, Handle items, int count, int from) {
+  if (gDialog.running == &b) {
+    drawListBoxRows(items, count, &b, from);
+    return;
+  }
+  int& own = &b == &gDialog.fontBox ? gDialog.fontThumb : gDialog.sizeThumb;
+  const int kept = listBoxThumb();
+  setListBoxThumb(own);
+  drawListBoxRows(items, count, &b, from);
+  own = listBoxThumb();
+  setListBoxThumb(kept);
+}
+
 // The chosen font's sizes into the size list; the boxes follow the chosen size.
 void updateFontSizeList() {
   if (gDialog.font != gDialog.previousFont) {
     gDialog.size = 0;
     gDialog.previousSize = -1;
-    gDialog.sizeThumb = 1;
     if (gDialog.sizeTexts != kNoHandle) globalUnlockFree(gDialog.sizeTexts);
     const FontEntry& f = gDialog.fonts[static_cast<std::size_t>(gDialog.font)];
     gDialog.sizeTexts = globalAlloc(0, static_cast<std::uint32_t>(4 * std::max<std::size_t>(f.sizes.size(), 1)));
@@ -124,7 +141,7 @@ void updateFontSizeList() {
     gDialog.sizeBox.current = 1;
     gDialog.sizeBox.first = 1;
     gDialog.sizeBox.previous = 0;
-    drawListBoxRows(gDialog.sizeTexts, static_cast<int>(f.sizes.size()), &gDialog.sizeBox, 1);
+    drawRows(gDialog.sizeBox, gDialog.sizeTexts, static_cast<int>(f.sizes.size()), 1);
     gDialog.previousFont = gDialog.font;
   }
   if (gDialog.size != gDialog.previousSize) {
@@ -147,7 +164,7 @@ void scrollTo(ListBox& b, Handle items, int count, int index) {
   b.current = index + 1;
   b.first = index >= 8 ? index - 7 : 1;
   b.previous = 0;
-  drawListBoxRows(items, count, &b, b.first);
+  drawRows(b, items, count, b.first);
   if (count > 0) highlightListBoxCurrent(&b);
 }
 
@@ -171,7 +188,12 @@ void makeScrollBar(ListBox& b) {
   b.scrollBarRegions = createRegionList(kScrollBarSlots);
   const int x = (b.leftColumn + b.width) * cellWidth() + 1;
   const int y = (b.topRow - 2) * cellHeight();
+  // The bars lie outside the dialog's text area: drawn with the whole screen as the clip.
+  ClipKeeper clip;
+  setFullScreenClip();
+  hideMouse();
   drawScrollBar(x, y, x, y + (b.visibleRows + 2) * cellHeight() - 1, 0);
+  showMouse();
   registerScrollBarParts(b.scrollBarRegions);
 }
 
@@ -181,8 +203,10 @@ int runList(bool fonts) {
   int& thumb = fonts ? gDialog.fontThumb : gDialog.sizeThumb;
   setListBoxThumb(thumb);
   setListBoxNotify(fonts ? fontListChanged : sizeListChanged);
+  gDialog.running = &b;
   const int key = fonts ? runListBox(gDialog.names, static_cast<int>(gDialog.fonts.size()), &b)
                         : runListBox(gDialog.sizeTexts, sizeCount(), &b);
+  gDialog.running = nullptr;
   setListBoxNotify(nullptr);
   thumb = listBoxThumb();
   return key;
@@ -420,6 +444,11 @@ void applyFontChoice(int font, int size, std::uint16_t style) {
   const std::uint16_t frameId = editedFrameId();
   if (frameId == 0 || !isEditingText()) {
     if (es.editMode != kModeWholeStory) {
+      // New text takes the choice when nothing or a text frame is selected; any other object keeps the
+      // defaults as they are.
+      const Handle selected = editorState().selectedObject;
+      const bool nothing = selected == kNoHandle && !hasMultiSelection();
+      if (!nothing && textFrameIdOf(selected) == 0) return;
       es.defaultFont = font;
       es.defaultSize = size;
       es.defaultFlags = style;
@@ -543,9 +572,12 @@ int runChooseFontDialog(int font, int size, std::uint16_t style) {
     makeScrollBar(gDialog.fontBox);
     makeScrollBar(gDialog.sizeBox);
     setListBoxNotify(nullptr);
+    // The set-up calls draw each list and its thumb.
     runListBox(gDialog.names, static_cast<int>(gDialog.fonts.size()), &gDialog.fontBox);
+    gDialog.fontThumb = listBoxThumb();
     updateFontSizeList();
     runListBox(gDialog.sizeTexts, sizeCount(), &gDialog.sizeBox);
+    gDialog.sizeThumb = listBoxThumb();
     lockDriver();
     selectFontAndSize(font, size, style);
     unlockDriver();
