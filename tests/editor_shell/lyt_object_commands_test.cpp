@@ -641,7 +641,7 @@ TEST(LytObjectCommands, RunAroundScansAScaledPictureAsShown) {
   document.replace(document.find(full), full.size(), "50002800" + std::string(2 * 10 * 40, '0'));
   Session s;
   ASSERT_EQ(s.build(document), 0);
-  const auto r = s.run("click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 356 264\nidle 3\nkey Enter\nidle 5\n" + kSaveAndExit,
+  const auto r = s.run("click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 364 264\nidle 3\nkey Enter\nidle 5\n" + kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string lines = frameLines(s.dump());
@@ -651,7 +651,7 @@ TEST(LytObjectCommands, RunAroundScansAScaledPictureAsShown) {
 // A frame that runs around the picture loses its indents when its box changes: scaled by F9, or dragged
 // with the picture as a multiple selection (Shift-clicks, then a Shift-drag).
 TEST(LytObjectCommands, ScalingOrDraggingAFrameClearsItsRunAround) {
-  const std::string wrap = "click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 356 264\nidle 3\nkey Enter\nidle 5\n";
+  const std::string wrap = "click 150 230\nidle 3\n" + lyt::menu('O', 'o') + "click 364 264\nidle 3\nkey Enter\nidle 5\n";
   struct Case {
     const char* what;
     std::string keys;
