@@ -34,7 +34,6 @@
 namespace {
 
 constexpr int kToolCropBand = 12;
-constexpr std::size_t kPictureScaled = 32;
 constexpr std::size_t kCropRecord = kObjPictureWords;  // left, top, right, bottom, 0, 0, width, height (twips)
 constexpr std::uint8_t kCroppedMark = 0x40;
 
@@ -120,7 +119,7 @@ void cropBitmap(Handle object, const ObjectBox& band) {
   auto* r = static_cast<std::uint8_t*>(globalLock(object));
   if (r == nullptr) return;
   const ObjectBox box = readObjectBox(r);
-  const Handle source = r[kPictureScaled] != 0 && doc::u16At(r, kObjScreenCopy) != 0 ? doc::u16At(r, kObjScreenCopy)
+  const Handle source = r[kObjScaledFlag] != 0 && doc::u16At(r, kObjScreenCopy) != 0 ? doc::u16At(r, kObjScreenCopy)
                                                                                    : doc::u16At(r, kObjData);
   globalUnlock(object);
   const auto* src = source ? static_cast<const std::uint8_t*>(globalLock(source)) : nullptr;
@@ -162,7 +161,7 @@ void cropBitmap(Handle object, const ObjectBox& band) {
     return;
   }
   const Handle oldData = doc::u16At(r, kObjData), oldCopy = doc::u16At(r, kObjScreenCopy);
-  r[kPictureScaled] = 0;
+  r[kObjScaledFlag] = 0;
   doc::putU32(r, kObjKept40, 0);
   doc::putU16(r, kObjScreenCopy, 0);
   doc::putU16(r, kObjData, cut);

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kDuplicateOffsetTwips = 144;
 constexpr int kPictureKindNoBitmap = 7;
-constexpr std::size_t kPictureScaled = 32;  // 1: drawn scaled to its box, 0: at its own size
 
 bool isPicture(int type) {
   return type == static_cast<int>(ObjectType::Bitmap) || type == static_cast<int>(ObjectType::PictureFile);
@@ -192,7 +191,7 @@ void setObjectBox(const ObjectBox& box, Handle object) {
   writeObjectBox(r, box);
   Handle cached = 0;
   if (isPicture(type) && globalSize(object) >= objectRecordSize(r[kObjType])) {
-    r[kPictureScaled] = 1;
+    r[kObjScaledFlag] = 1;
     cached = freeCached(r);
     const int w = box.right - box.left + 1, h = box.bottom - box.top + 1;
     int ownW = w, ownH = h;
@@ -206,7 +205,7 @@ void setObjectBox(const ObjectBox& box, Handle object) {
         globalUnlock(data);
       }
     }
-    if (ownW == w && ownH == h) r[kPictureScaled] = 0;
+    if (ownW == w && ownH == h) r[kObjScaledFlag] = 0;
   }
   globalUnlock(object);
   if (cached) globalFree(cached);

@@ -28,7 +28,6 @@ using doc::u16At;
 
 namespace {
 
-constexpr std::size_t kSizeDiffers = 32;  // types 9 and 11: 1 once the bitmap was found not to fit the box
 constexpr std::uint32_t kKeptCopyLimit = 65535;
 
 // The picture's bitmap locked and checked; null when it has none or its block is not a whole bitmap.
@@ -119,12 +118,12 @@ void drawPictureObject(Handle object) {
   }
   const std::uint16_t mode = (u16At(r, kObjFlags) & 1) ? 3 : 1;
   const int bitmapW = bitmapWidth(bitmap), bitmapH = bitmapHeight(bitmap);
-  if (r[kSizeDiffers] == 0) {
+  if (r[kObjScaledFlag] == 0) {
     if (std::abs(bitmapW - boxW) <= 1 && std::abs(bitmapH - boxH) <= 1) {
       putMonoImage(x, y, bitmap, mode);
       return finish();
     }
-    r[kSizeDiffers] = 1;
+    r[kObjScaledFlag] = 1;
   }
   if (const Handle copy = u16At(r, kObjScreenCopy); copy != 0) {
     if (const auto* image = static_cast<const std::uint8_t*>(globalLock(copy))) {
@@ -168,7 +167,7 @@ void drawPictureObject(Handle object) {
       showMouse();
       errorBox("Bitmap graphic image too large!");
       hideMouse();
-      r[kSizeDiffers] = 0;
+      r[kObjScaledFlag] = 0;
       if (!bitmap) bitmap = lockBitmap(bitmapHandle);
       if (bitmap) {
         // Drawn in the picture's own image mode: the scaling options word as a mode would invert it.

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr std::size_t kPictureScaled = 32;  // 1 while the picture is shown at another size than its bitmap's
 constexpr int kCellWidth = 8;
 constexpr int kButtonWidth = 64;
 constexpr int kBlack = 0, kWhite = 7;
@@ -372,7 +371,7 @@ bool takeShownBitmap(Handle object, bool& changed) {
   const Handle data = doc::u16At(r, kObjData);
   const int boxWidth = doc::i16At(r, kObjBox + 4) - doc::i16At(r, kObjBox) + 1;
   const int boxHeight = doc::i16At(r, kObjBox + 6) - doc::i16At(r, kObjBox + 2) + 1;
-  const bool marked = r[kPictureScaled] != 0;
+  const bool marked = r[kObjScaledFlag] != 0;
   globalUnlock(object);
   if (boxWidth <= 0 || boxHeight <= 0) return true;
   const auto* bits = static_cast<const std::uint8_t*>(globalLock(data));
@@ -400,7 +399,7 @@ bool takeShownBitmap(Handle object, bool& changed) {
   doc::putU16(r, kObjScreenCopy, 0);
   doc::putU16(r, kObjData, shown);
   doc::putU32(r, kObjDataLength, size);
-  r[kPictureScaled] = 0;
+  r[kObjScaledFlag] = 0;
   globalUnlock(object);
   if (copy != 0) globalFree(copy);
   globalFree(data);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kPictureResized = 32;
 constexpr std::uint16_t kReversedFlag = 0x0004, kRunAroundFlag = 0x0002;
 constexpr int kEpsKind = 7;
 
@@ -57,7 +56,7 @@ bool ownSize(Handle object, int& w, int& h) {
 int restorePicture(Handle object, const ObjectBox& oldBox) {
   auto* r = static_cast<std::uint8_t*>(globalLock(object));
   if (r == nullptr) return 0;
-  const bool resized = r[kPictureResized] != 0;
+  const bool resized = r[kObjScaledFlag] != 0;
   const bool hasBitmap = doc::u16At(r, kObjData) != 0;
   globalUnlock(object);
   std::uint16_t flags = objectFlagsOf(object);
@@ -72,7 +71,7 @@ int restorePicture(Handle object, const ObjectBox& oldBox) {
   int w = 0, h = 0;
   if (resized && ownSize(object, w, h)) {
     if ((r = static_cast<std::uint8_t*>(globalLock(object))) != nullptr) {
-      r[kPictureResized] = 0;
+      r[kObjScaledFlag] = 0;
       globalUnlock(object);
     }
     const ObjectBox b = getObjectBox(object);
