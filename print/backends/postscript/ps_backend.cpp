@@ -214,10 +214,14 @@ int sendTiffPicture(const LockedObject& o) {
     const int invertToggle = (u16At(o.bytes, kObjFlags) & kFlagInverse) ? 1 : 0;
     beginTiffRows(0, 0, context, r, height, width, invertToggle, 0);
     std::vector<std::uint8_t> row(kBitmapHeaderSize + static_cast<std::size_t>(r));
+    bool rowsFailed = false;
     rc = sendPictureRows(height, std::span(row).subspan(kBitmapHeaderSize), [&](int n, std::span<std::uint8_t>) {
-      return nextTiffRow(n, row.data()) == 0;
+      rowsFailed = nextTiffRow(n, row.data()) != 0;
+      return !rowsFailed;
     });
     endTiffRows();
+    // A picture whose rows cannot be had fails with the reason, as on the other printers.
+    if (rc != 0 && rowsFailed) prtShowMessage("Out of memory reading TIFF file.");
   }
   tiffClose();
   return rc;
