@@ -365,6 +365,17 @@ struct Generator {
     }
   }
 
+  // Cut or Copy of the selection; with nothing selected the clipboard keeps what it had.
+  void toClipboard() {
+    if (m.selection.low > 0) {
+      m.clipboard = m.selection;
+      m.clipboardText = false;
+      return;
+    }
+    m.clipboard = {std::min(m.clipboard.low, m.selection.low), std::max({m.clipboard.high, m.selection.high, 1})};
+    m.clipboardText = m.clipboardText && m.selection.high == 0;
+  }
+
   std::string objectEdit() {
     std::string keys = pointer();
     switch (random.below(5)) {
@@ -374,14 +385,12 @@ struct Generator {
         break;
       case 1:
         keys += menu('E', 'o');
-        m.clipboard = m.selection;
-        m.clipboardText = false;
+        toClipboard();
         removeSelection();
         break;
       case 2:
         keys += menu('E', 'p');
-        m.clipboard = m.selection;
-        m.clipboardText = false;
+        toClipboard();
         break;
       case 3: {
         keys += menu('E', 'l');
@@ -471,13 +480,18 @@ struct Generator {
     return keys + drag(b[0], b[1], b[2], b[3]) + settle();
   }
 
-  void leftPage() {
+  // A step to another page deselects all and forgets the Undo; a step that stays may keep either.
+  void leftPage(int from) {
+    if (m.current == from) {
+      m.selection.low = 0;
+      return;
+    }
     m.selection = {};
     m.undoReach = 0;
   }
   std::string pageStep() {
     std::string keys = pointer();
-    const int count = static_cast<int>(m.pages.size());
+    const int count = static_cast<int>(m.pages.size()), from = m.current;
     switch (random.below(5)) {
       case 0: keys += key("F3"); m.current = std::max(0, m.current - 1); break;
       case 1: keys += key("F4"); m.current = std::min(count - 1, m.current + 1); break;
@@ -490,7 +504,7 @@ struct Generator {
         break;
       }
     }
-    leftPage();
+    leftPage(from);
     return keys + settle();
   }
 
@@ -499,9 +513,10 @@ struct Generator {
     // The new page, as the dialog offers, goes at the end: a copy of this page's layout, so some of its
     // objects, perhaps none.
     std::string keys = pointer() + menu('P', 'n') + key("Enter");
+    const int from = m.current;
     m.pages.push_back({0, page().high});
     m.current = static_cast<int>(m.pages.size()) - 1;
-    leftPage();
+    leftPage(from);
     changed();
     return keys + settle();
   }
@@ -554,7 +569,7 @@ struct Generator {
     addObjects({1, 1});
     m.selection = {0, 1};
     m.textArtMaySelected = true;
-    leftPage();
+    m.undoReach = std::max(m.undoReach, 1);
     return keys;
   }
 
