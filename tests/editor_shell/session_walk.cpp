@@ -148,7 +148,7 @@ constexpr int kOpening = 5;
 
 std::string idle(int n);
 // A key and a wait: a click given while the editor is still redrawing after a key can pass unseen.
-std::string key(std::string_view name) { return "key " + std::string(name) + "\n" + idle(1); }
+std::string key(std::string_view name) { return "key " + std::string(name) + "\n" + idle(2); }
 // The key that ends the program for a hand-off: the polls of a wait after it would go to the next one.
 std::string lastKey(std::string_view name) { return "key " + std::string(name) + "\n"; }
 // Idle polls: the editor may poll several times on its way to the state that takes the next input (a
@@ -160,7 +160,8 @@ std::string drag(int x1, int y1, int x2, int y2) {
   return "drag " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
          std::to_string(y2) + "\n" + idle(3);
 }
-std::string type(std::string_view text) { return "type \"" + std::string(text) + "\"\n" + idle(1); }
+// Typing is shown a while after the last key: a click given before that passes unseen.
+std::string type(std::string_view text) { return "type \"" + std::string(text) + "\"\n" + idle(10); }
 std::string clearField() {
   std::string keys;
   for (int i = 0; i < 12; ++i) keys += key("Del");
@@ -268,8 +269,9 @@ struct Generator {
     m.frames.push_back({m.current, roomOf((b[2] - b[0]) / scale, (b[3] - b[1]) / scale)});
     m.caretFrame = static_cast<int>(m.frames.size()) - 1;
     m.undoReach = std::max(m.undoReach, 1);
-    // The text tool, a click in the new frame (the topmost object there), the end of its story.
-    keys += click(toolX(kTextCell), kToolY) + click((b[0] + b[2]) / 2, (b[1] + b[3]) / 2) + key("Ctrl+End");
+    // The text tool and a click in the new frame (the topmost object there): the caret stands in its
+    // empty story.
+    keys += click(toolX(kTextCell), kToolY) + click((b[0] + b[2]) / 2, (b[1] + b[3]) / 2);
     m.mode = certain ? Mode::TextKnown : Mode::TextUnknown;
     if (!certain) return keys + type(" " + word()) + settle();
     return keys + typeWord();
@@ -281,7 +283,7 @@ struct Generator {
     // The caret is somewhere, or nowhere: what is typed is not counted on.
     riskPage(m.current);
     changed();
-    return key("Ctrl+End") + type(" " + word()) + settle();
+    return type(" " + word()) + settle();
   }
 
   std::string clickTextAndType() {
@@ -291,7 +293,7 @@ struct Generator {
     m.caretWord = -1;
     riskPage(m.current);
     changed();
-    return keys + click(p.x, p.y) + key("Ctrl+End") + type(" " + word()) + settle();
+    return keys + click(p.x, p.y) + type(" " + word()) + settle();
   }
 
   // Backspace right after a word takes its last letters and nothing else.
@@ -329,7 +331,8 @@ struct Generator {
       case 4: keys += menu('E', 'l'); break;
       default: keys += menu('E', 'e') + key("Del"); break;
     }
-    return keys + idle(2);
+    // With no frame open the keys are typing, which asks for a frame in a message box.
+    return keys + settle();
   }
 
   std::string drawShape() {
@@ -480,8 +483,16 @@ struct Generator {
     return keys + drag(b[0], b[1], b[2], b[3]) + settle();
   }
 
+  // After a page step, a new page, a reopening or a hand-off the page's first frame may take the typing,
+  // as the start page's does: keys meant for objects then go to its text.
+  void maybeTyping() {
+    m.mode = Mode::TextUnknown;
+    m.caretWord = -1;
+  }
+
   // A step to another page deselects all and forgets the Undo; a step that stays may keep either.
   void leftPage(int from) {
+    maybeTyping();
     if (m.current == from) {
       m.selection.low = 0;
       return;
@@ -550,7 +561,9 @@ struct Generator {
     const std::string file = "Y" + std::to_string(++m.names) + "." + d.extension;
     // FAX prints to a DCX file, which is offered in the current folder (the program folder here).
     out->printFiles.push_back(m.driver == kFax ? "program/" + file : file);
-    return pointer() + key("Shift+F5") + idle(kOpening) + (m.driver == kFax ? key("Down") : "") + key("Enter") + idle(kOpening) +
+    std::string keys = pointer();
+    maybeTyping();
+    return keys + key("Shift+F5") + idle(kOpening) + (m.driver == kFax ? key("Down") : "") + key("Enter") + idle(kOpening) +
            clearField() + type(file) + lastKey("Enter") + "expect-exit 128\nexpect-exit 0\n" + idle(5);
   }
 
@@ -569,6 +582,7 @@ struct Generator {
     addObjects({1, 1});
     m.selection = {0, 1};
     m.textArtMaySelected = true;
+    maybeTyping();
     m.undoReach = std::max(m.undoReach, 1);
     return keys;
   }
@@ -647,8 +661,7 @@ struct Generator {
     if (index > 0) {
       p.segment.arguments = {m.name};
       // The document opens on its saved page, at the actual size, with nothing selected.
-      m.mode = Mode::Pointer;
-      m.caretWord = -1;
+      maybeTyping();
       m.selection = {};
       m.clipboard = {0, m.clipboard.high};
       m.undoReach = 0;
