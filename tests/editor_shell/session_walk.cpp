@@ -399,7 +399,8 @@ struct Generator {
         keys += menu('E', 'l');
         const Bounds pasted = m.clipboardText ? Bounds{0, 1} : m.clipboard;
         addObjects(pasted);
-        m.selection = pasted;
+        // What is pasted is selected; nothing pasted leaves the selection as it was.
+        m.selection = pasted.low > 0 ? pasted : Bounds{0, std::max(pasted.high, m.selection.high)};
         m.undoReach = std::max(m.undoReach, pasted.high);
         break;
       }
@@ -461,23 +462,15 @@ struct Generator {
     if (!f.picture && (m.selection.high != 0 || m.mode != Mode::Pointer)) return "";  // a selected frame would take it
     std::string keys = pointer() + key(f.picture ? "Shift+F4" : "Shift+F3") + idle(kOpening) + type(std::string(1, f.letter)) +
                        key("Enter") + idle(kOpening);
-    if (f.damaged) {
-      out->mayFail.back() = true;
-      addObjects({0, 1});
-      m.selection = {0, 1};
-      return keys + settle();
-    }
-    if (f.picture) {
-      addObjects({0, 1});
-      m.selection = {0, 1};
-      m.undoReach = std::max(m.undoReach, 1);
-      return keys + settle();
-    }
+    addObjects({0, 1});
+    m.selection = {0, 1};
+    m.undoReach = std::max(m.undoReach, 1);
+    if (f.damaged) out->mayFail.back() = true;
+    if (f.picture) return keys + settle();
     // A text with nothing selected goes into a frame dragged for it.
     const auto b = boxIn(random);
     const bool certain = creationCertain();
-    addObjects({certain ? 1 : 0, 1});
-    m.selection = {0, 1};
+    page().low += certain ? 1 : 0;  // the frame for the text
     m.frames.push_back({m.current, 0});
     if (certain) m.words.push_back({f.token, static_cast<int>(m.frames.size()) - 1, false});
     return keys + drag(b[0], b[1], b[2], b[3]) + settle();
@@ -552,18 +545,23 @@ struct Generator {
     return keys + key("Enter") + settle();
   }
 
-  // Whether a hand-off now meets a fault being mended elsewhere.
+  // The steps that meet faults still being mended elsewhere, taken only with Options::knownFaults:
+  //  - a hand-off (print, text art) of an untitled, changed or printer-changed document, which comes
+  //    back with "The document cannot be read." and without the changes;
+  //  - a FAX document printed to "File", which writes nothing and says nothing.
   bool handoffKnownFault() const { return m.name.empty() || m.modified || m.printerChanged; }
+  bool faxToFile() { return options.knownFaults && m.driver == kFax && random.chance(50); }
 
   std::string print() {
     if (!options.knownFaults && handoffKnownFault()) return "";
     const Driver& d = kDrivers[m.driver];
     const std::string file = "Y" + std::to_string(++m.names) + "." + d.extension;
     // FAX prints to a DCX file, which is offered in the current folder (the program folder here).
-    out->printFiles.push_back(m.driver == kFax ? "program/" + file : file);
+    const bool dcx = m.driver == kFax && !faxToFile();
+    out->printFiles.push_back(dcx ? "program/" + file : file);
     std::string keys = pointer();
     maybeTyping();
-    return keys + key("Shift+F5") + idle(kOpening) + (m.driver == kFax ? key("Down") : "") + key("Enter") + idle(kOpening) +
+    return keys + key("Shift+F5") + idle(kOpening) + (dcx ? key("Down") : "") + key("Enter") + idle(kOpening) +
            clearField() + type(file) + lastKey("Enter") + "expect-exit 128\nexpect-exit 0\n" + idle(5);
   }
 
