@@ -1,5 +1,6 @@
 // Random editor sessions of a fixed set of seeds, each walked through the real machine and checked
-// (session_walk.h); the memory manager moving blocks in a part of them.
+// (session_walk.h); the memory manager moving blocks in every other one. About a minute of sessions in
+// all; fewer under the sanitizers, which run each one slower.
 #include <gtest/gtest.h>
 
 #include "tests/editor_shell/session_walk.h"
@@ -16,9 +17,9 @@ TEST_P(SessionWalk, KeepsTheWork) {
 }
 
 #ifdef IK_SANITIZED
-INSTANTIATE_TEST_SUITE_P(Seeds, SessionWalk, testing::Range(1u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SessionWalk, testing::Range(1u, 41u));
 #else
-INSTANTIATE_TEST_SUITE_P(Seeds, SessionWalk, testing::Range(1u, 13u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SessionWalk, testing::Range(1u, 101u));
 #endif
 
 TEST(SessionWalk, TheSameSeedGivesTheSameSession) {
