@@ -53,7 +53,7 @@ constexpr Driver kDrivers[] = {{"FAX", "DCX"},      {"HPLASER", "PCL"}, {"HPLASP
 constexpr int kPostScript = 5, kFax = 0;
 
 // The fixture files of drive C:, each with a first letter of its own, which the file lists jump to
-// (O, P and T are folders there: the dumps, the program folder and T:).
+// (O, P and T begin the names of the folders there: the screens, the program folder and T:).
 struct Fixture {
   char letter;
   bool picture;
@@ -102,7 +102,7 @@ int roomOf(int w, int h) {
 }
 
 enum class Mode { Pointer, TextKnown, TextUnknown, Tool };
-enum class Zoom { Actual, Enlarged, Condensed, Unknown };
+enum class Zoom { Actual, Enlarged, Condensed };
 
 struct Model {
   std::vector<Bounds> pages{Bounds{1, 1}};  // the start page's frame
@@ -146,15 +146,14 @@ struct PlannedSegment {
 // some take several polls to get there.
 constexpr int kOpening = 5;
 
-std::string idle(int n);
-// A key and a wait: a click given while the editor is still redrawing after a key can pass unseen.
-std::string key(std::string_view name) { return "key " + std::string(name) + "\n" + idle(2); }
-// The key that ends the program for a hand-off: the polls of a wait after it would go to the next one.
-std::string lastKey(std::string_view name) { return "key " + std::string(name) + "\n"; }
 // Idle polls: the editor may poll several times on its way to the state that takes the next input (a
 // redraw, a composition, a box opening), and input given before it gets there goes elsewhere; polls
 // cost nothing in virtual time, so each wait is generous.
 std::string idle(int n) { return "idle " + std::to_string(10 * n) + "\n"; }
+// A key and a wait: a click given while the editor is still redrawing after a key can pass unseen.
+std::string key(std::string_view name) { return "key " + std::string(name) + "\n" + idle(2); }
+// The key that ends the program for a hand-off: the polls of a wait after it would go to the next one.
+std::string lastKey(std::string_view name) { return "key " + std::string(name) + "\n"; }
 std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n" + idle(2); }
 std::string drag(int x1, int y1, int x2, int y2) {
   return "drag " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
