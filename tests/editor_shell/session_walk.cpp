@@ -796,6 +796,16 @@ Outcome runSession(std::uint32_t seed, const Options& options) {
   s.hostOptions = {"--drive", "T=" + (s.work.path / "tmp").string(), "--output", s.work.path.string()};
   if (options.moveBlocks) s.environment.push_back("IK_MOVE_BLOCKS=1");
   writeFixtures(s.work.path);
+  // A replay starts from the folder as the session found it: the fixtures, T: and the O folder of the
+  // screens, with the scripts to run one after another.
+  if (!options.keepFolder.empty()) {
+    const fs::path start = fs::path(options.keepFolder) / "start";
+    fs::create_directories(start / "tmp");
+    fs::create_directories(start / "O");
+    writeFixtures(start);
+    for (std::size_t i = 0; i < planned.size(); ++i)
+      hosttest::writeFile(start / ("S" + std::to_string(i + 1) + ".txt"), planned[i].segment.script);
+  }
 
   // Each segment's script is kept beside the screens it dumped, for a replay.
   struct Keep {
@@ -806,7 +816,7 @@ Outcome runSession(std::uint32_t seed, const Options& options) {
       std::error_code ec;
       fs::create_directories(to, ec);
       for (const auto& entry : fs::directory_iterator(s.work.path))
-        if (entry.path().filename() != "program")
+        if (entry.path().filename() != "program" && entry.path().filename() != "start")
           fs::copy(entry.path(), fs::path(to) / entry.path().filename(),
                    fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     }

@@ -13,7 +13,9 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: lyt_walk --seeds A-B [--move-blocks] [--known-faults] [--segments N] [--steps N] [--keep DIR]\n"
-               "       (--keep: each session's folder, with its scripts S1.txt.. and screens, is left in DIR/SEED)\n"
+               "       (--keep: each session's folder, with its scripts S1.txt.. and screens, is left in DIR/SEED,\n"
+               "       and DIR/SEED/start holds the folder it started from, to replay the scripts in with --show's\n"
+               "       command lines)\n"
                "       lyt_walk --show SEED [options]   (print the session's scripts, run nothing)\n");
   return 2;
 }
