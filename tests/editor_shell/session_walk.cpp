@@ -41,7 +41,7 @@ constexpr int kToolY = 35;
 // The centre of toolbox cell n (from 1): the cells are 34 pixels apart from x = 32.
 constexpr int toolX(int cell) { return 48 + 34 * (cell - 1); }
 enum Tool { kPointerCell = 1, kTextCell = 2, kFrameCell = 3, kRectangleCell = 4, kEllipseCell = 6, kLineCell = 7,
-            kTextArtCell = 15 };
+            kLineStyleCell = 8, kLinkCell = 10, kUnlinkCell = 11, kRunAroundCell = 14, kTextArtCell = 15 };
 
 // The drivers of Choose Printer's list, in its order, and the print file each one writes.
 struct Driver {
@@ -422,6 +422,27 @@ struct Generator {
     return keys + settle();
   }
 
+  // The other tools: the line style and fill pattern dialogs, linking and unlinking frames, align,
+  // match size and run-around, each with clicks or a drag at random places. None adds or removes an
+  // object; linking and unlinking move text between stories, so every word is at risk.
+  std::string otherTool() {
+    const int cell = random.between(kLineStyleCell, kRunAroundCell);
+    std::string keys = pointer() + click(toolX(cell), kToolY);
+    m.mode = Mode::Tool;
+    changed();
+    if (cell <= kLineStyleCell + 1) {
+      for (int i = random.below(4); i > 0; --i) keys += key(random.chance(50) ? "Down" : "Tab");
+      return keys + key(random.chance(70) ? "Enter" : "Esc") + settle();
+    }
+    if (cell == kLinkCell || cell == kUnlinkCell) riskAll();
+    for (int i = random.between(1, 2); i > 0; --i) {
+      const Point p = pointIn(random), q = pointIn(random);
+      keys += random.chance(70) ? click(p.x, p.y) : drag(p.x, p.y, q.x, q.y);
+    }
+    m.selection = {0, page().high};
+    return keys + settle();
+  }
+
   // The object commands and dialogs: none adds or removes an object.
   std::string objectCommand() {
     std::string keys = pointer();
@@ -628,7 +649,7 @@ struct Generator {
         {8, &Generator::select},           {6, &Generator::objectEdit},  {2, &Generator::undo},
         {8, &Generator::objectCommand},    {6, &Generator::importFile},  {6, &Generator::pageStep},
         {3, &Generator::newPage},          {3, &Generator::zoom},        {2, &Generator::choosePrinter},
-        {3, &Generator::print},            {2, &Generator::textArt},
+        {3, &Generator::print},            {2, &Generator::textArt},     {4, &Generator::otherTool},
     };
     int total = 0;
     for (const Kind& k : kKinds) total += k.weight;
