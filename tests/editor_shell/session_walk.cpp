@@ -327,7 +327,11 @@ struct Generator {
       case 1: keys += key("Backspace"); break;
       case 2: keys += key("F8") + key("Left") + key("Left") + menu('E', 'o'); m.clipboardText = true; break;
       case 3: keys += key("F8") + key("Right") + menu('E', 'p'); m.clipboardText = true; break;
-      case 4: keys += menu('E', 'l'); break;
+      case 4:
+        // Paste while typing: text goes into the story, objects of the clipboard onto the page.
+        keys += menu('E', 'l');
+        if (!m.clipboardText) addObjects({0, m.clipboard.high});
+        break;
       default: keys += menu('E', 'e') + key("Del"); break;
     }
     // With no frame open the keys are typing, which asks for a frame in a message box.
