@@ -120,6 +120,7 @@ struct Model {
   bool modified = false;
   bool printerChanged = false;
   int driver = kPostScript;
+  bool dcxPort = false;  // the print dialog offers the port printed to last (kept in IK.INI): File or DCX file
   Zoom zoom = Zoom::Actual;
   bool textArtMaySelected = false;
   int names = 0;  // files made so far, for unique names
@@ -585,7 +586,10 @@ struct Generator {
     out->printFiles.push_back(dcx ? "program/" + file : file);
     std::string keys = pointer();
     maybeTyping();
-    return keys + key("Shift+F5") + idle(kOpening) + (dcx ? key("Down") : "") + key("Enter") + idle(kOpening) +
+    // The DCX file port stands after File in the dialog's port buttons.
+    const std::string port = dcx == m.dcxPort ? "" : key(dcx ? "Down" : "Up");
+    m.dcxPort = dcx;
+    return keys + key("Shift+F5") + idle(kOpening) + port + key("Enter") + idle(kOpening) +
            clearField() + type(file) + lastKey("Enter") + "expect-exit 128\nexpect-exit 0\n" + idle(5);
   }
 
