@@ -300,6 +300,7 @@ struct Generator {
   std::string backspaces() {
     if (m.mode != Mode::TextKnown || m.caretWord < 0) return "";
     Word& w = m.words[static_cast<std::size_t>(m.caretWord)];
+    if (w.text.size() < 5) return "";  // three letters are kept, to be told from other words
     const int n = random.between(1, static_cast<int>(w.text.size()) - 3);
     w.text.resize(w.text.size() - static_cast<std::size_t>(n));
     changed();
