@@ -551,8 +551,10 @@ struct Generator {
     return keys + settle();
   }
 
+  // A change of view may leave the selection or drop it.
   std::string zoom() {
     std::string keys = pointer();
+    m.selection.low = 0;
     switch (random.below(4)) {
       case 0: m.zoom = Zoom::Enlarged; return keys + menu('P', 'i') + settle();
       case 1: m.zoom = Zoom::Actual; return keys + menu('P', 'a') + settle();
