@@ -4,7 +4,9 @@
 // A picture read from the file is decoded once, at beginTiffRows, into a bitmap of its own: a turned
 // picture needs every source row for each output row, and reading them from the file each time would
 // decode the picture once per output row. Rows the file cannot deliver are remembered, so that a
-// request needing one of them fails as a direct read would.
+// request needing one of them fails as a direct read would. A picture too big for one bitmap block
+// (a page-wide picture at the printer's resolution) that is not turned a quarter is read from the file
+// row by row instead, since each output row then needs one source row.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -25,15 +27,23 @@ struct TiffRows {
   Handle decoded = 0;       // the picture read from the file, as a bitmap
   int rowsRead = 0;         // rows of `decoded` the file delivered
   const std::uint8_t* picture = nullptr;  // the locked bitmap the rows come from
+  std::vector<std::uint8_t> fileRow;      // not empty: the rows are read from the file, one at a time
 };
 TiffRows gRows;
 
 bool black(const std::uint8_t* row, int x) { return (row[x / 8] & (0x80 >> (x % 8))) == 0; }
 void makeBlack(std::uint8_t* row, int x) { row[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8))); }
 
-// Source row i, or null when it cannot be had (the image's last row counts as read, white).
+bool hasRows() { return gRows.picture != nullptr || !gRows.fileRow.empty(); }
+
+// Source row i, or null when it cannot be had (the image's last row counts as read, white). A row read
+// from the file lasts until the next one is asked for.
 const std::uint8_t* sourceRow(int i, const std::uint8_t* white) {
-  if (gRows.picture == nullptr || i < 0 || i >= gRows.imageHeight) return nullptr;
+  if (!hasRows() || i < 0 || i >= gRows.imageHeight) return nullptr;
+  if (!gRows.fileRow.empty()) {
+    if (tiffReadRows(kTiffFullImage, i, 1, gRows.fileRow) > 0) return gRows.fileRow.data();
+    return i == gRows.imageHeight - 1 ? white : nullptr;
+  }
   if (gRows.decoded != 0 && i >= gRows.rowsRead) return i == gRows.imageHeight - 1 ? white : nullptr;
   return bitmapRow(gRows.picture, i);
 }
@@ -45,8 +55,14 @@ void releasePicture() {
   gRows.decoded = 0;
 }
 
-// Reads the open file's rows into a new bitmap, up to the first row it cannot deliver.
+// Reads the open file's rows into a new bitmap, up to the first row it cannot deliver; an upright or
+// upside-down picture larger than a bitmap block is left to be read row by row.
 void decodePicture() {
+  const bool quarterTurn = gRows.angle == 90 || gRows.angle == 270;
+  if (!quarterTurn && bitmapBlockSize(gRows.imageWidth, gRows.imageHeight) > kBitmapMaxBlock) {
+    gRows.fileRow.resize(static_cast<std::size_t>(gRows.sourceBytes));
+    return;
+  }
   gRows.decoded = createBitmap(gRows.imageWidth, gRows.imageHeight);
   auto* bitmap = gRows.decoded != 0 ? static_cast<std::uint8_t*>(globalLock(gRows.decoded)) : nullptr;
   if (bitmap == nullptr) {
@@ -97,7 +113,7 @@ void beginTiffRows(int angle, int mirror, const TiffContext& context, int rowByt
 
 int nextTiffRow(int n, std::uint8_t* out) {
   stepBusyIndicator();
-  if (gRows.picture == nullptr) return 1;
+  if (!hasRows()) return 1;
   setBitmapSize(out, gRows.width, 1);
   std::uint8_t* row = out + kBitmapHeaderSize;
   // Output pixels beyond the row's bytes are never written.
