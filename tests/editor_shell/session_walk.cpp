@@ -137,7 +137,7 @@ struct Expectation {
 struct PlannedSegment {
   Segment segment;
   std::vector<Expectation> saves;
-  std::vector<std::string> printFiles;  // in drive C: or the program folder (DCX)
+  std::vector<std::string> printFiles;  // in drive C:
   std::vector<bool> mayFail;            // per step
 };
 
@@ -573,20 +573,12 @@ struct Generator {
     return keys + key("Enter") + settle();
   }
 
-  // The steps that meet faults still being mended elsewhere, taken only with Options::knownFaults:
-  //  - a hand-off (print, text art) of an untitled, changed or printer-changed document, which comes
-  //    back with "The document cannot be read." and without the changes;
-  //  - a FAX document printed to "File", which writes nothing and says nothing.
-  bool handoffKnownFault() const { return m.name.empty() || m.modified || m.printerChanged; }
-  bool faxToFile() { return options.knownFaults && m.driver == kFax && random.chance(50); }
-
   std::string print() {
-    if (!options.knownFaults && handoffKnownFault()) return "";
     const Driver& d = kDrivers[m.driver];
     const std::string file = "Y" + std::to_string(++m.names) + "." + d.extension;
-    // FAX prints to a DCX file, which is offered in the current folder (the program folder here).
-    const bool dcx = m.driver == kFax && !faxToFile();
-    out->printFiles.push_back(dcx ? "program/" + file : file);
+    // FAX prints to a DCX file; every port offers the document's folder.
+    const bool dcx = m.driver == kFax;
+    out->printFiles.push_back(file);
     std::string keys = pointer();
     maybeTyping();
     // The DCX file port stands after File in the dialog's port buttons.
@@ -597,7 +589,7 @@ struct Generator {
   }
 
   std::string textArt() {
-    if (m.textArtMaySelected || (!options.knownFaults && handoffKnownFault())) return "";
+    if (m.textArtMaySelected) return "";
     const std::string name = "A" + std::to_string(++m.names);
     std::string padded = name;
     padded.resize(12, ' ');

@@ -22,10 +22,6 @@
 namespace walk {
 
 struct Options {
-  // Steps that meet faults still being mended elsewhere are left out unless this is set: hand-offs
-  // (print, text art) of an untitled, changed or printer-changed document, and a FAX document printed
-  // to "File" (Generator::handoffKnownFault and faxToFile in session_walk.cpp).
-  bool knownFaults = false;
   bool moveBlocks = false;  // IK_MOVE_BLOCKS=1 for every program of the session
   int segments = 3;         // editor runs; each after the first reopens the document saved by the last
   int stepsPerSegment = 16;

@@ -1,6 +1,6 @@
 // lyt_walk: runs the random editor sessions of a range of seeds and prints, for each one that fails,
 // what it found and the session's scripts for a replay.
-//   lyt_walk --seeds A-B [--move-blocks] [--known-faults] [--segments N] [--steps N] [--show SEED]
+//   lyt_walk --seeds A-B [--move-blocks] [--segments N] [--steps N] [--show SEED]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +12,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: lyt_walk --seeds A-B [--move-blocks] [--known-faults] [--segments N] [--steps N] [--keep DIR]\n"
+               "usage: lyt_walk --seeds A-B [--move-blocks] [--segments N] [--steps N] [--keep DIR]\n"
                "       (--keep: each session's folder, with its scripts S1.txt.. and screens, is left in DIR/SEED,\n"
                "       and DIR/SEED/start holds the folder it started from, to replay the scripts in with --show's\n"
                "       command lines)\n"
@@ -38,8 +38,6 @@ int main(int argc, char** argv) {
     unsigned long n = 0;
     if (a == "--move-blocks") {
       options.moveBlocks = true;
-    } else if (a == "--known-faults") {
-      options.knownFaults = true;
     } else if (a == "--seeds" && hasValue) {
       const std::string range = argv[++i];
       const std::size_t dash = range.find('-');
@@ -73,8 +71,8 @@ int main(int argc, char** argv) {
     steps += o.stepsRun;
     if (o.passed) continue;
     ++failed;
-    std::printf("FAIL %s\n--- replay (lyt_walk --show %lu%s%s)\n", o.finding.c_str(), seed,
-                options.moveBlocks ? " --move-blocks" : "", options.knownFaults ? " --known-faults" : "");
+    std::printf("FAIL %s\n--- replay (lyt_walk --show %lu%s)\n", o.finding.c_str(), seed,
+                options.moveBlocks ? " --move-blocks" : "");
     std::fflush(stdout);
   }
   std::printf("%d sessions, %d steps, %d failed\n", sessions, steps, failed);
