@@ -117,12 +117,10 @@ struct Model {
   bool clipboardText = false;
   int undoReach = 0;  // how many objects an Undo could take away or bring back
   std::string name;   // "" untitled
-  bool modified = false;
-  bool printerChanged = false;
   int driver = kPostScript;
   bool dcxPort = false;  // the print dialog offers the port printed to last (kept in IK.INI): File or DCX file
   Zoom zoom = Zoom::Actual;
-  bool textArtMaySelected = false;
+  bool textArtMaySelected = false;  // the document holds a text-art picture, which a selection may take in
   int names = 0;  // files made so far, for unique names
 };
 
@@ -216,11 +214,9 @@ struct Generator {
   }
   void riskAll() { risk([](const Word&) { return true; }); }
 
-  void changed() { m.modified = true; }
   void addObjects(Bounds added) {
     page().low += added.low;
     page().high += added.high;
-    changed();
   }
   void removeSelection() {
     page().low = std::max(0, page().low - m.selection.high);
@@ -228,7 +224,6 @@ struct Generator {
     if (m.selection.high > 0) riskPage(m.current);
     m.undoReach = std::max(m.undoReach, m.selection.high);
     m.selection = {};
-    changed();
   }
 
   // Leaves typing and takes the pointer tool: the frame typed in may come out selected.
@@ -244,7 +239,6 @@ struct Generator {
   std::string typeWord() {
     const std::string w = word();
     Frame& f = m.frames[static_cast<std::size_t>(m.caretFrame)];
-    changed();
     if (f.used + 7 > f.room) {
       m.mode = Mode::TextUnknown;
       m.caretWord = -1;
@@ -282,7 +276,6 @@ struct Generator {
     if (m.mode != Mode::TextUnknown) return "";
     // The caret is somewhere, or nowhere: what is typed is not counted on.
     riskPage(m.current);
-    changed();
     return type(" " + word()) + settle();
   }
 
@@ -292,7 +285,6 @@ struct Generator {
     m.mode = Mode::TextUnknown;
     m.caretWord = -1;
     riskPage(m.current);
-    changed();
     return keys + click(p.x, p.y) + type(" " + word()) + settle();
   }
 
@@ -303,7 +295,6 @@ struct Generator {
     if (w.text.size() < 5) return "";  // three letters are kept, to be told from other words
     const int n = random.between(1, static_cast<int>(w.text.size()) - 3);
     w.text.resize(w.text.size() - static_cast<std::size_t>(n));
-    changed();
     std::string keys;
     for (int i = 0; i < n; ++i) keys += key("Backspace");
     return keys;
@@ -320,7 +311,6 @@ struct Generator {
     }
     m.mode = Mode::TextUnknown;
     m.caretWord = -1;
-    changed();
     static constexpr const char* kMoves[] = {"Left", "Right", "Up", "Down", "Home", "End", "Ctrl+Left", "Ctrl+Right"};
     std::string keys;
     for (int i = random.between(1, 4); i > 0; --i) keys += key(kMoves[random.below(8)]);
@@ -367,7 +357,6 @@ struct Generator {
         // A drag moves what it starts on, or selects what its box takes in.
         const Point q = pointIn(random);
         m.selection = {0, page().high};
-        changed();
         return keys + drag(p.x, p.y, q.x, q.y);
       }
     }
@@ -424,7 +413,6 @@ struct Generator {
     page().high += m.undoReach;
     riskPage(m.current);
     m.selection = {0, page().high};
-    changed();
     return keys + settle();
   }
 
@@ -435,7 +423,6 @@ struct Generator {
     const int cell = random.between(kLineStyleCell, kRunAroundCell);
     std::string keys = pointer() + click(toolX(cell), kToolY);
     m.mode = Mode::Tool;
-    changed();
     if (cell <= kLineStyleCell + 1) {
       for (int i = random.below(4); i > 0; --i) keys += key(random.chance(50) ? "Down" : "Tab");
       return keys + key(random.chance(70) ? "Enter" : "Esc") + settle();
@@ -479,7 +466,6 @@ struct Generator {
       case 6: keys += menu('O', 'c'); break;
       default: keys += type(random.chance(50) ? "+" : "-"); break;
     }
-    changed();
     return keys + settle();
   }
 
@@ -547,7 +533,6 @@ struct Generator {
     m.pages.push_back({0, page().high});
     m.current = static_cast<int>(m.pages.size()) - 1;
     leftPage(from);
-    changed();
     return keys + settle();
   }
 
@@ -568,7 +553,6 @@ struct Generator {
     std::string keys = pointer() + menu('F', 'h');
     for (int i = 0; i < 7; ++i) keys += key("Up");
     for (int i = 0; i < to; ++i) keys += key("Down");
-    if (to != m.driver) m.printerChanged = true;
     m.driver = to;
     return keys + key("Enter") + settle();
   }
@@ -615,7 +599,6 @@ struct Generator {
     for (const Word& w : m.words)
       if (!w.atRisk) e.words.push_back(w.text);
     out->saves.push_back(std::move(e));
-    m.modified = false;
   }
 
   std::string newName() { return "S" + std::to_string(++m.names) + ".IKD"; }
@@ -686,8 +669,6 @@ struct Generator {
       m.selection = {};
       m.clipboard = {0, m.clipboard.high};
       m.undoReach = 0;
-      m.printerChanged = false;
-      m.textArtMaySelected = false;
     }
     std::string& s = p.segment.script;
     s = idle(5);
@@ -815,7 +796,6 @@ Outcome runSession(std::uint32_t seed, const Options& options) {
   for (const PlannedSegment& p : planned) outcome.segments.push_back(p.segment);
 
   lyt::Session s;
-  s.ownSettings();
   fs::create_directory(s.work.path / "tmp");
   s.hostOptions = {"--drive", "T=" + (s.work.path / "tmp").string(), "--output", s.work.path.string()};
   if (options.moveBlocks) s.environment.push_back("IK_MOVE_BLOCKS=1");
