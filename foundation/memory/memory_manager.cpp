@@ -141,7 +141,8 @@ void* lockExpanded(Handle handle) {
   // A block whose pages a locked block already shows is reached through the same slots: small records
   // share pages, and giving each its own slot would remap the frame at nearly every lock.
   int first = pages <= kFrameSlots ? emsFindSharedSlots(pages, firstPage) : -1;
-  if (first < 0 && pages <= kFrameSlots) first = emsFindFreeSlots(pages, firstPage);
+  const bool shared = first >= 0;
+  if (!shared && pages <= kFrameSlots) first = emsFindFreeSlots(pages, firstPage);
   if (first < 0) return lockIntoCon(handle, kFatalNoConForExp);
   for (std::uint16_t i = 0; i < pages; ++i) {
     gMemory.mcb.slotMap[first + i] = static_cast<std::int16_t>(firstPage + i);
@@ -149,7 +150,7 @@ void* lockExpanded(Handle handle) {
   }
   e.state = static_cast<std::uint8_t>(first + 1);
   e.flags |= kMemLocked;
-  emsMapSlots();
+  if (!shared) emsMapSlots();  // shared slots show the pages already
   return gMemory.frame + first * kEmsPageSize + e.address % kEmsPageSize;
 }
 
@@ -348,11 +349,15 @@ int globalUnlock(Handle handle) {
   if (typeOf(e) != kMemExp) return 0;
   const int first = e.state - 1;
   const std::uint16_t pages = emsPageCount(e.address, e.length);
-  // A slot is free once no locked block is reached through it.
-  for (int slot = first; slot < first + pages && slot < kFrameSlots; ++slot)
-    if (gMemory.slotLocks[slot] == 0 || --gMemory.slotLocks[slot] == 0) gMemory.mcb.slotMap[slot] = kSlotFree;
+  // A slot is free once no locked block is reached through it; the frame changes only then.
+  bool freed = false;
+  for (int slot = first; slot < first + pages && slot < kFrameSlots; ++slot) {
+    if (gMemory.slotLocks[slot] != 0 && --gMemory.slotLocks[slot] != 0) continue;
+    gMemory.mcb.slotMap[slot] = kSlotFree;
+    freed = true;
+  }
   e.state = kEntryUsed;
-  emsMapSlots();
+  if (freed) emsMapSlots();
   return 0;
 }
 
