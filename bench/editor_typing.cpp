@@ -3,7 +3,8 @@
 // linked frames (two columns a page), headless at 640 x 480. BM_Recompose measures the story change and
 // the recomposition from the cursor's line; BM_TypeAndRedraw the whole keystroke through the editor:
 // the story change, the recomposition and the redraw of the changed lines. Each reports the 99th
-// percentile of its keystrokes (p99_us); the argument is the story's size in KB.
+// percentile of its keystrokes (p99_us); the argument is the story's size in KB, up to the largest the
+// editor's conventional memory holds.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -24,6 +25,8 @@
 
 namespace {
 
+constexpr std::uint32_t kLastEdited = 110000;
+
 std::string chainDocument(int kilobytes) {
   std::string d = "document\n";
   std::string frames;
@@ -43,16 +46,21 @@ std::string chainDocument(int kilobytes) {
   return d;
 }
 
+std::uint32_t storyLength() {
+  const Handle h = getStoryRecord(1);
+  const std::uint32_t length = doc::u32At(static_cast<const std::uint8_t*>(globalLock(h)), kStoryLength);
+  globalUnlock(h);
+  return length;
+}
+
 struct Session {
   ViewBenchSession view;
   explicit Session(int kilobytes) {
     view.open(chainDocument(kilobytes), ViewScale::Normal);
     composeThroughFrame(64);
     // Editing opens in the frame holding the middle of the story.
-    const Handle h = getStoryRecord(1);
-    const auto* story = static_cast<const std::uint8_t*>(globalLock(h));
-    const auto middle = static_cast<std::int32_t>(doc::u32At(story, kStoryLength) / 2);
-    globalUnlock(h);
+    // The 64 frames hold about 180 KB: in a longer story the cursor stays within them.
+    const auto middle = static_cast<std::int32_t>(std::min<std::uint32_t>(storyLength() / 2, kLastEdited));
     if (!showStoryPosition(1, middle)) throw std::runtime_error("no frame holds the story's middle");
   }
   ~Session() { endTextEditing(); }
@@ -66,6 +74,7 @@ double percentile99(std::vector<double>& us) {
 
 void BM_TypeAndRedraw(benchmark::State& state) {
   Session session(static_cast<int>(state.range(0)));
+  const std::uint32_t before = storyLength();
   std::vector<double> us;
   int n = 0;
   for (auto _ : state) {
@@ -77,6 +86,7 @@ void BM_TypeAndRedraw(benchmark::State& state) {
     us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["p99_us"] = percentile99(us);
+  if (storyLength() - before != static_cast<std::uint32_t>(n)) state.SkipWithError("keystrokes were refused");
 }
 
 // The story change and recomposition alone, as typing makes them: one byte in, the later line starts
@@ -121,6 +131,6 @@ void BM_Recompose(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Recompose)->Arg(50)->Arg(100)->Arg(200)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TypeAndRedraw)->Arg(50)->Arg(100)->Arg(200)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Recompose)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Arg(400)->Arg(480)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeAndRedraw)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Arg(400)->Arg(480)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
 // The layout editor's view for its benchmarks: the program folder found beside the benchmark binary,
-// the view session started, a scratch folder as drive D:, and a document built from an ikdoc
+// the view session started, a scratch folder as drive D: and as TMP, and a document built from an ikdoc
 // description there and opened on its first page. Failures throw, ending the benchmark.
 #pragma once
 
@@ -26,6 +26,7 @@ struct ViewBenchSession {
     char name[] = "/tmp/ik-bench-XXXXXX";
     folder = mkdtemp(name);
     dos::mapDrive(3, folder);
+    setenv("TMP", folder.c_str(), 1);  // as on the machine: a story longer than half of conventional memory grows through a spill file
   }
   ~ViewBenchSession() {
     ikview::endSession();

@@ -67,11 +67,17 @@ struct CopyBuffer {
   }
 };
 
-// A buffer of 16384 bytes, halved until the allocation succeeds; 0, 3 or 4.
+// A buffer of 16384 bytes, halved until the allocation succeeds; 0, 3 or 4. A block in extended or
+// virtual memory is locked by bringing it into conventional memory, which a large story may have
+// filled: such a block is taken only when conventional memory has room for it, else it is halved too.
 int allocCopyBuffer(CopyBuffer& buffer) {
   for (buffer.size = kCopyBuffer; buffer.size > 4; buffer.size /= 2) {
     buffer.handle = globalAlloc(0, buffer.size);
-    if (buffer.handle) break;
+    if (!buffer.handle) continue;
+    const std::uint8_t type = globalFlags(buffer.handle) & kMemTypeMask;
+    if ((type != kMemExt && type != kMemVir) || globalMakeRoom(kMemCon, buffer.size)) break;
+    globalFree(buffer.handle);
+    buffer.handle = 0;
   }
   if (!buffer.handle) return 3;
   buffer.bytes = static_cast<std::uint8_t*>(globalLock(buffer.handle));

@@ -19,6 +19,7 @@ struct LoadedDriver {
   Handle handle = 0;
   std::uint32_t size = 0;
   const std::uint8_t* address = nullptr;  // while locked
+  std::uint16_t flags = 0;  // the image's flags word, read once at load: every drawn character asks for it
   bool noScalable = false;
   bool altTypeface = false;
   DriverError error = DriverError::None;
@@ -185,6 +186,7 @@ Handle loadDriverFile(std::string_view path) {
   loaded.handle = handle;
   loaded.size = static_cast<std::uint32_t>(bytes.size());
   loaded.address = nullptr;
+  loaded.flags = driver.flags();
   loaded.noScalable = (driver.flags() & kDriverNoScalable) != 0;
   loaded.altTypeface = (driver.flags() & kDriverAltTypeface) != 0;
   loaded.matchedPoints = 0;
@@ -253,10 +255,7 @@ void freeDriver() {
   loaded.size = 0;
 }
 
-std::uint16_t getDriverFlags() {
-  const DriverImageUse use;
-  return use.driver().flags();
-}
+std::uint16_t getDriverFlags() { return loaded.handle != 0 ? loaded.flags : 0; }
 bool noScalableFonts() { return loaded.handle != 0 && loaded.noScalable; }
 bool isAltDefaultTypeface() { return loaded.handle != 0 && loaded.altTypeface; }
 

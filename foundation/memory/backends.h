@@ -20,6 +20,8 @@ void emsFree();
 std::uint16_t emsPageCount(std::uint32_t address, std::uint32_t length);
 std::uint16_t emsLongestFreeRun();
 int emsFindFreeSlots(std::uint16_t count, std::uint32_t firstPage);  // the first slot of a free run, or -1
+// The first of `count` slots that locked blocks hold mapped to the pages from firstPage on, or -1.
+int emsFindSharedSlots(std::uint16_t count, std::uint32_t firstPage);
 // Moves between a CON linear address and an EXP offset (as the entries hold them), or within EXP.
 std::uint8_t emsMoveConToExp(std::uint32_t conAddress, std::uint32_t expAddress, std::uint32_t length);
 std::uint8_t emsMoveExpToCon(std::uint32_t expAddress, std::uint32_t conAddress, std::uint32_t length);

@@ -121,6 +121,17 @@ std::uint16_t emsLongestFreeRun() {
   return longest;
 }
 
+int emsFindSharedSlots(std::uint16_t count, std::uint32_t firstPage) {
+  for (int first = 0; first + count <= kFrameSlots; ++first) {
+    int slot = first;
+    while (slot < first + count && gMemory.slotLocks[slot] != 0 &&
+           gMemory.mcb.slotMap[slot] == static_cast<std::int32_t>(firstPage + (slot - first)))
+      ++slot;
+    if (slot == first + count) return first;
+  }
+  return -1;
+}
+
 // Remapping a slot costs the emulation a system call, so among the free runs long enough the one that
 // still shows the block's pages is taken, else the one mapped longest ago; ties go to the lowest slot.
 int emsFindFreeSlots(std::uint16_t count, std::uint32_t firstPage) {

@@ -142,12 +142,19 @@ void* lockExpanded(Handle handle) {
   HandleEntry& e = entryOf(handle);
   const std::uint16_t pages = emsPageCount(e.address, e.length);
   const std::uint32_t firstPage = e.address / kEmsPageSize;
-  const int first = pages <= kFrameSlots ? emsFindFreeSlots(pages, firstPage) : -1;
+  // A block whose pages a locked block already shows is reached through the same slots: small records
+  // share pages, and giving each its own slot would remap the frame at nearly every lock.
+  int first = pages <= kFrameSlots ? emsFindSharedSlots(pages, firstPage) : -1;
+  const bool shared = first >= 0;
+  if (!shared && pages <= kFrameSlots) first = emsFindFreeSlots(pages, firstPage);
   if (first < 0) return lockIntoCon(handle, kFatalNoConForExp);
-  for (std::uint16_t i = 0; i < pages; ++i) gMemory.mcb.slotMap[first + i] = static_cast<std::int16_t>(firstPage + i);
+  for (std::uint16_t i = 0; i < pages; ++i) {
+    gMemory.mcb.slotMap[first + i] = static_cast<std::int16_t>(firstPage + i);
+    ++gMemory.slotLocks[first + i];
+  }
   e.state = static_cast<std::uint8_t>(first + 1);
   e.flags |= kMemLocked;
-  emsMapSlots();
+  if (!shared) emsMapSlots();  // shared slots show the pages already
   return gMemory.frame + first * kEmsPageSize + e.address % kEmsPageSize;
 }
 
@@ -346,9 +353,15 @@ int globalUnlock(Handle handle) {
   if (typeOf(e) != kMemExp) return 0;
   const int first = e.state - 1;
   const std::uint16_t pages = emsPageCount(e.address, e.length);
-  for (int slot = first; slot < first + pages && slot < kFrameSlots; ++slot) gMemory.mcb.slotMap[slot] = kSlotFree;
+  // A slot is free once no locked block is reached through it; the frame changes only then.
+  bool freed = false;
+  for (int slot = first; slot < first + pages && slot < kFrameSlots; ++slot) {
+    if (gMemory.slotLocks[slot] != 0 && --gMemory.slotLocks[slot] != 0) continue;
+    gMemory.mcb.slotMap[slot] = kSlotFree;
+    freed = true;
+  }
   e.state = kEntryUsed;
-  emsMapSlots();
+  if (freed) emsMapSlots();
   return 0;
 }
 

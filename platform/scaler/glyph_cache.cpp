@@ -20,32 +20,65 @@ std::size_t GlyphKeyHash::operator()(const GlyphKey& k) const {
   return static_cast<std::size_t>(h);
 }
 
+GlyphCache::FrontTable& GlyphCache::frontTableFor(const GlyphKey& key) {
+  GlyphKey font = key;
+  font.character = 0;
+  if (front_[lastFront_].used && front_[lastFront_].font == font) return front_[lastFront_];
+  for (std::size_t i = 0; i < kFrontTables; ++i) {
+    if (front_[i].used && front_[i].font == font) return front_[lastFront_ = i];
+  }
+  FrontTable& table = front_[lastFront_ = nextFront_];
+  nextFront_ = (nextFront_ + 1) % kFrontTables;
+  table.font = font;
+  table.used = true;
+  table.entries.fill(order_.end());
+  return table;
+}
+
+void GlyphCache::forgetInFront(const GlyphKey& key) {
+  if (key.character >= 256) return;
+  GlyphKey font = key;
+  font.character = 0;
+  for (FrontTable& table : front_)
+    if (table.used && table.font == font) table.entries[key.character] = order_.end();
+}
+
 void GlyphCache::reset(std::size_t capacityBytes) {
+  for (FrontTable& table : front_) table.used = false;
   index_.clear();
   order_.clear();
   capacity_ = capacityBytes;
   bytes_ = hits_ = misses_ = 0;
 }
 
+const std::vector<std::uint8_t>* GlyphCache::hit(Position entry) {
+  ++hits_;
+  order_.splice(order_.begin(), order_, entry);
+  return &entry->record;
+}
+
 const std::vector<std::uint8_t>* GlyphCache::find(const GlyphKey& key) {
+  FrontTable* table = key.character < 256 ? &frontTableFor(key) : nullptr;
+  if (table && table->entries[key.character] != order_.end()) return hit(table->entries[key.character]);
   const auto it = index_.find(key);
   if (it == index_.end()) {
     ++misses_;
     return nullptr;
   }
-  ++hits_;
-  order_.splice(order_.begin(), order_, it->second);
-  return &it->second->record;
+  if (table) table->entries[key.character] = it->second;
+  return hit(it->second);
 }
 
 const std::vector<std::uint8_t>* GlyphCache::insert(const GlyphKey& key, std::vector<std::uint8_t> record) {
   if (record.size() > capacity_) return nullptr;
   if (const auto old = index_.find(key); old != index_.end()) {
+    forgetInFront(key);
     bytes_ -= old->second->record.size();
     order_.erase(old->second);
     index_.erase(old);
   }
   while (bytes_ + record.size() > capacity_) {
+    forgetInFront(order_.back().key);
     bytes_ -= order_.back().record.size();
     index_.erase(order_.back().key);
     order_.pop_back();
@@ -53,6 +86,7 @@ const std::vector<std::uint8_t>* GlyphCache::insert(const GlyphKey& key, std::ve
   bytes_ += record.size();
   order_.push_front({key, std::move(record)});
   index_.emplace(key, order_.begin());
+  if (key.character < 256) frontTableFor(key).entries[key.character] = order_.begin();
   return &order_.front().record;
 }
 

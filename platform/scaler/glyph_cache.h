@@ -1,6 +1,11 @@
 // A least-recently-used cache of rendered glyph records, bounded by the bytes of the records it holds.
+//
+// In front of its map stand a few tables of the last fonts used, one pointer per character: a page draws
+// long runs of one font, and those find their glyphs without hashing the key. A table entry points at an
+// entry of the cache and is cleared when that entry leaves it, so the tables change nothing but speed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -51,6 +56,22 @@ class GlyphCache {
     GlyphKey key;
     std::vector<std::uint8_t> record;
   };
+  using Position = std::list<Entry>::iterator;
+  // The entries of one font (a key with character 0) by character; the list's end for none.
+  struct FrontTable {
+    GlyphKey font;
+    bool used = false;
+    std::array<Position, 256> entries{};
+  };
+  static constexpr std::size_t kFrontTables = 4;
+  FrontTable& frontTableFor(const GlyphKey& key);
+  void forgetInFront(const GlyphKey& key);
+
+  const std::vector<std::uint8_t>* hit(Position entry);
+
+  std::array<FrontTable, kFrontTables> front_{};
+  std::size_t lastFront_ = 0;   // the table used last, tried first
+  std::size_t nextFront_ = 0;   // the table a new font takes
   std::list<Entry> order_;  // most recently used first
   std::unordered_map<GlyphKey, std::list<Entry>::iterator, GlyphKeyHash> index_;
   std::size_t capacity_ = 0;

@@ -159,7 +159,16 @@ void putBitRow(const Surface& s, int x, int y, const std::uint8_t* source, int b
       current = combine<M>(current, pixels);
       std::memcpy(target + i, &current, 8);
     }
-    for (; i < count; ++i) target[i] = combine<M>(target[i], sourceBit(source, bit + i) ? one : zero);
+    if (i == count) return;
+    // The last 1 to 7 pixels (all of a narrow glyph's row) from one spread byte; the source byte after
+    // is read only when those pixels reach into it.
+    const int left = count - i, at = bit + i, shift = at & 7;
+    unsigned bits = static_cast<unsigned>(source[at >> 3]) << shift;
+    if (shift + left > 8) bits |= source[(at >> 3) + 1] >> (8 - shift);
+    const std::uint64_t spread = kSpread[bits & 0xFF];
+    const std::uint64_t pixels = (spread & ones) | (~spread & zeros);
+    for (int k = 0; k < left; ++k)
+      target[i + k] = combine<M>(target[i + k], static_cast<std::uint8_t>(pixels >> (8 * k)));
   });
 }
 

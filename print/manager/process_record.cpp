@@ -12,6 +12,7 @@
 #include "document/file/working_copy.h"
 #include "document/printer/printer_driver.h"
 #include "foundation/debug/debug.h"
+#include "foundation/memory/memory_manager.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/user_files.h"
@@ -129,14 +130,26 @@ int printThroughPort(const std::uint8_t* record, const char* printerName) {
   return rc != 0 ? rc : closed;
 }
 
+// A document that cannot be opened. Short of memory (3), it is a story's text, the one large block a
+// document holds, that conventional memory cannot take: the message names the room there is.
+void reportUnopenedDocument(int rc, const std::string& document) {
+  if (rc != 3) {
+    prtShowErrorMessage(prtres::kDocumentUnreadable.id, document.c_str());
+    return;
+  }
+  globalMakeRoom(kMemCon, 0xFFFFFFFFu);
+  const std::string kb = std::to_string(globalLargestFree(kMemCon) / 1024);
+  prtShowErrorMessage(prtres::kStoryTooLong.id, kb.c_str());
+}
+
 // Port 6 with no fax-image flag: a copy of the document file itself (extension IKD) goes to the fax
 // software's folder and is submitted there. Only a document is sent (it must open as one), and the copy
 // is written whole beside its name, never over the job's own files.
 int sendDocumentAsFax(const std::uint8_t* record, const char* faxFolder) {
   const auto bytes = recordBytes(record);
   const std::string document = job::textAt(bytes, job::kDocumentPath, job::kPathSize);
-  if (openKARDODocument(document.c_str(), WorkingKind::InPlace) != 0) {
-    prtShowErrorMessage(prtres::kDocumentUnreadable.id, document.c_str());
+  if (const int rc = openKARDODocument(document.c_str(), WorkingKind::InPlace); rc != 0) {
+    reportUnopenedDocument(rc, document);
     return 1;
   }
   closeDocument();
@@ -218,7 +231,7 @@ int processFTR(const std::uint8_t* record, int k) {
   const std::string document = job::textAt(bytes, job::kDocumentPath, job::kPathSize);
   debugPrintf("processFTR: calling openKARDODocument filename is \"%s\"", document.c_str());
   if (const int rc = openKARDODocument(document.c_str(), WorkingKind::InPlace); rc != 0) {
-    prtShowErrorMessage(prtres::kDocumentUnreadable.id, document.c_str());
+    reportUnopenedDocument(rc, document);
     job::writeRecordStatus(jobPath.c_str(), k, job::RecordStatus::Failed);
     return rc;
   }

@@ -20,6 +20,8 @@ inline constexpr ResourceUse kJobNotPrintable = stringResource(5);
 // A record's document or printer driver cannot be read; %s names it.
 inline constexpr ResourceUse kDocumentUnreadable = stringResource(101, "s");
 inline constexpr ResourceUse kDriverUnreadable = stringResource(102, "s");
+// A record's document holds a story longer than conventional memory can take; %s is the KB free there.
+inline constexpr ResourceUse kStoryTooLong = stringResource(106, "s");
 // A listed page the document does not have; %s is its number.
 inline constexpr ResourceUse kPageNotInDocument = stringResource(103, "s");
 // A listed page whose records cannot be read; %s is its number.
@@ -48,8 +50,8 @@ inline constexpr ResourceUse kNoFaxSoftware = stringResource(702);
 
 inline constexpr ResourceUse kOwnResources[] = {
     kNoJobPath, kJobUnreadable, kNotAJobFile, kJobNotLocked, kJobNotPrintable,
-    kDocumentUnreadable, kDriverUnreadable, kPageNotInDocument, kPageUnreadable, kOutputIsDevice, kDcxOnlyDriver,
-    kDriverPassesIncomplete,
+    kDocumentUnreadable, kDriverUnreadable, kStoryTooLong, kPageNotInDocument, kPageUnreadable, kOutputIsDevice,
+    kDcxOnlyDriver, kDriverPassesIncomplete,
     kPostScriptProlog,
     kPictureMissing, kPictureMissingTitle, kPicturePathDialog, kManualFeed,
     kLaserNotResponding, kPrinterNotResponding,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -156,6 +157,38 @@ TEST_F(DocFileTest, CommitKeepsTheDocumentsModeAndWorkingCopiesArePrivate) {
   EXPECT_EQ(hostMode(host("DOC.IKD")), 0640u);
   EXPECT_EQ(hostMode(dos::hostPathOf(documentState().workingPath)), 0600u);
   deleteWorkingFile();
+}
+
+// A description of one page whose story holds `length` bytes of text in paragraphs of 1000.
+std::string oneStoryOf(std::size_t length) {
+  std::string d = "page\n  frame 1 box=1080,1080,11159,14759\nstory 1 frames=1\n";
+  for (std::size_t left = length; left > 0;) {
+    const std::size_t n = std::min<std::size_t>(left, 1000);
+    d += "  paragraph \"" + std::string(n - 1, 'x') + "\"\n";  // each paragraph ends in a CR
+    left -= n;
+  }
+  return d;
+}
+
+// A story that leaves conventional memory too little room for a 16 KB copy buffer is still saved (the
+// buffer shrinks instead of failing to lock); one that conventional memory cannot hold at all is
+// refused with the limit named, and no document is left behind.
+TEST_F(DocFileTest, TheLargestStoryIsBoundOnlyByConventionalMemory) {
+  const std::uint32_t room = globalLargestFree(kMemCon);
+  ASSERT_GT(room, 300000u);
+  const std::size_t fits = room - 10000;
+  build(oneStoryOf(fits), "BIG.IKD");
+  ikdoc::DocumentImage image;
+  ASSERT_EQ(ikdoc::readDocumentImage("C:\\BIG.IKD", image), 0);
+  ASSERT_EQ(image.stories.size(), 1u);
+  EXPECT_EQ(image.stories[0].text.size(), fits);
+  EXPECT_EQ(workingFiles(), 0);
+
+  std::string problem;
+  EXPECT_NE(ikdoc::writeDocumentImage(ikdoc::parseDescription(oneStoryOf(memory::machineMemory().conventionalKB * 1024), styles), "C:\\HUGE.IKD", problem), 0);
+  EXPECT_NE(problem.find("must fit in conventional memory"), std::string::npos) << problem;
+  EXPECT_FALSE(std::filesystem::exists(host("HUGE.IKD")));
+  EXPECT_EQ(workingFiles(), 0);
 }
 
 }  // namespace

@@ -333,6 +333,32 @@ TEST_F(MemoryTest, ExpandedBlocksMapIntoSlotsAndTheFifthMovesToConventional) {
   EXPECT_EQ(checkInvariants(), "");
 }
 
+// A block on a page that a locked block shows is reached through that slot, even with every slot taken,
+// and the slot stays mapped until the last block locked through it is unlocked.
+TEST_F(MemoryTest, BlocksOfOnePageShareTheSlotThatShowsIt) {
+  start(withEms(256, 512));
+  const Handle a = globalAlloc(kMemExp, 100), b = globalAlloc(kMemExp, 100);
+  globalAlloc(kMemExp, 16384 - 200);
+  const std::vector<Handle> others = onePageBlocks(3);
+  const auto bytesA = writePattern(a, 1), bytesB = writePattern(b, 2);
+  auto* atA = static_cast<std::uint8_t*>(globalLock(a));
+  for (Handle h : others) globalLock(h);
+  auto* atB = static_cast<std::uint8_t*>(globalLock(b));
+  ASSERT_EQ(globalFlags(b) & kMemTypeMask, kMemExp);  // not moved to conventional memory
+  EXPECT_EQ(globalEntry(b)->state, globalEntry(a)->state);
+  EXPECT_EQ(atB, atA + 100);
+  const int slot = globalEntry(b)->state - kEntryUsed;
+  globalUnlock(a);
+  EXPECT_EQ(globalControlBlock().slotMap[slot], 0);
+  EXPECT_TRUE(std::equal(bytesB.begin(), bytesB.end(), atB));
+  globalUnlock(b);
+  EXPECT_EQ(globalControlBlock().slotMap[slot], kSlotFree);
+  for (Handle h : others) globalUnlock(h);
+  EXPECT_EQ(readBytes(a), bytesA);
+  EXPECT_EQ(readBytes(b), bytesB);
+  EXPECT_EQ(checkInvariants(), "");
+}
+
 TEST_F(MemoryTest, AddressOfAnUnlockedBlockOutsideConventionalIsNull) {
   start(withEms(256, 512));
   const Handle exp = globalAlloc(kMemExp, 100);

@@ -184,6 +184,31 @@ TEST_F(Driver, OnePlaneImagesExpandToWhiteOrPaperAndInvert) {
   EXPECT_EQ(pixel(7, 1), 0);
 }
 
+// Every width of a narrow one-plane row (a glyph's), clipped on the left so that it starts inside a
+// source byte, lands bit for bit, replacing or ANDed into the screen, and nothing beside it changes.
+TEST_F(Driver, OnePlaneRowsOfAnyWidthAndStartBitLandExactly) {
+  const std::vector<std::uint8_t> row = {0xB5, 0x6C, 0xD3};
+  for (int mode : {3, 1})
+    for (int width = 1; width <= 20; ++width)
+      for (int x : {-5, 0, 3}) {
+        noise(static_cast<unsigned>(width));
+        const auto before = screen();
+        const auto bits = imageBlock(width, 1, row);
+        call(0x1D, {x, 4, mode}, const_cast<std::uint8_t*>(bits.data()));
+        for (int sx = 0; sx < 40; ++sx) {
+          const int b = sx - x;
+          const int old = before[4 * 640 + sx];
+          int expected = old;
+          if (b >= 0 && b < width) {
+            const bool one = (row[b >> 3] >> (7 - (b & 7))) & 1;
+            expected = mode == 3 ? (one ? 15 : 0) : (one ? old : 0);
+          }
+          ASSERT_EQ(pixel(sx, 4), expected) << "mode " << mode << " width " << width << " x " << x << " at " << sx;
+        }
+        ASSERT_EQ(pixel(0, 3), before[3 * 640]);
+      }
+}
+
 TEST_F(Driver, InversePutTwiceRestores) {
   noise(3);
   const auto before = screen();

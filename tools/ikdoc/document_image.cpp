@@ -22,6 +22,7 @@ namespace ikdoc {
 namespace {
 
 constexpr std::uint32_t kEmptyTextCapacity = 256;
+constexpr std::size_t kConventionalOnly = 65536;
 
 Bytes bytesOf(Handle h, std::size_t limit = SIZE_MAX) {
   tables::BlockAccess block(h);
@@ -74,6 +75,11 @@ int enterStory(const StoryImage& s, std::string& problem) {
   const Handle head = text ? blockOf(s.head, s.head.size()) : 0;
   if (!head) {
     if (text) globalFree(text);
+    // A text block of 64 KB or more can only lie in conventional memory: that bounds one story.
+    if (!text && s.text.size() >= kConventionalOnly)
+      problem = "story " + std::to_string(id) + " holds " + std::to_string(s.text.size()) +
+                " bytes of text; a story of 64 KB or more must fit in conventional memory, where " +
+                std::to_string(globalLargestFree(kMemCon)) + " bytes are free";
     return 3;
   }
   {
@@ -165,6 +171,8 @@ int writeDocumentImage(const DocumentImage& d, const std::string& dosPath, std::
     std::strncpy(state.titlePath, dosPath.c_str(), kPathSize - 1);
     state.currentPage = doc::i16At(d.header.data(), kHdrCurrentPage);
     rc = commitDocument();
+    // Without a new working copy the document is still written whole, and ikdoc needs no copy.
+    if (rc != 0 && getCommitError() == kCommitCopyFailed) rc = 0;
     if (rc != 0) problem = "the commit failed at step " + std::to_string(getCommitError());
   }
   if (rc != 0 && problem.empty()) problem = "cannot write the document";
