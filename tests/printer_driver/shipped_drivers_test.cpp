@@ -229,9 +229,9 @@ TEST_F(ShippedDriverTest, FaxDriverHasNoPrinterFonts) {
 
 TEST_F(ShippedDriverTest, TheSettingsNameTheDriverToLoadFromTheDriverFolder) {
   unsetenv("USERINI");
-  for (const char* name : {"IK.INI", "POSTSCRP.PRD"}) {
-    std::filesystem::copy_file(std::string(IK_PROGRAM_DIR) + "/" + name, folder + "/" + name);
-  }
+  // The shipped settings, not the program folder's, which are the user's.
+  std::filesystem::copy_file(std::string(IK_SETTINGS_DIR) + "/IK.INI", folder + "/IK.INI");
+  std::filesystem::copy_file(std::string(IK_PROGRAM_DIR) + "/POSTSCRP.PRD", folder + "/POSTSCRP.PRD");
   ASSERT_EQ(loadUserIni(), kIniOk);
   EXPECT_STREQ(getIniDriverName(), "POSTSCRP.PRD");
   const Handle handle = loadIniDriver();

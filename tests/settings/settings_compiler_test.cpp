@@ -44,8 +44,9 @@ TEST(SettingsCompiler, ShippedFileHoldsWorkingValuesAtTheirOffsets) {
   EXPECT_EQ(file[455], 0);
   EXPECT_EQ(wordAt(file, 456), 0);
   EXPECT_EQ(wordAt(file, 458), 4);
-  // The shipped file is the same as what the build put into the program folder.
-  const std::string built = readWhole(std::string(IK_PROGRAM_DIR) + "/IK.INI");
+  // The shipped file is the same as what the build compiled into the settings folder (the program
+  // folder's copy is the user's, who may have changed it).
+  const std::string built = readWhole(std::string(IK_SETTINGS_DIR) + "/IK.INI");
   EXPECT_EQ(Bytes(built.begin(), built.end()), file);
 }
 

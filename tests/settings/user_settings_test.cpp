@@ -44,7 +44,7 @@ class UserSettingsTest : public iktest::MemorySession {
     dos::initDrives();
     ASSERT_TRUE(dos::mapDrive(kDriveP, programFolder));
     ASSERT_TRUE(dos::mapDrive(kDriveC, startFolder));
-    shipped = readBytes(std::string(IK_PROGRAM_DIR) + "/IK.INI");
+    shipped = readBytes(std::string(IK_SETTINGS_DIR) + "/IK.INI");
     ASSERT_EQ(shipped.size(), kUserSettingsSize);
   }
 
