@@ -32,6 +32,20 @@ int differing(const Screen& a, const Screen& b, int x1, int y1, int x2, int y2) 
 
 int blackInView(const Screen& s) { return s.countIn(0x000000, kViewLeft, kViewTop, kViewRight, kViewBottom); }
 
+// DOC.IKD opened, the steps run, the page view shot, the workspace drawn anew at the same scroll and shot
+// again, then `after` and Save and Exit: the view's pixels that differ between the two shots (-1 when a
+// shot is missing).
+int differsFromFullRedraw(Session& s, const std::string& steps, const std::string& after = "") {
+  const auto r = s.run(steps + "move 600 440\nidle 2\nshot now.png\n" + kRulersOffAndOn +
+                           "move 600 440\nidle 2\nshot redrawn.png\n" + after + lyt::kSaveAndExit,
+                       {"DOC.IKD"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const Screen now = lyt::readScreen(s.work.path / "now.png");
+  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
+  if (now.width != 640 || redrawn.width != 640) return -1;
+  return differing(now, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom);
+}
+
 // A document opened on a letter page wider than the view shows it from a little right of its left edge;
 // the next page and the way back show the page where it was, as a full redraw of the same scroll would.
 TEST(LytScreen, APageStepKeepsThePageWhereItWas) {
@@ -98,17 +112,9 @@ TEST(LytScreen, ClickingIntoAnotherFrameLeavesNoMarksBehind) {
                     "story 2 frames=2\n  paragraph \"The right frame's own story.\"\n"),
             0);
   const std::string zoomInAndBack = "key Shift+F2\nidle 5\nkey F2\nidle 5\nmove 600 440\nidle 2\n";
-  const auto r = s.run(kTextTool + "click 150 160\nidle 3\n" + zoomInAndBack + kTextTool + "click 450 160\nidle 3\n" +
-                           "move 600 440\nidle 2\nshot clicked.png\n" + kRulersOffAndOn + "move 600 440\nidle 2\n" +
-                           "shot redrawn.png\n" +
-                           lyt::kSaveAndExit,
-                       {"DOC.IKD"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  const Screen clicked = lyt::readScreen(s.work.path / "clicked.png");
-  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
-  ASSERT_EQ(clicked.width, 640);
-  ASSERT_EQ(redrawn.width, 640);
-  EXPECT_EQ(differing(clicked, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+  EXPECT_EQ(differsFromFullRedraw(s, kTextTool + "click 150 160\nidle 3\n" + zoomInAndBack + kTextTool +
+                                         "click 450 160\nidle 3\n"),
+            0);
 }
 
 // An imported picture comes in selected, outlined as a full redraw outlines it, and can be scaled at once.
@@ -120,17 +126,9 @@ TEST(LytScreen, AnImportedPictureIsSelectedAndScales) {
   hosttest::writeFile(s.work.path / "pic.pbm", pbm);
   ASSERT_EQ(std::system(("cd '" + s.work.path.string() + "' && pnmtotiff pic.pbm > T.TIF 2>/dev/null").c_str()), 0);
   ASSERT_EQ(s.build("page\n  rectangle box=1440,1440,2879,2879\n"), 0);
-  const auto r = s.run("click 100 157\nidle 3\nalt\nkey F\nidle 5\nkey i\nidle 5\ntype \"T\"\nkey Enter\nidle 5\n"
-                       "move 600 440\nidle 2\nshot imported.png\n" + kRulersOffAndOn + "move 600 440\nidle 2\n" +
-                           "shot redrawn.png\nkey F9\nidle 5\ntype \"500\"\nkey Enter\nidle 5\ntextdump after.txt\n" +
-                           lyt::kSaveAndExit,
-                       {"DOC.IKD"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  const Screen imported = lyt::readScreen(s.work.path / "imported.png");
-  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
-  ASSERT_EQ(imported.width, 640);
-  ASSERT_EQ(redrawn.width, 640);
-  EXPECT_EQ(differing(imported, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+  EXPECT_EQ(differsFromFullRedraw(s, "click 100 157\nidle 3\nalt\nkey F\nidle 5\nkey i\nidle 5\ntype \"T\"\nkey Enter\nidle 5\n",
+                                  "key F9\nidle 5\ntype \"500\"\nkey Enter\nidle 5\ntextdump after.txt\n"),
+            0);
   EXPECT_EQ(s.text("after.txt").find("cannot be scaled"), std::string::npos) << s.text("after.txt");
   // 80 x 60 dots at 300 dots per inch: 384 x 288 twips, 1920 x 1440 at 500 percent (within five view units).
   const std::string dump = s.dump();
@@ -192,16 +190,7 @@ TEST(LytScreen, AFullRedrawDrawsTheTextHighlightAgain) {
   ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,10799,7199\nstory 1 frames=1\n  run at=0 size=10\n"
                     "  paragraph \"Ten point text in a frame, a long line that wraps onto the next line of the frame.\"\n"),
             0);
-  const auto r = s.run(kTextTool + "click 150 160\nidle 3\ndrag 100 160 220 160\nidle 5\nmove 600 440\nidle 2\n" +
-                           "shot selected.png\n" + kRulersOffAndOn + "move 600 440\nidle 2\nshot redrawn.png\n" +
-                           lyt::kSaveAndExit,
-                       {"DOC.IKD"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  const Screen selected = lyt::readScreen(s.work.path / "selected.png");
-  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
-  ASSERT_EQ(selected.width, 640);
-  ASSERT_EQ(redrawn.width, 640);
-  EXPECT_EQ(differing(selected, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+  EXPECT_EQ(differsFromFullRedraw(s, kTextTool + "click 150 160\nidle 3\ndrag 100 160 220 160\nidle 5\n"), 0);
 }
 
 // A dialog opened over the selection marks of a page object and closed again leaves them as a full redraw
@@ -209,16 +198,7 @@ TEST(LytScreen, AFullRedrawDrawsTheTextHighlightAgain) {
 TEST(LytScreen, ADialogClosedOverTheMarksLeavesThemWhole) {
   Session s;
   ASSERT_EQ(s.build("page\n  rectangle box=1440,1440,8640,2880 fill=3 pattern=AA55AA55AA55AA55\n"), 0);
-  const auto r = s.run("idle 3\nclick 200 190\nidle 3\nkey F9\nidle 5\nkey Esc\nidle 5\nmove 600 440\nidle 2\n"
-                       "shot closed.png\n" + kRulersOffAndOn + "move 600 440\nidle 2\nshot redrawn.png\n" +
-                           lyt::kSaveAndExit,
-                       {"DOC.IKD"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  const Screen closed = lyt::readScreen(s.work.path / "closed.png");
-  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
-  ASSERT_EQ(closed.width, 640);
-  ASSERT_EQ(redrawn.width, 640);
-  EXPECT_EQ(differing(closed, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom), 0);
+  EXPECT_EQ(differsFromFullRedraw(s, "idle 3\nclick 200 190\nidle 3\nkey F9\nidle 5\nkey Esc\nidle 5\n"), 0);
 }
 
 // A box the text of a frame flows around (the Run-around tool, toolbox cell 14: the frame, then the box),
