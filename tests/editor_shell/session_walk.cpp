@@ -424,7 +424,9 @@ struct Generator {
     std::string keys = pointer() + click(toolX(cell), kToolY);
     m.mode = Mode::Tool;
     if (cell <= kLineStyleCell + 1) {
-      for (int i = random.below(4); i > 0; --i) keys += key(random.chance(50) ? "Down" : "Tab");
+      // The fill pattern dialog's Tab order reaches Open a Pattern, whose Enter opens a dialog of its own.
+      const bool fill = cell == kLineStyleCell + 1;
+      for (int i = random.below(4); i > 0; --i) keys += key(random.chance(50) || fill ? "Down" : "Tab");
       return keys + key(random.chance(70) ? "Enter" : "Esc") + settle();
     }
     if (cell == kLinkCell || cell == kUnlinkCell) riskAll();
@@ -557,7 +559,11 @@ struct Generator {
     return keys + key("Enter") + settle();
   }
 
+  // The editor started again (a reopening, the return from a hand-off) has an empty clipboard.
+  void restarted() { m.clipboard = {0, m.clipboard.high}; }
+
   std::string print() {
+    restarted();
     const Driver& d = kDrivers[m.driver];
     const std::string file = "Y" + std::to_string(++m.names) + "." + d.extension;
     // FAX prints to a DCX file; every port offers the document's folder.
@@ -574,6 +580,7 @@ struct Generator {
 
   std::string textArt() {
     if (m.textArtMaySelected) return "";
+    restarted();
     const std::string name = "A" + std::to_string(++m.names);
     std::string padded = name;
     padded.resize(12, ' ');
@@ -667,7 +674,7 @@ struct Generator {
       // The document opens on its saved page, at the actual size, with nothing selected.
       maybeTyping();
       m.selection = {};
-      m.clipboard = {0, m.clipboard.high};
+      restarted();
       m.undoReach = 0;
     }
     std::string& s = p.segment.script;
