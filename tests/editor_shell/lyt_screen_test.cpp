@@ -30,6 +30,14 @@ int differing(const Screen& a, const Screen& b, int x1, int y1, int x2, int y2) 
   return n;
 }
 
+// The pixels that differ between two screenshots of the session in that box; -1 when either is missing.
+int differing(const Session& s, const char* a, const char* b, int x1, int y1, int x2, int y2) {
+  const Screen first = lyt::readScreen(s.work.path / a);
+  const Screen second = lyt::readScreen(s.work.path / b);
+  if (first.width != 640 || second.width != 640) return -1;
+  return differing(first, second, x1, y1, x2, y2);
+}
+
 int blackInView(const Screen& s) { return s.countIn(0x000000, kViewLeft, kViewTop, kViewRight, kViewBottom); }
 
 // DOC.IKD opened, the steps run, the page view shot, the workspace drawn anew at the same scroll and shot
@@ -40,10 +48,7 @@ int differsFromFullRedraw(Session& s, const std::string& steps, const std::strin
                            "move 600 440\nidle 2\nshot redrawn.png\n" + after + lyt::kSaveAndExit,
                        {"DOC.IKD"});
   EXPECT_EQ(r.code, 0) << r.err;
-  const Screen now = lyt::readScreen(s.work.path / "now.png");
-  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
-  if (now.width != 640 || redrawn.width != 640) return -1;
-  return differing(now, redrawn, kViewLeft, kViewTop, kViewRight, kViewBottom);
+  return differing(s, "now.png", "redrawn.png", kViewLeft, kViewTop, kViewRight, kViewBottom);
 }
 
 // A document opened on a letter page wider than the view shows it from a little right of its left edge;
@@ -57,11 +62,7 @@ TEST(LytScreen, APageStepKeepsThePageWhereItWas) {
                            lyt::kSaveAndExit,
                        {"NEWS.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const Screen before = lyt::readScreen(s.work.path / "before.png");
-  const Screen after = lyt::readScreen(s.work.path / "after.png");
-  ASSERT_EQ(before.width, 640);
-  ASSERT_EQ(after.width, 640);
-  EXPECT_EQ(differing(before, after, 0, kViewTop - 16, kViewRight, kViewBottom), 0);
+  EXPECT_EQ(differing(s, "before.png", "after.png", 0, kViewTop - 16, kViewRight, kViewBottom), 0);
 }
 
 // A frame far down the page at its right, out of sight of the page's top left.
@@ -217,12 +218,8 @@ TEST(LytScreen, UndoOfAMovedObstacleFlowsTheTextAroundItAgain) {
                        "shot undone.png\n" + lyt::kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const Screen around = lyt::readScreen(s.work.path / "around.png");
-  const Screen undone = lyt::readScreen(s.work.path / "undone.png");
-  ASSERT_EQ(around.width, 640);
-  ASSERT_EQ(undone.width, 640);
   // The inside of the frame (its edges carry the selection marks in the first shot only).
-  EXPECT_EQ(differing(around, undone, 75, 155, 574, 434), 0);
+  EXPECT_EQ(differing(s, "around.png", "undone.png", 75, 155, 574, 434), 0);
 }
 
 // Typing fast at the start of a justified paragraph re-wraps the lines below; a key that comes while they
@@ -239,13 +236,9 @@ TEST(LytScreen, LinesCutShortByTypingAreFinishedOnceNoKeyWaits) {
                            "key F4\nidle 5\nkey F3\nidle 5\nshot redrawn.png\n" + lyt::kSaveAndExit,
                        {"DOC.IKD"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const Screen typed = lyt::readScreen(s.work.path / "typed.png");
-  const Screen redrawn = lyt::readScreen(s.work.path / "redrawn.png");
-  ASSERT_EQ(typed.width, 640);
-  ASSERT_EQ(redrawn.width, 640);
   // Below the typed line (the cursor stands in it): the rest of the paragraph.
-  EXPECT_GT(redrawn.countIn(0x000000, 70, 164, 580, 200), 200);
-  EXPECT_EQ(differing(typed, redrawn, 70, 164, 580, 200), 0);
+  EXPECT_GT(lyt::readScreen(s.work.path / "redrawn.png").countIn(0x000000, 70, 164, 580, 200), 200);
+  EXPECT_EQ(differing(s, "typed.png", "redrawn.png", 70, 164, 580, 200), 0);
 }
 
 }  // namespace
