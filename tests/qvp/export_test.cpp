@@ -522,11 +522,15 @@ TEST_F(QvpExport, AttributeDialogsSessionSetsTheArcAndSavesIt) {
   // character of the arc at its placement.
   EXPECT_NE(run("tiffinfo " + host("ARC.IKI") + " 2>&1").find("PackBits"), std::string::npos);
   EXPECT_GT(fromPbm(run("tifftopnm " + host("ARC.IKI") + " 2>/dev/null")).count(), 2000);
+  // The export locks and unlocks the objects itself, which ends this test's locks: the placements are
+  // kept as they are before it.
+  std::vector<CharPlacement> kept;
+  for (int k = 0; k < placements.count(); ++k) kept.push_back(placements.get(k));
   ASSERT_EQ(exportImage("C:\\AGAIN.IKI"), 0);
   const Ink again = fromPbm(run("tifftopnm " + host("AGAIN.IKI") + " 2>/dev/null"));
   const ExportBoxes& boxes = exportBoxes();
-  for (int k = 0; k < placements.count(); ++k) {
-    const CharPlacement p = placements.get(k);
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const CharPlacement p = kept[k];
     if (p.x == kNotPlaced || p.character == ' ') continue;
     const int x = (p.x - boxes.twips.left) * getExportXRes() / 1440, y = (p.y - boxes.twips.top) * getExportYRes() / 1440;
     EXPECT_GT(inkAround(again, x, y, 30), 0) << "character " << k << " at " << x << "," << y;
