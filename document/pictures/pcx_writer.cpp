@@ -128,65 +128,106 @@ std::uint8_t* appendRun(std::uint8_t* pair, std::uint8_t value, std::size_t tota
   return pair;
 }
 
-inline std::uint64_t loadLittle64(const std::uint8_t* at) {
-  std::uint64_t value;
-  std::memcpy(&value, at, sizeof value);
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
-  return value;
+// The pairs of the runs that end in one word of a row, by the word's run ends (bit i: the run ends at
+// byte i): byte 2i + 1 of the pairs takes word byte pick[2i + 1], and byte 2i is the count of run i, its
+// distance from the end before it (the first run's count still lacks the bytes it had before the word).
+struct WordPairs {
+  std::array<std::uint8_t, 16> pick{};
+  std::array<std::uint8_t, 16> counts{};
+  std::uint8_t pairs = 0;
+  std::uint8_t lastEnd = 0;
+};
+
+constexpr std::array<WordPairs, 256> kWordPairs = [] {
+  std::array<WordPairs, 256> table{};
+  for (unsigned ends = 1; ends < 256; ++ends) {
+    WordPairs& w = table[ends];
+    int previous = -1;
+    for (int i = 0; i < 8; ++i) {
+      if ((ends >> i & 1) == 0) continue;
+      w.pick[2 * w.pairs + 1] = static_cast<std::uint8_t>(i);
+      w.counts[2 * w.pairs] = static_cast<std::uint8_t>(0xC0 + i - previous);
+      ++w.pairs;
+      previous = i;
+    }
+    w.lastEnd = static_cast<std::uint8_t>(previous);
+  }
+  return table;
+}();
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+inline Bytes16 load16(const std::uint8_t* at) {
+  Bytes16 v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
 }
 
-inline void storeLittle64(std::uint8_t* at, std::uint64_t value) {
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
-  std::memcpy(at, &value, sizeof value);
+// Bit i: the high bit of lane i (a comparison makes every lane 0 or FFh).
+inline unsigned laneBits(Bytes16 lanes) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<char __attribute__((vector_size(16)))>(lanes)));
+#else
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= static_cast<unsigned>(lanes[i] >> 7) << i;
+  return bits;
+#endif
+}
+
+// Appends the pairs of the runs that end in the 8 bytes at `lanes` (bit i of `ends`: a run ends at byte
+// i), none longer than 63, when the run before them began `before` bytes earlier (counted modulo 256: a
+// run that ended inside the bytes makes it negative). The 16 bytes from `pair` may be overwritten.
+// Returns the end of the pairs.
+inline std::uint8_t* appendWordPairs(std::uint8_t* pair, Bytes16 lanes, unsigned ends, std::size_t before) {
+  constexpr Bytes16 kValueLanes = {0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF};
+  const WordPairs& w = kWordPairs[ends];
+  const Bytes16 made = (__builtin_shuffle(lanes, load16(w.pick.data())) & kValueLanes) + load16(w.counts.data());
+  std::memcpy(pair, &made, sizeof made);
+  pair[0] = static_cast<std::uint8_t>(pair[0] + before);
+  return pair + 2 * w.pairs;
 }
 
 // Appends the run-length form of one row to `out`. A run ends at every byte that differs from the next
-// one: eight such tests at a time compare the row with itself one byte on, and each lane that differs
-// ends a run (its high bit set in `ends`). In a word without a C0h byte whose runs all began at most 55
-// bytes before it, every run ending there is one pair.
+// one: the row is compared with itself one byte on, 16 bytes at a time, and each lane that differs ends
+// a run. Each half's pairs then come from one shuffle of its bytes and a table of counts, unless a run
+// of C0h bytes longer than one byte ends there (each of its bytes is a pair of its own). A first run
+// longer than 47 bytes goes on its own first (it may need more than one pair). Text rows mix bytes where
+// no run ends with the others at random; one path for both keeps the branches predictable.
+#if defined(__x86_64__)
+[[gnu::target_clones("ssse3", "default")]]
+#endif
 void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
   const std::size_t start = out.size();
-  out.resize(start + 2 * row.size());
+  // Every pair stands for at least one byte; the 16 bytes of slack take the last shuffle's whole write.
+  out.resize(start + 2 * row.size() + 16);
   std::uint8_t* pair = out.data() + start;
   const std::uint8_t* bytes = row.data();
   const std::size_t size = row.size();
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  constexpr std::uint64_t kC0 = 0xC0C0C0C0C0C0C0C0ull;
-  // The high bit of every lane that is not 0.
-  const auto nonZeroLanes = [](std::uint64_t x) { return (((x & kLow7) + kLow7) | x) & ~kLow7; };
+  constexpr Bytes16 kC0 = {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0};
+  constexpr Bytes16 kHighHalf = {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15};
   std::size_t runStart = 0;
   std::size_t at = 0;
-  for (; at + 9 <= size; at += 8) {
-    const std::uint64_t word = loadLittle64(bytes + at);
-    std::uint64_t ends = nonZeroLanes(word ^ loadLittle64(bytes + at + 1));
-    if (ends == 0) continue;
-    const bool noC0 = nonZeroLanes(word ^ kC0) == ~kLow7;
-    if (noC0 && ends == ~kLow7 && runStart == at) {
-      // Eight runs of one byte each (most of a row through text): C1h before every byte.
-      const auto spread = [](std::uint64_t four) {  // bytes 0 .. 3 into the high halves of 16-bit lanes
-        four = (four | (four << 16)) & 0x0000FFFF0000FFFFull;
-        four = (four | (four << 8)) & 0x00FF00FF00FF00FFull;
-        return (four << 8) | 0x00C100C100C100C1ull;
-      };
-      storeLittle64(pair, spread(word & 0xFFFFFFFFull));
-      storeLittle64(pair + 8, spread(word >> 32));
-      pair += 16;
-      runStart = at + 8;
-      continue;
-    }
-    if (noC0 && runStart + 55 >= at) {
-      do {
-        const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
-        pair[0] = static_cast<std::uint8_t>(0xC0 + (last + 1 - runStart));
-        pair[1] = bytes[last];
-        pair += 2;
+  for (; at + 17 <= size; at += 16) {
+    const Bytes16 lanes = load16(bytes + at);
+    unsigned ends = laneBits(reinterpret_cast<Bytes16>(lanes != load16(bytes + at + 1)));
+    // A C0h byte that ends no run, or one that ends a run begun before these bytes, is in a longer run.
+    const unsigned c0 = laneBits(reinterpret_cast<Bytes16>(lanes == kC0));
+    if ((c0 & ~ends) == 0 && ((c0 & 1) == 0 || runStart == at)) {
+      if (at - runStart > 47) {
+        if (ends == 0) continue;
+        const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends));
+        pair = appendRun(pair, bytes[last], last + 1 - runStart);
         runStart = last + 1;
         ends &= ends - 1;
-      } while (ends != 0);
+      }
+      pair = appendWordPairs(pair, lanes, ends & 0xFF, at - runStart);
+      if ((ends & 0xFF) != 0) runStart = at + kWordPairs[ends & 0xFF].lastEnd + 1;
+      pair = appendWordPairs(pair, __builtin_shuffle(lanes, kHighHalf), ends >> 8, at + 8 - runStart);
+      if ((ends >> 8) != 0) runStart = at + 8 + kWordPairs[ends >> 8].lastEnd + 1;
       continue;
     }
     for (; ends != 0; ends &= ends - 1) {
-      const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+      const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends));
       pair = appendRun(pair, bytes[last], last + 1 - runStart);
       runStart = last + 1;
     }

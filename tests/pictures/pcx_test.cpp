@@ -49,16 +49,18 @@ std::vector<std::uint8_t> plainEncoded(const std::vector<std::uint8_t>& row) {
   return out;
 }
 
-// Rows of runs of every length from 1 to past 63 (C0h among the values), cut at every length.
+// Rows of runs of every length from 1 to past 63 (C0h among the values), cut at every length; runs
+// near 47, 55 and 63 bytes long often, where one pair per run stops being enough.
 TEST_F(PcxTest, RowEncodingEqualsThePlainForm) {
   std::mt19937 random(3201);
-  for (int repeat = 0; repeat < 400; ++repeat) {
+  for (int repeat = 0; repeat < 2000; ++repeat) {
     std::vector<std::uint8_t> row;
     const std::size_t size = random() % 300;
     const std::uint8_t values[] = {0xFF, 0x00, 0xC0, 0xC1, 0x7F, 0x80};
     while (row.size() < size) {
       const std::uint8_t value = random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : values[random() % 6];
-      const std::size_t run = random() % 4 == 0 ? random() % 140 : 1 + random() % 3;
+      const std::size_t kind = random() % 8;
+      const std::size_t run = kind < 2 ? random() % 140 : kind == 2 ? 40 + random() % 30 : 1 + random() % 3;
       row.insert(row.end(), std::min(run, size - row.size()), value);
     }
     ASSERT_EQ(encoded(row), plainEncoded(row)) << "row of " << size << " bytes, case " << repeat;
