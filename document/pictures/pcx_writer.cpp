@@ -27,11 +27,16 @@ struct WriterState {
   std::array<std::uint8_t, kDcxHeaderSize> dcxHeader{};
   std::array<std::uint8_t, kPcxHeaderSize> pcxHeader{};
   std::vector<std::uint8_t> pending;  // encoded rows not yet written
-  std::vector<std::uint8_t> lastRow;  // the row written last and its encoding: a page repeats rows
+  // The row written last and its encoding (a page repeats rows): in `pending` from lastAt on while
+  // it is there, else in lastEncoded.
+  std::vector<std::uint8_t> lastRow;
+  std::size_t lastAt = 0;
+  std::size_t lastSize = 0;
+  bool lastPending = false;
   std::vector<std::uint8_t> lastEncoded;
 };
 
-constexpr std::size_t kPendingRows = 32768;  // bytes of encoded rows gathered before one write
+constexpr std::size_t kPendingRows = 262144;  // bytes of encoded rows gathered before one write
 
 WriterState state;
 
@@ -83,11 +88,21 @@ std::uint16_t seekTo(std::uint32_t position) {
   return dos::seekFile(state.handle, static_cast<std::int32_t>(position), dos::SeekOrigin::Start, at);
 }
 
+// Empties the rows gathered so far, keeping the last row's encoding.
+void clearPending() {
+  if (state.lastPending) {
+    const auto last = state.pending.begin() + static_cast<std::ptrdiff_t>(state.lastAt);
+    state.lastEncoded.assign(last, last + static_cast<std::ptrdiff_t>(state.lastSize));
+    state.lastPending = false;
+  }
+  state.pending.clear();
+}
+
 // Writes the rows gathered so far; a failure is kept as the row error.
 void flushRows() {
   if (state.pending.empty()) return;
   const std::uint16_t error = writeBytes(state.pending);
-  state.pending.clear();
+  clearPending();
   if (error != 0 && state.rowError == 0) state.rowError = error;
 }
 
@@ -95,7 +110,7 @@ void flushRows() {
 std::uint16_t takeRowError() {
   const std::uint16_t error = state.rowError;
   state.rowError = 0;
-  state.pending.clear();
+  clearPending();
   return error;
 }
 
@@ -268,7 +283,7 @@ std::uint16_t pcxCreate(std::string_view name, int width, int height) {
   state.open = Open::Pcx;
   state.position = 0;
   state.rowError = 0;
-  state.pending.clear();
+  clearPending();
   state.path = std::string(name);
   state.temporaryPath = temporary;
   const std::uint16_t written = writeBytes(state.pcxHeader);
@@ -284,13 +299,21 @@ std::uint16_t pcxCreate(std::string_view name, int width, int height) {
 void pcxWriteRow(const std::uint8_t* row, int byteCount) {
   if (state.open == Open::None || state.pageRefused) return;
   const std::size_t count = static_cast<std::size_t>(byteCount);
+  std::vector<std::uint8_t>& pending = state.pending;
+  const std::size_t end = pending.size();
   if (state.lastRow.size() != count || std::memcmp(state.lastRow.data(), row, count) != 0) {
     state.lastRow.assign(row, row + count);
-    state.lastEncoded.clear();
-    appendEncodedRow({row, count}, state.lastEncoded);
+    appendEncodedRow({row, count}, pending);
+    state.lastSize = pending.size() - end;
+  } else if (state.lastPending) {
+    pending.resize(end + state.lastSize);
+    std::memcpy(pending.data() + end, pending.data() + state.lastAt, state.lastSize);
+  } else {
+    pending.insert(pending.end(), state.lastEncoded.begin(), state.lastEncoded.end());
   }
-  state.pending.insert(state.pending.end(), state.lastEncoded.begin(), state.lastEncoded.end());
-  if (state.pending.size() >= kPendingRows) flushRows();
+  state.lastAt = end;
+  state.lastPending = true;
+  if (pending.size() >= kPendingRows) flushRows();
   if (state.open == Open::Dcx) put16(&state.pcxHeader[10], get16(&state.pcxHeader[10]) + 1u);
 }
 
@@ -329,7 +352,7 @@ std::uint16_t dcxCreate() {
   state.pageCount = 0;
   state.pageRefused = false;
   state.rowError = 0;
-  state.pending.clear();
+  clearPending();
   state.dcxHeader.fill(0);
   put32(&state.dcxHeader[0], kDcxMagic);
   int handle = -1;
