@@ -31,7 +31,15 @@ GlyphCache::FrontTable& GlyphCache::frontTableFor(const GlyphKey& key) {
   nextFront_ = (nextFront_ + 1) % kFrontTables;
   table.font = font;
   table.used = true;
+  table.serial = ++serials_;
   table.entries.fill(order_.end());
+  return table;
+}
+
+GlyphCache::FrontTable& GlyphCache::frontTableFor(const GlyphKey& key, FrontHint& hint) {
+  if (FrontTable& known = front_[hint.table]; known.used && known.serial == hint.serial) return known;
+  FrontTable& table = frontTableFor(key);
+  hint = {static_cast<std::size_t>(&table - front_.data()), table.serial};
   return table;
 }
 
@@ -53,12 +61,12 @@ void GlyphCache::reset(std::size_t capacityBytes) {
 
 const std::vector<std::uint8_t>* GlyphCache::hit(Position entry) {
   ++hits_;
-  order_.splice(order_.begin(), order_, entry);
+  entry->used = true;
   return &entry->record;
 }
 
-const std::vector<std::uint8_t>* GlyphCache::find(const GlyphKey& key) {
-  FrontTable* table = key.character < 256 ? &frontTableFor(key) : nullptr;
+const std::vector<std::uint8_t>* GlyphCache::find(const GlyphKey& key, FrontHint& hint) {
+  FrontTable* table = key.character < 256 ? &frontTableFor(key, hint) : nullptr;
   if (table && table->entries[key.character] != order_.end()) return hit(table->entries[key.character]);
   const auto it = index_.find(key);
   if (it == index_.end()) {
@@ -78,6 +86,11 @@ const std::vector<std::uint8_t>* GlyphCache::insert(const GlyphKey& key, std::ve
     index_.erase(old);
   }
   while (bytes_ + record.size() > capacity_) {
+    if (order_.back().used) {
+      order_.back().used = false;
+      order_.splice(order_.begin(), order_, std::prev(order_.end()));
+      continue;
+    }
     forgetInFront(order_.back().key);
     bytes_ -= order_.back().record.size();
     index_.erase(order_.back().key);

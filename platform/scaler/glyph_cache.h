@@ -1,8 +1,11 @@
-// A least-recently-used cache of rendered glyph records, bounded by the bytes of the records it holds.
+// A cache of rendered glyph records, bounded by the bytes of the records it holds. When it is full, the
+// oldest record goes first unless it was used since it was stored or last passed over: then it is passed
+// over once (it becomes the newest) and the next oldest is tried. A hit only marks its record used.
 //
 // In front of its map stand a few tables of the last fonts used, one pointer per character: a page draws
 // long runs of one font, and those find their glyphs without hashing the key. A table entry points at an
-// entry of the cache and is cleared when that entry leaves it, so the tables change nothing but speed.
+// entry of the cache and is cleared when that entry leaves it, so the tables change nothing but speed. A
+// caller that keeps a FrontHint for its selection finds the table without comparing keys.
 #pragma once
 
 #include <array>
@@ -38,10 +41,16 @@ struct GlyphKeyHash {
 
 class GlyphCache {
  public:
+  // Which front table held one font when it was last looked up: good while that table keeps the font.
+  struct FrontHint {
+    std::size_t table = 0;
+    std::uint32_t serial = 0;
+  };
+
   // Empties the cache and sets its bound.
   void reset(std::size_t capacityBytes);
-  // The record for `key`, made the most recently used; nullptr when absent.
-  const std::vector<std::uint8_t>* find(const GlyphKey& key);
+  // The record for `key`, marked used; nullptr when absent. `hint` is kept for the key's font.
+  const std::vector<std::uint8_t>* find(const GlyphKey& key, FrontHint& hint);
   // Stores a record, dropping the least recently used ones until it fits; nullptr (nothing stored)
   // when the record alone is larger than the bound.
   const std::vector<std::uint8_t>* insert(const GlyphKey& key, std::vector<std::uint8_t> record);
@@ -55,16 +64,19 @@ class GlyphCache {
   struct Entry {
     GlyphKey key;
     std::vector<std::uint8_t> record;
+    bool used = false;  // found since it was stored or last passed over
   };
   using Position = std::list<Entry>::iterator;
   // The entries of one font (a key with character 0) by character; the list's end for none.
   struct FrontTable {
     GlyphKey font;
     bool used = false;
+    std::uint32_t serial = 0;  // new each time the table takes a font
     std::array<Position, 256> entries{};
   };
   static constexpr std::size_t kFrontTables = 4;
   FrontTable& frontTableFor(const GlyphKey& key);
+  FrontTable& frontTableFor(const GlyphKey& key, FrontHint& hint);
   void forgetInFront(const GlyphKey& key);
 
   const std::vector<std::uint8_t>* hit(Position entry);
@@ -72,7 +84,8 @@ class GlyphCache {
   std::array<FrontTable, kFrontTables> front_{};
   std::size_t lastFront_ = 0;   // the table used last, tried first
   std::size_t nextFront_ = 0;   // the table a new font takes
-  std::list<Entry> order_;  // most recently used first
+  std::uint32_t serials_ = 0;
+  std::list<Entry> order_;  // newest first
   std::unordered_map<GlyphKey, std::list<Entry>::iterator, GlyphKeyHash> index_;
   std::size_t capacity_ = 0;
   std::size_t bytes_ = 0;

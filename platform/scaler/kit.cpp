@@ -30,6 +30,7 @@ struct Selection {
   Face* face = nullptr;
   std::size_t faceIndex = 0;  // the entry whose face this is
   RenderParams params;
+  GlyphCache::FrontHint front;
 };
 
 struct Kit {
@@ -303,7 +304,7 @@ int CGIFchar(std::uint16_t c, const std::uint8_t** glyph, std::uint16_t reserved
   if (c > 255 || glyph == nullptr || reserved != 0) return kCgBadArgument;
   GlyphKey key = k.selection->key;
   key.character = c;
-  if (const auto* cached = k.cache.find(key)) {
+  if (const auto* cached = k.cache.find(key, k.selection->front)) {
     *glyph = cached->data();
     return kCgOk;
   }
