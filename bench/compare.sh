@@ -75,15 +75,17 @@ done
 
 # Microseconds a command takes: its process time (task-clock of it and its children, by perf) where
 # perf works, else wall time. mfconv ends with a status of its own when it warned (exit 10, 11): what
-# counts is the output it wrote.
+# counts is the output it wrote. With -o FILE first, the command's standard output goes to FILE (made
+# anew), as a peer that prints to standard output writes its file.
 if perf stat -x, -e task-clock -o /dev/null true 2>/dev/null; then CLOCK="process time"; else CLOCK="wall time"; fi
 timed() {
-  local start end rc=0
+  local start end rc=0 out=/dev/null
+  if [ "$1" = -o ]; then out=$2; rm -f "$out"; shift 2; fi
   if [ "$CLOCK" = "process time" ]; then
-    perf stat -x, -e task-clock -o clock.txt "$@" >/dev/null 2>&1 || rc=$?
+    perf stat -x, -e task-clock -o clock.txt "$@" >"$out" 2>/dev/null || rc=$?
   else
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || rc=$?
+    "$@" >"$out" 2>/dev/null || rc=$?
     end=$(date +%s%N)
   fi
   if (( rc != 0 && rc != 10 && rc != 11 )); then echo "compare.sh: exit $rc: $*" >&2; exit 1; fi
@@ -107,7 +109,7 @@ echo "Medians of $RUNS runs in turns, $CLOCK in ms; ratio = ours / peer (0.25: o
 echo "a page = the cost of one more page, the slope between the 8- and the 32-page job; peak memory of ours in KB."
 printf '%-11s %-32s %9s %9s %7s %9s %9s %7s %8s\n' what peer "ours ms" "peer ms" ratio "ours/pg" "peer/pg" ratio "ours KB"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else printf "-"}'; }
-slope() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", (b - a) / 24}'; }
+slope() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b - a) / 24}'; }
 row() {  # NAME PEERNAME OURS-TIMES PEER-TIMES [OURS-8 PEER-8]
   local ours peer oursPage="" peerPage=""
   ours=$(printf '%s\n' $3 | median)
@@ -135,6 +137,7 @@ print_row() {  # NAME DRIVER PORT OUTPUT RESOLUTION PEERNAME PEER-COMMAND... (%N
       job "$driver" "$port" "$output" DOC${pages}R$resolution.IKD
       t=$(timed "$BIN/IK.PRT" 'JOB.T$$')
       if [ $pages = 8 ]; then ours8="$ours8 $t"; else ours="$ours $t"; fi
+      rm -f PEER.OUT
       t=$(timed "${@//%N%/$pages}")
       if [ $pages = 8 ]; then peer8="$peer8 $t"; else peer="$peer $t"; fi
     done
@@ -144,8 +147,8 @@ print_row() {  # NAME DRIVER PORT OUTPUT RESOLUTION PEERNAME PEER-COMMAND... (%N
   row "$name" "$peername" "$ours" "$peer" "$ours8" "$peer8"
 }
 
-GS="gs -q -dSAFER -dBATCH -dNOPAUSE -sOutputFile=/dev/null"
-print_row PostScript POSTSCRP.PRD 4 OUT.PS 0 "groff -Tps" groff -Tps doc%N%.tr
+GS="gs -q -dSAFER -dBATCH -dNOPAUSE -sOutputFile=PEER.OUT"
+print_row PostScript POSTSCRP.PRD 4 OUT.PS 0 "groff -Tps" -o PEER.OUT groff -Tps doc%N%.tr
 print_row PCL HPLASPCL.PRD 4 OUT.PRN 2 "gs ljet4 -r300" $GS -sDEVICE=ljet4 -r300 PAGES%N%.PS
 print_row MATRIX9 MATRIX9.PRD 4 OUT.PRN 0 "gs epson -r60x72" $GS -sDEVICE=epson -r60x72 PAGES%N%.PS
 print_row MATRIX24 MATRIX24.PRD 4 OUT.PRN 0 "gs epson -r120x180" $GS -sDEVICE=epson -r120x180 PAGES%N%.PS

@@ -26,7 +26,9 @@ struct WriterState {
   std::string temporaryPath;        // the PCX file while it is written
   std::array<std::uint8_t, kDcxHeaderSize> dcxHeader{};
   std::array<std::uint8_t, kPcxHeaderSize> pcxHeader{};
-  std::vector<std::uint8_t> pending;  // encoded rows not yet written
+  // Encoded rows not yet written: the first pendingSize bytes of `pending`, whose size is only its room.
+  std::vector<std::uint8_t> pending;
+  std::size_t pendingSize = 0;
   // The row written last and its encoding (a page repeats rows): in `pending` from lastAt on while
   // it is there, else in lastEncoded.
   std::vector<std::uint8_t> lastRow;
@@ -95,13 +97,13 @@ void clearPending() {
     state.lastEncoded.assign(last, last + static_cast<std::ptrdiff_t>(state.lastSize));
     state.lastPending = false;
   }
-  state.pending.clear();
+  state.pendingSize = 0;
 }
 
 // Writes the rows gathered so far; a failure is kept as the row error.
 void flushRows() {
-  if (state.pending.empty()) return;
-  const std::uint16_t error = writeBytes(state.pending);
+  if (state.pendingSize == 0) return;
+  const std::uint16_t error = writeBytes({state.pending.data(), state.pendingSize});
   clearPending();
   if (error != 0 && state.rowError == 0) state.rowError = error;
 }
@@ -142,6 +144,10 @@ std::uint8_t* appendRun(std::uint8_t* pair, std::uint8_t value, std::size_t tota
   *pair++ = value;
   return pair;
 }
+
+// The bytes an encoding of a row of `size` bytes may write: every pair stands for at least one byte,
+// and the last shuffle writes 16 bytes whole.
+constexpr std::size_t encodedRowRoom(std::size_t size) { return 2 * size + 16; }
 
 // The pairs of the runs that end in one word of a row, by the word's run ends (bit i: the run ends at
 // byte i): byte 2i + 1 of the pairs takes word byte pick[2i + 1], and byte 2i is the count of run i, its
@@ -202,7 +208,8 @@ inline std::uint8_t* appendWordPairs(std::uint8_t* pair, Bytes16 lanes, unsigned
   return pair + 2 * w.pairs;
 }
 
-// Appends the run-length form of one row to `out`. A run ends at every byte that differs from the next
+// Writes the run-length form of one row from `out` on (encodedRowRoom bytes may be written) and returns
+// its end. A run ends at every byte that differs from the next
 // one: the row is compared with itself one byte on, 16 bytes at a time, and each lane that differs ends
 // a run. Each half's pairs then come from one shuffle of its bytes and a table of counts, unless a run
 // of C0h bytes longer than one byte ends there (each of its bytes is a pair of its own). A first run
@@ -211,11 +218,8 @@ inline std::uint8_t* appendWordPairs(std::uint8_t* pair, Bytes16 lanes, unsigned
 #if defined(__x86_64__)
 [[gnu::target_clones("ssse3", "default")]]
 #endif
-void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
-  const std::size_t start = out.size();
-  // Every pair stands for at least one byte; the 16 bytes of slack take the last shuffle's whole write.
-  out.resize(start + 2 * row.size() + 16);
-  std::uint8_t* pair = out.data() + start;
+std::uint8_t* encodeRow(std::span<const std::uint8_t> row, std::uint8_t* out) {
+  std::uint8_t* pair = out;
   const std::uint8_t* bytes = row.data();
   const std::size_t size = row.size();
   constexpr Bytes16 kC0 = {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0};
@@ -253,14 +257,14 @@ void appendEncodedRow(std::span<const std::uint8_t> row, std::vector<std::uint8_
     runStart = at + 1;
   }
   if (size > 0) pair = appendRun(pair, bytes[size - 1], size - runStart);
-  out.resize(static_cast<std::size_t>(pair - out.data()));
+  return pair;
 }
 
 }  // namespace
 
 void pcxEncodeRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
-  out.clear();
-  appendEncodedRow(row, out);
+  out.resize(encodedRowRoom(row.size()));
+  out.resize(static_cast<std::size_t>(encodeRow(row, out.data()) - out.data()));
 }
 
 std::uint16_t pcxCreate(std::string_view name, int width, int height) {
@@ -300,20 +304,20 @@ void pcxWriteRow(const std::uint8_t* row, int byteCount) {
   if (state.open == Open::None || state.pageRefused) return;
   const std::size_t count = static_cast<std::size_t>(byteCount);
   std::vector<std::uint8_t>& pending = state.pending;
-  const std::size_t end = pending.size();
+  const std::size_t end = state.pendingSize;
+  if (pending.size() < end + encodedRowRoom(count)) pending.resize(std::max(kPendingRows, end) + encodedRowRoom(count));
   if (state.lastRow.size() != count || std::memcmp(state.lastRow.data(), row, count) != 0) {
     state.lastRow.assign(row, row + count);
-    appendEncodedRow({row, count}, pending);
-    state.lastSize = pending.size() - end;
+    state.lastSize = static_cast<std::size_t>(encodeRow({row, count}, pending.data() + end) - (pending.data() + end));
   } else if (state.lastPending) {
-    pending.resize(end + state.lastSize);
     std::memcpy(pending.data() + end, pending.data() + state.lastAt, state.lastSize);
   } else {
-    pending.insert(pending.end(), state.lastEncoded.begin(), state.lastEncoded.end());
+    std::copy(state.lastEncoded.begin(), state.lastEncoded.end(), pending.begin() + static_cast<std::ptrdiff_t>(end));
   }
+  state.pendingSize = end + state.lastSize;
   state.lastAt = end;
   state.lastPending = true;
-  if (pending.size() >= kPendingRows) flushRows();
+  if (state.pendingSize >= kPendingRows) flushRows();
   if (state.open == Open::Dcx) put16(&state.pcxHeader[10], get16(&state.pcxHeader[10]) + 1u);
 }
 

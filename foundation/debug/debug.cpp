@@ -111,6 +111,7 @@ void debugWrite(const char* text) {
 }
 
 void debugPrintf(const char* format, ...) {
+  if (level == kDebugNone) return;  // nothing would be written: spare the formatting
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(line, sizeof line, format, arguments);
