@@ -152,11 +152,13 @@ constexpr std::size_t encodedRowRoom(std::size_t size) { return 2 * size + 16; }
 // The pairs of the runs that end in one word of a row, by the word's run ends (bit i: the run ends at
 // byte i): byte 2i + 1 of the pairs takes word byte pick[2i + 1], and byte 2i is the count of run i, its
 // distance from the end before it (the first run's count still lacks the bytes it had before the word).
-struct WordPairs {
+struct alignas(16) WordPairs {
   std::array<std::uint8_t, 16> pick{};
   std::array<std::uint8_t, 16> counts{};
   std::uint8_t pairs = 0;
-  std::uint8_t lastEnd = 0;
+  // Where the next run starts, from the word's first byte: after its last end, or (no end) far enough
+  // back that it never moves a run's start.
+  std::int8_t next = -64;
 };
 
 constexpr std::array<WordPairs, 256> kWordPairs = [] {
@@ -171,7 +173,7 @@ constexpr std::array<WordPairs, 256> kWordPairs = [] {
       ++w.pairs;
       previous = i;
     }
-    w.lastEnd = static_cast<std::uint8_t>(previous);
+    w.next = static_cast<std::int8_t>(previous + 1);
   }
   return table;
 }();
@@ -197,14 +199,16 @@ inline unsigned laneBits(Bytes16 lanes) {
 
 // Appends the pairs of the runs that end in the 8 bytes at `lanes` (bit i of `ends`: a run ends at byte
 // i), none longer than 63, when the run before them began `before` bytes earlier (counted modulo 256: a
-// run that ended inside the bytes makes it negative). The 16 bytes from `pair` may be overwritten.
-// Returns the end of the pairs.
-inline std::uint8_t* appendWordPairs(std::uint8_t* pair, Bytes16 lanes, unsigned ends, std::size_t before) {
+// run that ended inside the bytes makes it negative), and moves `runStart` past the last of them. The
+// 16 bytes from `pair` may be overwritten. Returns the end of the pairs.
+inline std::uint8_t* appendWordPairs(std::uint8_t* pair, Bytes16 lanes, unsigned ends, std::ptrdiff_t at,
+                                     std::ptrdiff_t& runStart) {
   constexpr Bytes16 kValueLanes = {0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF};
   const WordPairs& w = kWordPairs[ends];
-  const Bytes16 made = (__builtin_shuffle(lanes, load16(w.pick.data())) & kValueLanes) + load16(w.counts.data());
+  const Bytes16 before = {static_cast<std::uint8_t>(at - runStart)};
+  const Bytes16 made = (__builtin_shuffle(lanes, load16(w.pick.data())) & kValueLanes) + load16(w.counts.data()) + before;
   std::memcpy(pair, &made, sizeof made);
-  pair[0] = static_cast<std::uint8_t>(pair[0] + before);
+  runStart = std::max(runStart, at + w.next);
   return pair + 2 * w.pairs;
 }
 
@@ -224,9 +228,10 @@ std::uint8_t* encodeRow(std::span<const std::uint8_t> row, std::uint8_t* out) {
   const std::size_t size = row.size();
   constexpr Bytes16 kC0 = {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0};
   constexpr Bytes16 kHighHalf = {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15};
-  std::size_t runStart = 0;
-  std::size_t at = 0;
-  for (; at + 17 <= size; at += 16) {
+  std::ptrdiff_t runStart = 0;
+  std::ptrdiff_t at = 0;
+  const auto length = static_cast<std::ptrdiff_t>(size);
+  for (; at + 17 <= length; at += 16) {
     const Bytes16 lanes = load16(bytes + at);
     unsigned ends = laneBits(reinterpret_cast<Bytes16>(lanes != load16(bytes + at + 1)));
     // A C0h byte that ends no run, or one that ends a run begun before these bytes, is in a longer run.
@@ -234,29 +239,27 @@ std::uint8_t* encodeRow(std::span<const std::uint8_t> row, std::uint8_t* out) {
     if ((c0 & ~ends) == 0 && ((c0 & 1) == 0 || runStart == at)) {
       if (at - runStart > 47) {
         if (ends == 0) continue;
-        const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends));
-        pair = appendRun(pair, bytes[last], last + 1 - runStart);
+        const std::ptrdiff_t last = at + std::countr_zero(ends);
+        pair = appendRun(pair, bytes[last], static_cast<std::size_t>(last + 1 - runStart));
         runStart = last + 1;
         ends &= ends - 1;
       }
-      pair = appendWordPairs(pair, lanes, ends & 0xFF, at - runStart);
-      if ((ends & 0xFF) != 0) runStart = at + kWordPairs[ends & 0xFF].lastEnd + 1;
-      pair = appendWordPairs(pair, __builtin_shuffle(lanes, kHighHalf), ends >> 8, at + 8 - runStart);
-      if ((ends >> 8) != 0) runStart = at + 8 + kWordPairs[ends >> 8].lastEnd + 1;
+      pair = appendWordPairs(pair, lanes, ends & 0xFF, at, runStart);
+      pair = appendWordPairs(pair, __builtin_shuffle(lanes, kHighHalf), ends >> 8, at + 8, runStart);
       continue;
     }
     for (; ends != 0; ends &= ends - 1) {
-      const std::size_t last = at + static_cast<std::size_t>(std::countr_zero(ends));
-      pair = appendRun(pair, bytes[last], last + 1 - runStart);
+      const std::ptrdiff_t last = at + std::countr_zero(ends);
+      pair = appendRun(pair, bytes[last], static_cast<std::size_t>(last + 1 - runStart));
       runStart = last + 1;
     }
   }
-  for (; at + 1 < size; ++at) {
+  for (; at + 1 < length; ++at) {
     if (bytes[at] == bytes[at + 1]) continue;
-    pair = appendRun(pair, bytes[at], at + 1 - runStart);
+    pair = appendRun(pair, bytes[at], static_cast<std::size_t>(at + 1 - runStart));
     runStart = at + 1;
   }
-  if (size > 0) pair = appendRun(pair, bytes[size - 1], size - runStart);
+  if (size > 0) pair = appendRun(pair, bytes[size - 1], static_cast<std::size_t>(length - runStart));
   return pair;
 }
 

@@ -167,13 +167,12 @@ void narrowRows(const NarrowBlit& blit) {
   };
   // Rows r with sourceOffset + r * R + 8 <= blockSize read forward.
   const std::size_t end = blit.sourceOffset + rows * sourceRowBytes;
-  std::size_t forward = 0;
-  if (blit.blockSize >= blit.sourceOffset + 8)
-    forward = std::min(rows, (blit.blockSize - blit.sourceOffset - 8) / sourceRowBytes + 1);
   std::size_t row = 0;
-  for (; row < forward; ++row) draw(loadBigEndian64(source));
+  const std::size_t blockSize = blit.blockSize;
+  for (std::size_t offset = blit.sourceOffset; row < rows && offset + 8 <= blockSize; ++row, offset += sourceRowBytes)
+    draw(loadBigEndian64(source));
   if (row == rows) return;
-  if (blit.sourceOffset + (row + 1) * sourceRowBytes >= 8 && end <= blit.blockSize) {
+  if (blit.sourceOffset + (row + 1) * sourceRowBytes >= 8 && end <= blockSize) {
     const int up = static_cast<int>(64 - 8 * sourceRowBytes);
     for (; row < rows; ++row) draw(loadBigEndian64(source + sourceRowBytes - 8) << up);
     return;
