@@ -124,6 +124,7 @@ struct NarrowBlit {
   std::size_t sourceOffset = 0;    // of `source` in the bitmap block
   std::size_t blockSize = 0;       // of the bitmap block
   std::size_t rows = 0;
+  std::size_t forwardRows = 0;  // the first rows, whose 8 bytes from their start lie inside the block
   int offset = 0;  // x - 8 * firstByte: where source pixel 0 falls in the word, 0 .. 7
   std::uint64_t mask = 0;  // the pixels left .. right
 };
@@ -165,14 +166,11 @@ void narrowRows(const NarrowBlit& blit) {
     target += targetRowBytes;
     source += sourceRowBytes;
   };
-  // Rows r with sourceOffset + r * R + 8 <= blockSize read forward.
   const std::size_t end = blit.sourceOffset + rows * sourceRowBytes;
   std::size_t row = 0;
-  const std::size_t blockSize = blit.blockSize;
-  for (std::size_t offset = blit.sourceOffset; row < rows && offset + 8 <= blockSize; ++row, offset += sourceRowBytes)
-    draw(loadBigEndian64(source));
+  for (const std::size_t forward = blit.forwardRows; row < forward; ++row) draw(loadBigEndian64(source));
   if (row == rows) return;
-  if (blit.sourceOffset + (row + 1) * sourceRowBytes >= 8 && end <= blockSize) {
+  if (blit.sourceOffset + (row + 1) * sourceRowBytes >= 8 && end <= blit.blockSize) {
     const int up = static_cast<int>(64 - 8 * sourceRowBytes);
     for (; row < rows; ++row) draw(loadBigEndian64(source + sourceRowBytes - 8) << up);
     return;
@@ -231,6 +229,11 @@ void blitBitmapClipped(int x, int y, const std::uint8_t* bitmap, int mode, std::
     blit.source = bitmap + blit.sourceOffset;
     blit.blockSize = kBitmapHeaderSize + static_cast<std::size_t>(height) * blit.sourceRowBytes;
     blit.rows = static_cast<std::size_t>(bottom - top + 1);
+    // Of the bitmap's last rows, those less than 8 bytes from the block's end cannot be read forward.
+    constexpr std::size_t kShortRows[8] = {0, 7, 3, 2, 1, 1, 1, 1};
+    const std::size_t rowsLeft = static_cast<std::size_t>(y + height - top);
+    const std::size_t shortRows = kShortRows[sourceRowBytes];
+    blit.forwardRows = rowsLeft > shortRows ? std::min(blit.rows, rowsLeft - shortRows) : 0;
     blit.offset = static_cast<int>(x - 8LL * firstByte);
     const int from = static_cast<int>(left & 7);
     const int to = static_cast<int>(right - 8LL * firstByte);
