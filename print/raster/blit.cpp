@@ -182,12 +182,6 @@ void narrowRows(const NarrowBlit& blit) {
   }
 }
 
-using NarrowFunction = void (*)(const NarrowBlit&);
-
-// Indexed by AND * 2 + invert.
-constexpr NarrowFunction kNarrowKernels[4] = {narrowRows<false, false>, narrowRows<false, true>,
-                                              narrowRows<true, false>, narrowRows<true, true>};
-
 using RowFunction = void (*)(std::uint8_t*, const std::uint8_t*, const RowSpan&);
 
 // Indexed by AND * 4 + invert * 2 + shifted.
@@ -238,7 +232,12 @@ void blitBitmapClipped(int x, int y, const std::uint8_t* bitmap, int mode, std::
     const int from = static_cast<int>(left & 7);
     const int to = static_cast<int>(right - 8LL * firstByte);
     blit.mask = (~0ull >> from) & (~0ull << (63 - to));
-    kNarrowKernels[(andMode ? 2 : 0) + (invert ? 1 : 0)](blit);
+    // Called by name, not through a table: a page of text makes this call for every glyph.
+    if (andMode) {
+      invert ? narrowRows<true, true>(blit) : narrowRows<true, false>(blit);
+    } else {
+      invert ? narrowRows<false, true>(blit) : narrowRows<false, false>(blit);
+    }
     return;
   }
 

@@ -393,9 +393,11 @@ int rFontDraw(int x, int y, int c, int w) {
     }
     if (upper == 0) c -= 32;
   }
-  const int shift = fonts.size * s.ydpi * 3 / 72 / 16;
-  if ((fonts.style & kStyleSubscript) != 0) Y += shift;
-  if ((fonts.style & kStyleSuperscript) != 0) Y -= shift;
+  if ((fonts.style & (kStyleSubscript | kStyleSuperscript)) != 0) {
+    const int shift = fonts.size * s.ydpi * 3 / 72 / 16;
+    if ((fonts.style & kStyleSubscript) != 0) Y += shift;
+    if ((fonts.style & kStyleSuperscript) != 0) Y -= shift;
+  }
   if (c == ' ') return 0;
   return drawGlyph(X, Y, c);
 }
