@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "document/model/page_objects.h"
+#include "document/pictures/tiff_reader.h"
 #include "editor/commands/import/clip_art.h"
 #include "editor/commands/import/object_readers.h"
 #include "tests/import/import_fixture.h"
@@ -255,6 +256,59 @@ TEST_F(PictureReaders, ArtAndIndexedRaster) {
   wide.replace(18, 2, le16(100));
   EXPECT_EQ(loadIndexedRaster(put("W.RAS", wide)), kNoHandle);
   EXPECT_EQ(shown, std::vector<std::string>{"2801"});
+}
+
+// A file that ends before the header its reader needs, or that holds none of the rows its header
+// promises, is refused as damaged with no picture; one cut after some of its rows keeps them.
+TEST_F(PictureReaders, TruncatedFilesAreRefusedAsDamaged) {
+  std::string pcx(128, '\0');  // 1 bit, 16 x 8, lines of 2 bytes
+  pcx[0] = 0x0A;
+  pcx[3] = 1;
+  pcx.replace(8, 2, le16(15));
+  pcx.replace(10, 2, le16(7));
+  pcx[65] = 1;
+  pcx.replace(66, 2, le16(2));
+  const std::string img = be16(1) + be16(8) + be16(1) + be16(2) + be16(85) + be16(85) + be16(16) + be16(8);
+  const std::string art = le16(0) + le16(0) + le16(0) + le16(8);
+  const std::string indexed = "RuvQ" + std::string(12, '\0') + le16(16) + le16(8) + std::string(12, '\0');
+  const std::string tiff = "II" + le16(42) + le32(8);
+  using Reader = Handle (*)(std::string_view);
+  const struct {
+    const char* file;
+    Reader reader;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"A.PCX", loadPCX, pcx.substr(0, 100), "2703"},
+      {"B.PCX", loadPCX, pcx.substr(0, 40), "2703"},
+      {"C.PCX", loadPCX, pcx, "2703"},
+      {"A.IMG", loadIMG, img.substr(0, 10), "2703"},
+      {"B.IMG", loadIMG, img, "2703"},
+      {"A.ART", loadART, art.substr(0, 5), "2703"},
+      {"B.ART", loadART, art + "xyz", "2703"},
+      {"A.MAC", loadMacPaint, std::string(300, '\0'), "2703"},
+      {"B.MAC", loadMacPaint, std::string(512, '\0'), "2703"},
+      {"A.RAS", loadIndexedRaster, indexed.substr(0, 20), "2703"},
+      {"B.RAS", loadIndexedRaster, indexed + le16(3), "2703"},
+      {"A.TIF", LoadTIF, tiff.substr(0, 5), "1903"},
+      {"B.TIF", LoadTIF, tiff, "1903"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    shown.clear();
+    const std::uint32_t before = memoryInUse();
+    const Handle picture = c.reader(put(c.file, c.bytes));
+    EXPECT_EQ(picture, kNoHandle);
+    if (picture != kNoHandle) globalFree(picture);
+    EXPECT_EQ(shown, std::vector<std::string>{c.message});
+    EXPECT_EQ(memoryInUse(), before);
+  }
+  shown.clear();
+  const Picture cut = take(loadPCX(put("D.PCX", pcx + bytes({0x00, 0x00}))));
+  ASSERT_EQ(cut.height, 8);
+  EXPECT_TRUE(cut.pixels[0][15]);
+  EXPECT_FALSE(cut.pixels[1][0]);
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(PictureReaders, EpsTitleAndBox) {

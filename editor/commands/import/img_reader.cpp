@@ -68,10 +68,8 @@ Handle loadIMG(std::string_view path) {
   const int width = header[6], rows = header[7];
   // A header that cannot describe a picture is a damaged file.
   if (headerWords < kHeaderWords || width <= 0 || width > 32767 || rows <= 0 || rows > 32767 ||
-      patternLength < 0 || !file.seek(static_cast<std::uint32_t>(headerWords) * 2)) {
-    showPictureMessage(kMessageImgBadRecord.id);
-    return kNoHandle;
-  }
+      patternLength < 0 || !file.seek(static_cast<std::uint32_t>(headerWords) * 2))
+    return refuseDamagedPicture();
   const int rowBytes = bitmapRowBytes(width);
   if (static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(rows) > kImportMaxRowBytes) {
     showPictureMessage(kMessageImgTooLarge.id);
@@ -81,6 +79,8 @@ Handle loadIMG(std::string_view path) {
     showPictureMessage(kMessageImgPlanes.id);
     return kNoHandle;
   }
+  // A file that ends with its header holds none of the rows.
+  if (file.atEnd()) return refuseDamagedPicture();
   std::uint8_t* bits = nullptr;
   const Handle bitmap = newLockedBitmap(width, rows, &bits);
   if (bitmap == kNoHandle) {
@@ -95,8 +95,7 @@ Handle loadIMG(std::string_view path) {
     if (result == RowResult::BadRecord) {
       globalUnlock(bitmap);
       globalFree(bitmap);
-      showPictureMessage(kMessageImgBadRecord.id);
-      return kNoHandle;
+      return refuseDamagedPicture();
     }
     if (result == RowResult::EndOfFile) break;
     const int copies = std::clamp(repeat, 1, rows - y);

@@ -79,7 +79,9 @@ Handle loadPCX(std::string_view path) {
   ImportFile file;
   if (!file.open(path)) return kNoHandle;
   std::uint8_t header[kHeaderBytes] = {};
-  if (!file.readExact(header) || header[0] != 0x0A) return kNoHandle;
+  const bool wholeHeader = file.readExact(header);
+  if (header[0] != 0x0A) return kNoHandle;
+  if (!wholeHeader) return refuseDamagedPicture();
   auto word = [&](int at) { return static_cast<int>(header[at] | header[at + 1] << 8); };
   const int bitsPerPixel = header[3], planes = header[65], lineBytes = word(66);
   if (planes > 1) {
@@ -100,6 +102,8 @@ Handle loadPCX(std::string_view path) {
     showPictureBox(text);
     return kNoHandle;
   }
+  // A file that ends before the image data holds none of the rows.
+  if (file.size() <= kDataStart) return refuseDamagedPicture();
   std::uint8_t* bits = nullptr;
   const Handle bitmap = newLockedBitmap(width, height, &bits);
   if (bitmap == kNoHandle) return kNoHandle;

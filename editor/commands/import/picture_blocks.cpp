@@ -31,6 +31,11 @@ void reportPictureMemory() {
 
 void showPictureMessage(int id) { programServices().showErrorMessage(id, nullptr); }
 
+Handle refuseDamagedPicture() {
+  showPictureMessage(kMessagePictureDamaged.id);
+  return kNoHandle;
+}
+
 void showPictureBox(const char* text) {
   beep();
   if (messageBox)

@@ -13,5 +13,7 @@ Handle newLockedBitmap(int width, int height, std::uint8_t** rows);
 void reportPictureMemory();
 // A numbered message of the resource file.
 void showPictureMessage(int id);
+// The report of a file too short for what its header needs, or otherwise damaged; gives no picture (0).
+Handle refuseDamagedPicture();
 // The one-line box of the PCX reader.
 void showPictureBox(const char* text);

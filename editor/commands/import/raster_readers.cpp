@@ -45,7 +45,8 @@ bool decodeIndexedRow(ImportFile& file, std::uint8_t* row, int rowBytes, std::ui
 
 Handle loadART(std::string_view path) {
   ImportFile file;
-  if (!file.open(path) || file.size() < kArtHeader) return kNoHandle;
+  if (!file.open(path)) return kNoHandle;
+  if (file.size() < kArtHeader) return refuseDamagedPicture();
   std::int32_t words[4];
   for (auto& word : words) word = file.readU16();
   const int height = words[3] - words[2];
@@ -53,7 +54,9 @@ Handle loadART(std::string_view path) {
   // The data length is a 16-bit number in the format: a longer file is not an ART picture.
   if (height <= 0 || dataLength > kImportMaxRowBytes) return kNoHandle;
   const int rowBytes = static_cast<int>(dataLength / static_cast<std::uint32_t>(height));
-  if (rowBytes == 0 || rowBytes * 8 > kMaxWidth) return kNoHandle;
+  // Fewer bytes than rows: the file holds not even one byte of each row.
+  if (rowBytes == 0) return refuseDamagedPicture();
+  if (rowBytes * 8 > kMaxWidth) return kNoHandle;
   std::uint8_t* bits = nullptr;
   const Handle bitmap = newLockedBitmap(rowBytes * 8, height, &bits);
   if (bitmap == kNoHandle) return kNoHandle;
@@ -73,10 +76,11 @@ Handle loadMacPaint(std::string_view path) {
   }
   file.readByte();
   const int second = file.readByte();
-  if (second < 0 || !file.seek(second != 0 ? kMacBinaryDataStart : kMacDataStart)) {
+  // A file that ends before (or at) the start of the rows is damaged.
+  if (second < 0 || !file.seek(second != 0 ? kMacBinaryDataStart : kMacDataStart) || file.atEnd()) {
     globalUnlock(bitmap);
     globalFree(bitmap);
-    return kNoHandle;
+    return refuseDamagedPicture();
   }
   std::uint32_t at = 0;
   while (at < kMacRowBytes) {
@@ -102,7 +106,7 @@ Handle loadIndexedRaster(std::string_view path) {
   ImportFile file;
   if (!file.open(path)) return kNoHandle;
   std::uint8_t header[kIndexedHeader];
-  if (!file.readExact(header)) return kNoHandle;
+  if (!file.readExact(header)) return refuseDamagedPicture();
   const int width = static_cast<std::int16_t>(header[16] | header[17] << 8);
   const int height = static_cast<std::int16_t>(header[18] | header[19] << 8);
   if (width <= 0 || height <= 0) return kNoHandle;
@@ -139,7 +143,12 @@ Handle loadIndexedRaster(std::string_view path) {
   }
   globalUnlock(bitmap);
   if (rowsRead == height) return bitmap;
-  if (rowsRead == 0 || globalReAlloc(bitmap, bitmapBlockSize(width, rowsRead)) != 1) {
+  // A file that ends before its first row is damaged.
+  if (rowsRead == 0) {
+    globalFree(bitmap);
+    return refuseDamagedPicture();
+  }
+  if (globalReAlloc(bitmap, bitmapBlockSize(width, rowsRead)) != 1) {
     globalFree(bitmap);
     return kNoHandle;
   }

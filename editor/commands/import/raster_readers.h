@@ -5,7 +5,8 @@
 //  1. The result is the handle of a new, unlocked bitmap, or 0 when there is no picture; a file that
 //     cannot be opened gives 0 without a message.
 //  2. The bitmap holds at most kImportMaxRowBytes bytes of rows; it starts white, so rows that a short
-//     file does not reach stay white.
+//     file does not reach stay white. A file that ends before its header does, or before its first
+//     row, is damaged: message 2703 and no picture.
 //  3. Every size, count and offset read from the file is checked before it is used; no run, pattern
 //     or replication writes outside the row or the picture it belongs to.
 //  4. The file is closed and nothing is left allocated whenever 0 is returned.
@@ -22,9 +23,9 @@ inline constexpr std::uint32_t kImportMaxRowBytes = 65000;
 // Messages of the resource file.
 inline constexpr ResourceUse kMessageImgTooLarge = stringResource(2701);
 inline constexpr ResourceUse kMessageImgPlanes = stringResource(2702);
-inline constexpr ResourceUse kMessageImgBadRecord = stringResource(2703);
+inline constexpr ResourceUse kMessagePictureDamaged = stringResource(2703);
 inline constexpr ResourceUse kMessageRasterTooLarge = stringResource(2801);
-inline constexpr ResourceUse kRasterReaderResources[] = {kMessageImgTooLarge, kMessageImgPlanes, kMessageImgBadRecord,
+inline constexpr ResourceUse kRasterReaderResources[] = {kMessageImgTooLarge, kMessageImgPlanes, kMessagePictureDamaged,
                                                          kMessageRasterTooLarge};
 
 // The texts of the PCX boxes.
