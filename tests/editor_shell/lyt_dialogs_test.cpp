@@ -3,6 +3,7 @@
 // Justify Text, Rotate and New Document dialogs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 using lyt::Session;
 
 constexpr unsigned kWhite = 0xFFFFFF;
+constexpr std::size_t kIniDocumentFolderAt = 236;  // IK.INI's document folder, 64 bytes
 
 std::vector<std::string> rows(const std::string& dump) {
   std::vector<std::string> out{""};  // rows count from 1
@@ -174,6 +176,42 @@ TEST(LytDialogs, PrintToFileWaitsWithTheArrowInTheDocumentsFolder) {
   const lyt::Screen shot = lyt::readScreen(s.work.path / "selector.png");
   const int pointerTop = 2 * 16 - shot.countIn(shot.pixel(x - 12, y - 12), x, y, x + 15, y + 1);
   EXPECT_LT(pointerTop, 4);
+}
+
+// The file dialogs of a document on another drive start in its folder there, though D:\WORK holds a
+// folder WORK of its own: Save As from the document's own folder, Save As of an untitled document and
+// Print to File from the document folder of IK.INI (D:\WORK\ here).
+TEST(LytDialogs, FileDialogsStartInTheFolderOnItsOwnDrive) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string keys;
+  } cases[] = {
+      {"Save As", {"D:\\WORK\\DOC.IKD"}, lyt::menu('F', 'a')},
+      {"Save As, untitled", {}, lyt::menu('F', 'a')},
+      {"Print to File", {"D:\\WORK\\DOC.IKD"}, "key Shift+F5\nidle 3\nkey Enter\nidle 5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const std::filesystem::path work = s.work.path / "d" / "WORK";
+    std::filesystem::create_directories(work / "WORK");
+    ASSERT_EQ(s.build("document\npage\n  frame 1 box=1440,1440,6000,6000\nstory 1 frames=1\n  paragraph \"Words.\"\n",
+                      "d/WORK/DOC.IKD"),
+              0);
+    std::string ini = hosttest::readFile(s.program / "IK.INI");
+    ini.replace(kIniDocumentFolderAt, 64, std::string("D:\\WORK\\").append(56, '\0'));
+    hosttest::writeFile(s.program / "IK.INI", ini);
+    s.hostOptions = {"--drive", "D=" + (s.work.path / "d").string()};
+    const auto r = s.run("idle 3\n" + c.keys + "textdump selector.txt\nkey Esc\nidle 5\n" + lyt::kExit + "expect-exit 0\n",
+                         c.arguments);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string screen = s.text("selector.txt");
+    const std::size_t at = screen.find("Files in: ");
+    ASSERT_NE(at, std::string::npos) << screen;
+    const std::string shown = screen.substr(at + 10, screen.find('\n', at) - at - 10);
+    EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), "D:\\WORK");
+  }
 }
 
 // Help: a topic opened from the end of the list shows its scroll-bar thumb at the top, where the topic

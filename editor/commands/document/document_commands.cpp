@@ -58,6 +58,14 @@ void withHeader(void (*change)(std::uint8_t*)) {
   globalUnlock(header);
 }
 
+// Makes `folder` current (its drive first) and gives the current folder back as a full path with its
+// drive: the folder alone would be taken relative to whatever folder is current when it is used.
+std::string enterFolder(const std::string& folder) {
+  if (folder.size() >= 2 && folder[1] == ':') dos::setCurrentDrive((folder[0] & ~0x20) - 'A');
+  dos::setCurrentFolder(folder);
+  return dos::currentFolderPath();
+}
+
 std::string headerDriverName() {
   std::string name;
   const Handle header = getDocHeader();
@@ -178,10 +186,7 @@ const char* getFileFolder(int kind) {
   if (kind < kFolderDocuments || kind > kFolderTemplates) return gFolderBuffer;
   std::string folder = shellState().folders[kind - 1];
   if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
-  if (folder.size() >= 2 && folder[1] == ':') dos::setCurrentDrive((folder[0] & ~0x20) - 'A');
-  dos::setCurrentFolder(folder);
-  const std::string current = dos::currentFolder(dos::currentDrive());
-  std::snprintf(gFolderBuffer, sizeof gFolderBuffer, "%s", current.c_str());
+  std::snprintf(gFolderBuffer, sizeof gFolderBuffer, "%s", enterFolder(folder).c_str());
   return gFolderBuffer;
 }
 
@@ -311,9 +316,7 @@ int runSaveAsDialog() {
   }
   if (!folder.empty()) {
     if (folder.size() == 2) folder += '\\';
-    if (folder.size() >= 2 && folder[1] == ':') dos::setCurrentDrive((folder[0] & ~0x20) - 'A');
-    dos::setCurrentFolder(folder);
-    folder = dos::currentFolder(dos::currentDrive()).substr(0, 65);
+    folder = enterFolder(folder);
   } else {
     folder = getFileFolder(kFolderDocuments);
   }
