@@ -54,6 +54,18 @@ class ImportTest : public pictest::PictureTest {
 inline std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
 inline std::string be16(int v) { return {static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)}; }
 inline std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+// The 128-byte header of a one-plane PCX picture: width x height pixels of `bits` bits in lines of
+// `lineBytes` bytes.
+inline std::string pcxHeader(int bits, int width, int height, int lineBytes) {
+  std::string header(128, '\0');
+  header[0] = 0x0A;
+  header[3] = static_cast<char>(bits);
+  header.replace(8, 2, le16(width - 1));
+  header.replace(10, 2, le16(height - 1));
+  header[65] = 1;
+  header.replace(66, 2, le16(lineBytes));
+  return header;
+}
 inline std::string bytes(std::initializer_list<int> list) {
   std::string s;
   for (int b : list) s.push_back(static_cast<char>(b));

@@ -136,12 +136,7 @@ TEST_F(PictureReaders, GreyLevelsOfGifColours) {
 
 TEST_F(PictureReaders, PcxReductionAndRefusals) {
   // 8 bits per pixel, one pixel per byte: 0x1F (five 1 bits) white, 0x0F (four) black.
-  std::string header(128, '\0');
-  header[0] = 0x0A;
-  header[3] = 8;
-  header.replace(8, 2, le16(7));  // eight pixels, each of eight bits
-  header[65] = 1;
-  header.replace(66, 2, le16(8));
+  const std::string header = pcxHeader(8, 8, 1, 8);
   const std::string data = bytes({0x1F, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
   const Picture grey = take(loadPCX(put("G.PCX", header + data)));
   EXPECT_FALSE(grey.pixels[0][0]);
@@ -184,13 +179,7 @@ TEST_F(PictureReaders, PcxOfAnyWidthReducesEachPixelFromItsOwnBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int lineBytes = ((c.width * c.bitsPerPixel + 7) / 8 + 1) / 2 * 2;
-    std::string header(128, '\0');
-    header[0] = 0x0A;
-    header[3] = static_cast<char>(c.bitsPerPixel);
-    header.replace(8, 2, le16(static_cast<std::uint16_t>(c.width - 1)));
-    header.replace(10, 2, le16(1));  // two rows
-    header[65] = 1;
-    header.replace(66, 2, le16(static_cast<std::uint16_t>(lineBytes)));
+    const std::string header = pcxHeader(c.bitsPerPixel, c.width, 2, lineBytes);
     // Every third pixel black (all its bits 0), the others white; row 1 the other way round. Bytes of
     // 0xC0 and above are written as runs of one.
     Picture expected = pictest::blankPicture(c.width, 2);
@@ -261,13 +250,7 @@ TEST_F(PictureReaders, ArtAndIndexedRaster) {
 // A file that ends before the header its reader needs, or that holds none of the rows its header
 // promises, is refused as damaged with no picture; one cut after some of its rows keeps them.
 TEST_F(PictureReaders, TruncatedFilesAreRefusedAsDamaged) {
-  std::string pcx(128, '\0');  // 1 bit, 16 x 8, lines of 2 bytes
-  pcx[0] = 0x0A;
-  pcx[3] = 1;
-  pcx.replace(8, 2, le16(15));
-  pcx.replace(10, 2, le16(7));
-  pcx[65] = 1;
-  pcx.replace(66, 2, le16(2));
+  const std::string pcx = pcxHeader(1, 16, 8, 2);
   const std::string img = be16(1) + be16(8) + be16(1) + be16(2) + be16(85) + be16(85) + be16(16) + be16(8);
   const std::string art = le16(0) + le16(0) + le16(0) + le16(8);
   const std::string indexed = "RuvQ" + std::string(12, '\0') + le16(16) + le16(8) + std::string(12, '\0');
