@@ -256,6 +256,7 @@ TEST_F(PictureReaders, TruncatedFilesAreRefusedAsDamaged) {
   const std::string indexed = "RuvQ" + std::string(12, '\0') + le16(16) + le16(8) + std::string(12, '\0');
   const std::string tiff = "II" + le16(42) + le32(8);
   using Reader = Handle (*)(std::string_view);
+  const Reader clipArt = [](std::string_view path) { return readClipArtPicture(path, 2); };
   const struct {
     const char* file;
     Reader reader;
@@ -273,6 +274,8 @@ TEST_F(PictureReaders, TruncatedFilesAreRefusedAsDamaged) {
       {"B.MAC", loadMacPaint, std::string(512, '\0'), "2703"},
       {"A.RAS", loadIndexedRaster, indexed.substr(0, 20), "2703"},
       {"B.RAS", loadIndexedRaster, indexed + le16(3), "2703"},
+      {"A.DAT", clipArt, std::string(kSmallClipBytes, '\0'), "2703"},
+      {"B.PNG", clipArt, std::string(8, '\0') + le16(0) + le32(0), "2703"},
       {"A.TIF", LoadTIF, tiff.substr(0, 5), "1903"},
       {"B.TIF", LoadTIF, tiff, "1903"},
   };

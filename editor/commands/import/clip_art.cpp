@@ -59,12 +59,12 @@ void decodeLargePicture(ImportFile& file, std::uint8_t* rows, std::uint32_t size
   }
 }
 
-// Reads picture k of the data file into the rows; false when the file's index does not hold it.
+// Reads picture k of the data file into the rows; false when the file (or its index) ends before it.
 bool readPicture(ImportFile& file, DataKind kind, int k, std::uint8_t* rows, std::uint32_t size) {
   const auto index = static_cast<std::uint32_t>(k - 1);
   if (kind != DataKind::Large) {
     const std::uint32_t at = (kind == DataKind::Pog ? kPogStart : 0) + index * kSmallClipBytes;
-    if (!file.seek(at)) return false;
+    if (!file.seek(at) || file.atEnd()) return false;
     file.read({rows, size});
     return true;
   }
@@ -111,7 +111,7 @@ Handle readClipArtPicture(std::string_view path, int k) {
   if (!readPicture(file, kind, k, rows, size)) {
     globalUnlock(bitmap);
     globalFree(bitmap);
-    return kNoHandle;
+    return refuseDamagedPicture();
   }
   for (std::uint32_t i = 0; i < size; ++i) rows[i] = static_cast<std::uint8_t>(~rows[i]);
   globalUnlock(bitmap);

@@ -34,5 +34,5 @@ inline constexpr std::uint8_t kClipPatternRunKey = 0x0A;  // 5-bit count of a ru
 Handle loadClipArt(std::string_view path);
 
 // Picture k (from 1) of the clip-art set of the names file `path`; 0 when there is none (message 2901
-// when none of the data files exists).
+// when none of the data files exists, 2703 when the data file ends before the picture).
 Handle readClipArtPicture(std::string_view path, int k);
