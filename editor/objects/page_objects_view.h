@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "foundation/input/events.h"
 #include "foundation/memory/memory_manager.h"
 
 // What drawing needs of the rest of the editor; each slot left empty does nothing.
@@ -38,6 +39,8 @@ void xorSelectionHandles(Handle object);
 int createHandleRegions();
 bool isObjectInView(const std::uint8_t* object);
 bool isObjectInRedrawRect(const std::uint8_t* object);
+// True when an object drawn on the current page, other than `except`, meets the screen rectangle.
+bool otherObjectMeets(Handle except, const PageViewRect& rect);
 bool inRange(int v, int low, int high);
 void clipToRedrawRect();
 void setObjectPen(const std::uint8_t* object);

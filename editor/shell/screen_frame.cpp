@@ -80,7 +80,12 @@ bool pageIndicator(PageIndicator* out) {
 void installScreenServices(ProgramServices& services) {
   services.screenColor = shellScreenColor;
   fillPageViewServices(services);
-  setScrollViewServices(pageViewScrollServices());
+  ScrollViewServices scrolling = pageViewScrollServices();
+  // The marks of the selection move off the screen with the page, and come back with the strip drawn.
+  scrolling.hideObjectMarks = hideObjectMarks;
+  scrolling.showObjectMarks = showObjectMarks;
+  scrolling.objectSelected = [] { return editorState().selectedObject != 0 || hasMultiSelection(); };
+  setScrollViewServices(scrolling);
   setInputServices(pageViewInputServices());
   WorkspaceHooks workspace;
   workspace.drawToolbox = drawMainToolbox;
