@@ -221,6 +221,11 @@ ObjectViewHooks& objectViewHooks() { return hooks; }
 
 void putMonoImage(int x, int y, const void* image, std::uint16_t mode) {
   VideoState* video = videoGetState();
+  // An image wholly outside the clip would draw nothing: the glyphs of a line a narrow band cuts.
+  const auto* size = static_cast<const std::uint8_t*>(image);
+  if (video && (x > video->clipX2 || y > video->clipY2 || x + u16At(size, 0) <= video->clipX1 ||
+                y + u16At(size, 2) <= video->clipY1))
+    return;
   if (video && video->colorClass > 2) {
     const std::uint16_t depth = video->colorDepth;
     video->colorDepth = 1;

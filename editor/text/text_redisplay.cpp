@@ -119,8 +119,8 @@ bool sameLayout(const std::uint8_t* now, const std::uint8_t* was, std::int32_t s
 }
 
 // The screen area of a frame whose drawing may be moved up or down: the inside past the outline, in the
-// view, above the overflow mark's place in the chain's last frame; false when the fill pattern changes
-// from row to row, or no area is left. The frame's page object comes with it.
+// view, above the overflow mark's place in the chain's last frame; false when the fill pattern or a
+// broken outline changes from row to row, or no area is left. The frame's page object comes with it.
 bool movableArea(std::uint16_t frameId, Handle& object, ScreenBox& out) {
   const Handle frame = getFrameRecord(frameId);
   const auto* f = frame ? static_cast<const std::uint8_t*>(globalLock(frame)) : nullptr;
@@ -134,8 +134,10 @@ bool movableArea(std::uint16_t frameId, Handle& object, ScreenBox& out) {
   const int y1 = pageToScreenY(i16At(r, kObjBox + 2)), y2 = pageToScreenY(i16At(r, kObjBox + 6));
   const int width = std::max<int>(r[kObjLineWidth], 1);
   const std::uint8_t* pattern = r + kObjPattern;
+  // The outline's inner passes cross the inside: they move with it only where they are solid.
   const bool even =
-      r[kObjFill] == 0 || std::all_of(pattern, pattern + 8, [&](std::uint8_t row) { return row == pattern[0]; });
+      (r[kObjFill] == 0 || std::all_of(pattern, pattern + 8, [&](std::uint8_t row) { return row == pattern[0]; })) &&
+      (width == 1 || u16At(r, kObjLineStyle) == kLineStyleSolid);
   globalUnlock(object);
   const PageView& v = pageView();
   out.left = std::max(std::min(x1, x2) + 1, v.viewLeft);
