@@ -2,9 +2,6 @@
 // cursor's line, the changed lines redrawn, and typing past the frame carried on in the next frame.
 #include <algorithm>
 #include <cstring>
-#include <chrono>
-#include <cstdio>
-static double profNow(){return std::chrono::duration<double,std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 
 #include "document/composition/composition.h"
 #include "document/composition/frame_records.h"
@@ -112,9 +109,7 @@ bool deleteStoryText(EditContext& ctx, std::int32_t from, std::int32_t to) {
   return true;
 }
 
-static double gKeyStart;
 void insertCharacter(int key) {
-  gKeyStart = profNow();
   EditState& e = editState();
   TextCursor& c = textCursor();
   if (key >= 32) key = (key | e.highBitNext) & 0xFF;
@@ -177,9 +172,7 @@ void insertCharacter(int key) {
   snapshot.editAt = offset;
   const int line = c.line;
   ctx.unlock();
-  const double t0=profNow();
   composeFrame(editedFrameId(), key == kKeyEnter || key == kKeyTab ? -1 : line);
-  const double t1=profNow();
   e.insertMode = savedInsert;
   e.highBitNext = 0;
   if (!ctx.lock()) return;
@@ -190,10 +183,7 @@ void insertCharacter(int key) {
     return;
   }
   redisplayChangedLines(snapshot, line, insert ? 1 : 0);
-  const double t2=profNow();
   placeAfterChange(offset + 1, true);
-  const double t3=profNow();
-  if (getenv("IKPROF")) fprintf(stderr,"K pre=%.0f %.0f compose=%.0f redisp=%.0f place=%.0f\n",t0-gKeyStart,t3-t0,t1-t0,t2-t1,t3-t2);
 }
 
 void backspaceKey(int key) {
