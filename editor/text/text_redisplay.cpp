@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/composition/composition.h"
 #include "document/composition/frame_records.h"
 #include "document/composition/frames.h"
 #include "document/model/doc_header.h"
@@ -369,7 +370,13 @@ void redisplayChangedLines(const LineSnapshot& before, int atLeast, int delta) {
       if (k < before.later.size()) setFrameTextStart(before.later[k].frame, before.later[k].start + delta);
       break;
     }
-    if (k >= shown || (isFrameComposed(frame) == 0 && composeThroughFrame(frame) != 0)) break;
+    if (k >= shown) break;
+    // The frame before it in the chain is composed already as a rule: the frame alone is composed then,
+    // with no walk of the chain from its first frame.
+    const std::uint16_t previous = k == 0 ? editedFrameId() : before.later[k - 1].frame;
+    if (isFrameComposed(frame) == 0 &&
+        (isFrameComposed(previous) != 0 ? composeFrame(frame, 0) : composeThroughFrame(frame)) != 0)
+      break;
     const Handle h = getFrameRecord(frame);
     const auto* f = h ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
     if (!f) break;
