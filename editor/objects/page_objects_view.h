@@ -35,7 +35,8 @@ void reloadCurrentPage();
 void drawPageObjects();
 void drawObject(Handle object);
 void drawOverflowMark(Handle frame);
-void xorSelectionHandles(Handle object);
+// The handles by exclusive-or, in the view or only where they meet `within` (screen pixels).
+void xorSelectionHandles(Handle object, const PageViewRect* within = nullptr);
 int createHandleRegions();
 bool isObjectInView(const std::uint8_t* object);
 bool isObjectInRedrawRect(const std::uint8_t* object);

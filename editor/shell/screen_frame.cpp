@@ -81,7 +81,7 @@ void installScreenServices(ProgramServices& services) {
   services.screenColor = shellScreenColor;
   fillPageViewServices(services);
   ScrollViewServices scrolling = pageViewScrollServices();
-  // The marks of the selection move off the screen with the page, and come back with the strip drawn.
+  // The marks of the selection are taken off the screen before it moves, and drawn again after.
   scrolling.hideObjectMarks = hideObjectMarks;
   scrolling.showObjectMarks = showObjectMarks;
   scrolling.objectSelected = [] { return editorState().selectedObject != 0 || hasMultiSelection(); };
@@ -143,6 +143,7 @@ void installScreenServices(ProgramServices& services) {
   text.commandKey = commandKey;
   text.endTool = restorePointerTool;
   text.askDeleteOnlyFrame = [] { return showWarningBox("Story has only this text frame. Delete entire story?"); };
+  text.restoreMarks = restoreMarksWithin;
   setTextEditorHooks(text);
   setPageIndicatorSource(pageIndicator);
 }

@@ -70,6 +70,7 @@ bool redrawBand(ScreenBox b, bool interruptible) {
   s.render.renderFlag = 0;
   s.render.renderResume = 0;
   s.redraw.fullRedraw = 1;
+  if (textEditorHooks().restoreMarks) textEditorHooks().restoreMarks({b.top, b.left, b.bottom, b.right});
   videoSetClip(clip[0], clip[1], clip[2], clip[3]);
   if (cut) {
     if (gOwed.right < gOwed.left) {
@@ -119,10 +120,18 @@ bool sameLayout(const std::uint8_t* now, const std::uint8_t* was, std::int32_t s
          std::memcmp(now + kLineHeight, was + kLineHeight, kFrameLineSize - kLineHeight) == 0;
 }
 
-// The screen area of a frame whose drawing may be moved up or down: the inside past the outline, in the
-// view, above the overflow mark's place in the chain's last frame; false when the fill pattern or a
-// broken outline changes from row to row, or no area is left. The frame's page object comes with it.
-bool movableArea(std::uint16_t frameId, Handle& object, ScreenBox& out) {
+// The rows of a frame's inside whose drawing may be moved up or down, and its columns.
+struct MoveArea {
+  ScreenBox box;
+  int skipTop = 0, skipBottom = -1;  // rows left out inside the box
+  bool holds(int row) const { return row >= box.top && row <= box.bottom && (row < skipTop || row > skipBottom); }
+};
+
+// The move area of a frame: the inside past the outline, in the view, above the overflow mark's place
+// in the chain's last frame, and, for the selected object, without the rows of its handles, which reach
+// into the inside; false when the fill pattern or a broken outline changes from row to row, several
+// objects are selected, or no area is left. The frame's page object comes with it.
+bool movableArea(std::uint16_t frameId, Handle& object, MoveArea& out) {
   const Handle frame = getFrameRecord(frameId);
   const auto* f = frame ? static_cast<const std::uint8_t*>(globalLock(frame)) : nullptr;
   if (!f) return false;
@@ -140,13 +149,22 @@ bool movableArea(std::uint16_t frameId, Handle& object, ScreenBox& out) {
       (r[kObjFill] == 0 || std::all_of(pattern, pattern + 8, [&](std::uint8_t row) { return row == pattern[0]; })) &&
       (width == 1 || u16At(r, kObjLineStyle) == kLineStyleSolid);
   globalUnlock(object);
+  const EditorState& s = editorState();
   const PageView& v = pageView();
-  out.left = std::max(std::min(x1, x2) + 1, v.viewLeft);
-  out.right = std::min(std::max(x1, x2) - 1, v.viewRight);
-  out.top = std::max(std::min(y1, y2) + width, v.viewTop);
-  out.bottom = std::min(std::max(y1, y2) - width, v.viewBottom);
-  if (lastOfChain) out.bottom = std::min(out.bottom, std::max(y1, y2) - 32);
-  return even && out.left <= out.right && out.top <= out.bottom;
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  int margin = width;
+  if (object == s.selectedObject) {
+    // The handles: five rows from two above each corner and from the middle of the box's height.
+    margin = std::max(margin, 3);
+    out.skipTop = y1 - 2 + (y2 - y1 + 1) / 2;
+    out.skipBottom = out.skipTop + 4;
+  }
+  out.box.left = std::max(std::min(x1, x2) + 1, v.viewLeft);
+  out.box.right = std::min(std::max(x1, x2) - 1, v.viewRight);
+  out.box.top = std::max(top + margin, v.viewTop);
+  out.box.bottom = std::min(bottom - margin, v.viewBottom);
+  if (lastOfChain) out.box.bottom = std::min(out.box.bottom, bottom - 32);
+  return even && s.multiSelection == 0 && out.box.left <= out.box.right && out.box.top <= out.box.bottom;
 }
 
 // A frame's lines before an edit: their records, and by how much the text starts of the lines after the
@@ -166,7 +184,7 @@ struct RowRun {
 // that meets such a row holds the same text laid out as a line of `before`, and moved by dy rows, and
 // the lines of `before` that met the row dy rows higher are just those. A line's characters stay within
 // its rows, which is what a band's redraw relies on too.
-std::vector<RowRun> planRows(const std::uint8_t* frame, const LinesBefore& before, ScreenBox band, ScreenBox area) {
+std::vector<RowRun> planRows(const std::uint8_t* frame, const LinesBefore& before, ScreenBox band, const MoveArea& area) {
   std::vector<RowRun> runs;
   const int lines = i16At(frame, kFrameLineCount), frameTop = i16At(frame, kFrameBox + 2);
   const bool realFonts = documentWord(kHdrTextDisplay, 1) != 0;
@@ -199,7 +217,7 @@ std::vector<RowRun> planRows(const std::uint8_t* frame, const LinesBefore& befor
     int d = high > low ? dy[low] : last;
     for (std::size_t n = low; n < high; ++n)
       if (from[n] < 0 || dy[n] != d) d = 0;
-    if (d != 0 && (r - d < area.top || r - d > area.bottom || r < area.top || r > area.bottom)) d = 0;
+    if (d != 0 && (!area.holds(r) || !area.holds(r - d))) d = 0;
     if (d != 0) {
       auto j = static_cast<std::size_t>(
           std::partition_point(was.begin(), was.end(), [&](const LineRows& w) { return w.bottom < r - d; }) - was.begin());
@@ -224,7 +242,7 @@ void redrawFrameBand(std::uint16_t frameId, ScreenBox band, const LinesBefore& b
   band.top = std::max(band.top, v.viewTop);
   band.bottom = std::min(band.bottom, v.viewBottom);
   Handle object = 0;
-  ScreenBox area{};
+  MoveArea area;
   const Handle frameHandle = getFrameRecord(frameId);
   if (before.editAt < 0 || band.bottom < band.top || renderOwed() ||
       (editorState().workspace.gridFlags & kGridShown) != 0 || !movableArea(frameId, object, area) || frameHandle == 0) {
@@ -246,7 +264,7 @@ void redrawFrameBand(std::uint16_t frameId, ScreenBox band, const LinesBefore& b
     if (run.dy * way > 0) order.push_back(&run);
     else run.dy = 0;
   if (way > 0) std::reverse(order.begin(), order.end());
-  PageViewRect reach{band.bottom, area.left, band.top, area.right};
+  PageViewRect reach{band.bottom, area.box.left, band.top, area.box.right};
   std::vector<RowRun*> moves;
   for (RowRun* run : order) {
     const bool clash = std::any_of(moves.begin(), moves.end(), [&](const RowRun* done) {
@@ -269,7 +287,7 @@ void redrawFrameBand(std::uint16_t frameId, ScreenBox band, const LinesBefore& b
   hideMouse();
   clipToView();
   for (const RowRun* run : moves)
-    videoScrollRect(area.left, writeTop(*run), area.right, writeBottom(*run), std::abs(run->dy),
+    videoScrollRect(area.box.left, writeTop(*run), area.box.right, writeBottom(*run), std::abs(run->dy),
                     run->dy > 0 ? kScrollDown : kScrollUp, 0xFFFF);
   showMouse();
   videoSetClip(clip[0], clip[1], clip[2], clip[3]);
