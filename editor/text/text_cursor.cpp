@@ -184,13 +184,13 @@ int setCursorOffset(EditContext& ctx, std::int32_t offset) {
 
 // The view moved by dx or dy as the screen's contents, with the strip uncovered drawn, when that gives
 // the origin that setting it gives; false when the view is to be drawn anew instead (a move both ways
-// or by a view or more, a page edge in the way, a text selection shown).
+// or by a view or more, a page edge in the way, a text selection shown, a redraw owed at its place).
 bool scrollScreenBy(int dx, int dy) {
   const ViewArea& a = pageView().visible;
   const int width = a.right - a.left + 1, height = a.bottom - a.top + 1;
   const bool across = width < getPageWidth();
   int direction = 0, amount = 0;
-  if (gEdit.editMode != kModeCursor || (dx != 0) == (dy != 0)) return false;
+  if (gEdit.editMode != kModeCursor || (dx != 0) == (dy != 0) || renderOwed()) return false;
   if (dy > 0 && dy < height && a.bottom + dy <= getPageHeight()) {
     direction = kScrollViewDown, amount = dy;
   } else if (dy < 0 && -dy < height) {

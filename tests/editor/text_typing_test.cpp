@@ -148,4 +148,24 @@ TEST_F(TextEditorTest, TypingBelowTheViewScrollsItAndTheScreenIsWhole) {
   EXPECT_EQ(shown, framebuffer());
 }
 
+// A key that comes while lines are drawn cuts the drawing short; when the next key scrolls the view,
+// what is still owed is drawn where it now shows.
+TEST_F(TextEditorTest, ARedrawCutShortBeforeAScrollIsFinishedWhereItNowShows) {
+  openFrame("page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n"
+            "  paragraph \"Lines of words below the cursor, moved down by each new line typed before them.\"\n");
+  const int top = pageView().visible.top;
+  for (int n = 0; n < 60; ++n) {
+    ASSERT_TRUE(bios::stuffKey('q'));
+    key(n % 2 == 0 ? 'w' : 13);
+    pollInput(0);  // the pending key taken, as the main loop would
+    clearEventQueue();
+  }
+  EXPECT_GT(pageView().visible.top, top);
+  rerenderEditedFrame();
+  hideTextCursor();
+  const auto shown = framebuffer();
+  drawPage();
+  EXPECT_EQ(shown, framebuffer());
+}
+
 }  // namespace
