@@ -356,6 +356,15 @@ void showObjectMarks() {
 
 void showSelectionMarks() { showObjectMarks(); }
 
+void restoreMarksWithin(const PageViewRect& area) {
+  if (!gSel.marksShown) return;
+  if (editorState().selectedObject != 0) {
+    xorSelectionHandles(editorState().selectedObject, &area);
+    return;
+  }
+  for (int i = 0; i < multiSelectionCount(); ++i) xorSelectionHandles(multiSelectionAt(i), &area);
+}
+
 void forgetObjectMarks() { gSel.marksShown = false; }
 
 void redrawView() {

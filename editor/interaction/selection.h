@@ -59,6 +59,9 @@ bool marksShown();
 void hideObjectMarks();
 void showObjectMarks();
 void showSelectionMarks();
+// The handles drawn again within an area of the page view just drawn anew without them, when the marks
+// are shown: their outline lies around the objects, the handles reach into them.
+void restoreMarksWithin(const PageViewRect& area);
 void forgetObjectMarks();  // the page view was drawn anew: no mark is on screen any more
 void redrawView();
 void eraseSelectedObject();

@@ -221,6 +221,11 @@ ObjectViewHooks& objectViewHooks() { return hooks; }
 
 void putMonoImage(int x, int y, const void* image, std::uint16_t mode) {
   VideoState* video = videoGetState();
+  // An image wholly outside the clip would draw nothing: the glyphs of a line a narrow band cuts.
+  const auto* size = static_cast<const std::uint8_t*>(image);
+  if (video && (x > video->clipX2 || y > video->clipY2 || x + u16At(size, 0) <= video->clipX1 ||
+                y + u16At(size, 2) <= video->clipY1))
+    return;
   if (video && video->colorClass > 2) {
     const std::uint16_t depth = video->colorDepth;
     video->colorDepth = 1;
@@ -257,13 +262,34 @@ bool isObjectInView(const std::uint8_t* r) {
   return overlaps(b.y1, b.y2, a.top, a.bottom) && overlaps(b.x1, b.x2, a.left, a.right);
 }
 
-bool isObjectInRedrawRect(const std::uint8_t* r) {
+namespace {
+
+bool meetsScreenRect(const std::uint8_t* r, const PageViewRect& rect) {
   Box b = screenBox(r);
   order(b.x1, b.x2);
   order(b.y1, b.y2);
   if (static_cast<ObjectType>(r[kObjType]) == ObjectType::Line) b.y2 += r[kObjLineWidth];
-  const PageViewRect& rect = editorState().redraw.redrawRect;
   return overlaps(b.y1, b.y2, rect.top, rect.bottom) && overlaps(b.x1, b.x2, rect.left, rect.right);
+}
+
+std::uint16_t hiddenLayers() { return static_cast<std::uint16_t>(documentWord(kHdrLayerWord, 0) & 0xC000); }
+
+}  // namespace
+
+bool isObjectInRedrawRect(const std::uint8_t* r) { return meetsScreenRect(r, editorState().redraw.redrawRect); }
+
+bool otherObjectMeets(Handle except, const PageViewRect& rect) {
+  const std::uint16_t layers = hiddenLayers();
+  const int count = countofKARDOObject();
+  for (int n = 0; n < count; ++n) {
+    const Handle object = getPageObject(n);
+    const auto* r = object && object != except ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
+    if (!r) continue;
+    const bool meets = (u16At(r, kObjFlags) & layers) == 0 && meetsScreenRect(r, rect);
+    globalUnlock(object);
+    if (meets) return true;
+  }
+  return false;
 }
 
 void clipToRedrawRect() {
@@ -323,7 +349,7 @@ void drawPageObjects() {
   } else {
     clipToRedrawRect();
   }
-  const auto layers = static_cast<std::uint16_t>(documentWord(kHdrLayerWord, 0) & 0xC000);
+  const std::uint16_t layers = hiddenLayers();
   const int count = countofKARDOObject();
   for (int n = 0; n < count; ++n) {
     const Handle object = getPageObject(n);

@@ -1,4 +1,6 @@
 // The selection handles of the selected object, drawn by exclusive-or, and their hit regions.
+#include <algorithm>
+
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
 #include "editor/objects/page_objects_view.h"
@@ -31,7 +33,7 @@ int createHandleRegions() {
   return s.handleRegions != 0 ? 0 : 3;
 }
 
-void xorSelectionHandles(Handle object) {
+void xorSelectionHandles(Handle object, const PageViewRect* within) {
   if (object == 0) return;
   const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
   if (!r) return;
@@ -46,6 +48,11 @@ void xorSelectionHandles(Handle object) {
   std::int16_t kept[4];
   videoGetClip(kept);
   clipToView();
+  if (within) {
+    const PageView& v = pageView();
+    videoSetClip(std::max(within->left, v.viewLeft), std::max(within->top, v.viewTop), std::min(within->right, v.viewRight),
+                 std::min(within->bottom, v.viewBottom));
+  }
   hideMouse();
   if (line) {
     xorHandle(list, x1, y1);

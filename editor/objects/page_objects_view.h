@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "foundation/input/events.h"
 #include "foundation/memory/memory_manager.h"
 
 // What drawing needs of the rest of the editor; each slot left empty does nothing.
@@ -34,10 +35,13 @@ void reloadCurrentPage();
 void drawPageObjects();
 void drawObject(Handle object);
 void drawOverflowMark(Handle frame);
-void xorSelectionHandles(Handle object);
+// The handles by exclusive-or, in the view or only where they meet `within` (screen pixels).
+void xorSelectionHandles(Handle object, const PageViewRect* within = nullptr);
 int createHandleRegions();
 bool isObjectInView(const std::uint8_t* object);
 bool isObjectInRedrawRect(const std::uint8_t* object);
+// True when an object drawn on the current page, other than `except`, meets the screen rectangle.
+bool otherObjectMeets(Handle except, const PageViewRect& rect);
 bool inRange(int v, int low, int high);
 void clipToRedrawRect();
 void setObjectPen(const std::uint8_t* object);

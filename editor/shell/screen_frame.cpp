@@ -80,7 +80,12 @@ bool pageIndicator(PageIndicator* out) {
 void installScreenServices(ProgramServices& services) {
   services.screenColor = shellScreenColor;
   fillPageViewServices(services);
-  setScrollViewServices(pageViewScrollServices());
+  ScrollViewServices scrolling = pageViewScrollServices();
+  // The marks of the selection are taken off the screen before it moves, and drawn again after.
+  scrolling.hideObjectMarks = hideObjectMarks;
+  scrolling.showObjectMarks = showObjectMarks;
+  scrolling.objectSelected = [] { return editorState().selectedObject != 0 || hasMultiSelection(); };
+  setScrollViewServices(scrolling);
   setInputServices(pageViewInputServices());
   WorkspaceHooks workspace;
   workspace.drawToolbox = drawMainToolbox;
@@ -138,6 +143,7 @@ void installScreenServices(ProgramServices& services) {
   text.commandKey = commandKey;
   text.endTool = restorePointerTool;
   text.askDeleteOnlyFrame = [] { return showWarningBox("Story has only this text frame. Delete entire story?"); };
+  text.restoreMarks = restoreMarksWithin;
   setTextEditorHooks(text);
   setPageIndicatorSource(pageIndicator);
 }

@@ -20,6 +20,7 @@
 #include "editor/view/page_view.h"
 #include "editor/workspace/workspace.h"
 #include "foundation/input/devices.h"
+#include "foundation/scrollbars/view_scrolling.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 
@@ -181,7 +182,32 @@ int setCursorOffset(EditContext& ctx, std::int32_t offset) {
   return 1;
 }
 
-// The view scrolled so that the cursor shows; true when the origin moved (the view was then drawn anew).
+// The view moved by dx or dy as the screen's contents, with the strip uncovered drawn, when that gives
+// the origin that setting it gives; false when the view is to be drawn anew instead (a move both ways
+// or by a view or more, a page edge in the way, a text selection shown, a redraw owed at its place).
+bool scrollScreenBy(int dx, int dy) {
+  const ViewArea& a = pageView().visible;
+  const int width = a.right - a.left + 1, height = a.bottom - a.top + 1;
+  const bool across = width < getPageWidth();
+  int direction = 0, amount = 0;
+  if (gEdit.editMode != kModeCursor || (dx != 0) == (dy != 0) || renderOwed()) return false;
+  if (dy > 0 && dy < height && a.bottom + dy <= getPageHeight()) {
+    direction = kScrollViewDown, amount = dy;
+  } else if (dy < 0 && -dy < height) {
+    direction = kScrollViewUp, amount = -dy;
+  } else if (dx > 0 && dx < width && across && a.right + dx < getPageWidth()) {
+    direction = kScrollViewRight, amount = dx;
+  } else if (dx < 0 && -dx < width && across && -dx <= a.left) {
+    direction = kScrollViewLeft, amount = -dx;
+  } else {
+    return false;
+  }
+  hideTextCursor();
+  return scrollView(direction, amount) != 0;
+}
+
+// The view scrolled so that the cursor shows; true when the origin moved (the view was then drawn anew,
+// or its contents moved on screen).
 bool scrollToCursor() {
   PageView& v = pageView();
   int dx = 0, dy = 0;
@@ -189,6 +215,11 @@ bool scrollToCursor() {
   if (gCursor.screenX < v.viewLeft) dx = gCursor.screenX - v.viewLeft - 20;
   if (gCursor.screenY + gCursor.lineHeight > v.viewBottom) dy = gCursor.screenY + gCursor.lineHeight - v.viewBottom + 20;
   if (gCursor.screenY < v.viewTop) dy = gCursor.screenY - v.viewTop - 20;
+  if (scrollScreenBy(dx, dy)) {
+    updateCursorScreenPos();
+    gCursor.visible = false;
+    return true;
+  }
   const int oldX = v.visible.left, oldY = v.visible.top;
   v.visible.left = std::max(oldX + dx, 0);
   v.visible.top = std::max(oldY + dy, 0);

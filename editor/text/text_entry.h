@@ -80,6 +80,8 @@ struct TextEditorHooks {
   void (*commandKey)(const EventRecord& event) = nullptr;  // keys the page view handles
   void (*endTool)() = nullptr;              // back to the pointer tool with its prompt
   int (*askDeleteOnlyFrame)() = nullptr;    // "Story has only this text frame...": 13 or 27
+  // The selection's marks drawn again within a band of the page view just drawn anew.
+  void (*restoreMarks)(const PageViewRect& band) = nullptr;
 };
 void setTextEditorHooks(const TextEditorHooks& hooks);
 

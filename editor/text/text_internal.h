@@ -69,6 +69,8 @@ struct LineSnapshot {
     std::uint32_t start;
     bool composed;
     std::uint16_t page;
+    int count;                        // the lines of a composed frame on the current page
+    std::vector<std::uint8_t> lines;  // their FrameLine records
   };
   std::vector<Later> later;  // the later frames of the chain: text starts, whether composed, pages
   std::int32_t editAt = -1;  // the story offset of a one-character edit; -1: not known

@@ -110,21 +110,21 @@ int scrollView(int direction, int amount) {
   if (scrolled) {
     redrawRulers();
     hideMouse();
+    // The driver moves and fills only what lies in the clip, which the last drawing may have left narrower.
+    std::int16_t kept[4];
+    videoGetClip(kept);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (view.workArea && view.workArea(&x1, &y1, &x2, &y2)) {
-      // The driver moves only what lies in the clip, which the last drawing may have left narrower.
-      std::int16_t kept[4];
-      videoGetClip(kept);
       videoSetClip(x1, y1, x2, y2);
       videoScrollRect(x1, y1, x2, y2, amount, scroll.screenDirection, 0xFFFF);
-      videoSetClip(kept[0], kept[1], kept[2], kept[3]);
     }
     call(view.updateVisibleArea);
     const ViewArea& s = scroll.strip;
     if (view.pageToScreenX && view.pageToScreenY && view.fillViewArea) {
-      view.fillViewArea(view.pageToScreenX(s.left) + 1, view.pageToScreenY(s.top), view.pageToScreenX(s.right),
+      view.fillViewArea(view.pageToScreenX(s.left), view.pageToScreenY(s.top), view.pageToScreenX(s.right),
                         view.pageToScreenY(s.bottom));
     }
+    videoSetClip(kept[0], kept[1], kept[2], kept[3]);
     call(view.redrawPageContents, s.left, s.top, s.right, s.bottom);
     if (view.objectSelected && view.objectSelected()) call(view.showObjectMarks);
     showMouse();

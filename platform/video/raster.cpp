@@ -114,13 +114,15 @@ void fillRow(const Surface& s, int y, int x1, int x2, const Paint& paint, WriteM
   }
   std::uint8_t* row = s.pixels + y * s.pitch;
   const int count = x2 - x1 + 1;
-  if (!paint.pattern) {
+  // A pattern row of one tone (a solid fill) fills as a plain colour.
+  if (bits == 0xFF || bits == 0) {
+    const std::uint8_t tone = toneAt(0);
     if (mode == WriteMode::Replace) {
-      std::memset(row + x1, paint.ink, static_cast<std::size_t>(count));
+      std::memset(row + x1, tone, static_cast<std::size_t>(count));
       return;
     }
     withMode(mode, [&]<WriteMode M>() {
-      for (int x = x1; x <= x2; ++x) row[x] = combine<M>(row[x], paint.ink);
+      for (int x = x1; x <= x2; ++x) row[x] = combine<M>(row[x], tone);
     });
     return;
   }

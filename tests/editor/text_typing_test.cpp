@@ -94,6 +94,47 @@ TEST_F(TextEditorTest, LaterFramesHoldWhatAFreshCompositionGivesAfterEveryKey) {
   }
 }
 
+// A paragraph that gains or loses a line moves every line after it, in its frame and in the next; where
+// nothing else is drawn there, those lines move on screen. After every key the screen is a full redraw's,
+// whatever else the frame's inside holds.
+TEST_F(TextEditorTest, LinesMovedByAnEditShowWhatAFullRedrawShows) {
+  const std::string story =
+      "story 1 frames=1,2\n"
+      "  paragraph \"The first paragraph grows at its start until it takes another line.\"\n"
+      "  paragraph \"Every later line moves down by a line, and back up again.\"\n"
+      "  paragraph \"Some more lines run on into the next frame of the chain.\"\n"
+      "  paragraph \"And a last paragraph that the second frame holds at its foot.\"\n";
+  const std::string second = "  frame 2 box=5040,1440,7919,4319\n";
+  struct Case {
+    const char* what;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"plain frames", "page\n  frame 1 box=1440,1440,4319,4319\n" + second},
+      {"a thick solid outline and an even fill",
+       "page\n  frame 1 box=1440,1440,4319,4319 width=3 line-style=65535 fill=1 pattern=FFFFFFFFFFFFFFFF\n" + second},
+      {"a thick dotted outline", "page\n  frame 1 box=1440,1440,4319,4319 width=2\n" + second},
+      {"a striped fill", "page\n  frame 1 box=1440,1440,4319,4319 fill=1 pattern=FF00FF00FF00FF00\n" + second},
+      {"a line across the frame", "page\n  frame 1 box=1440,1440,4319,4319\n" + second + "  line box=1000,3000,8000,3000\n"},
+      {"the grid shown", "document grid-flags=1 grid-size=360\npage\n  frame 1 box=1440,1440,4319,4319\n" + second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openFrame(c.page + story);
+    const std::vector<int> keys = {'W', 'o', 'r', 'd', 's', ' ', 'w', 'o', 'r', 'd', 's', ' ', 'm', 'o', 'r', 'e', ' ',
+                                   'a', 'n', 'd', ' ', 'm', 'o', 'r', 'e', ' ', 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 13, 8};
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+      key(keys[n]);
+      hideTextCursor();
+      const std::vector<std::uint8_t> shown = framebuffer();
+      drawPage();
+      ASSERT_EQ(shown, framebuffer()) << "key " << n;
+      showTextCursor();
+    }
+    endTextEditing();
+  }
+}
+
 // Typing moves the cursor below the view: the view scrolls to it and shows what a full redraw shows.
 TEST_F(TextEditorTest, TypingBelowTheViewScrollsItAndTheScreenIsWhole) {
   openFrame("page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n  paragraph \"\"\n");
@@ -101,6 +142,26 @@ TEST_F(TextEditorTest, TypingBelowTheViewScrollsItAndTheScreenIsWhole) {
   for (int n = 0; n < 30; ++n) key(13);
   EXPECT_GT(pageView().visible.top, top);
   EXPECT_LE(textCursor().screenY + textCursor().lineHeight, pageView().viewBottom);
+  hideTextCursor();
+  const auto shown = framebuffer();
+  drawPage();
+  EXPECT_EQ(shown, framebuffer());
+}
+
+// A key that comes while lines are drawn cuts the drawing short; when the next key scrolls the view,
+// what is still owed is drawn where it now shows.
+TEST_F(TextEditorTest, ARedrawCutShortBeforeAScrollIsFinishedWhereItNowShows) {
+  openFrame("page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n"
+            "  paragraph \"Lines of words below the cursor, moved down by each new line typed before them.\"\n");
+  const int top = pageView().visible.top;
+  for (int n = 0; n < 60; ++n) {
+    ASSERT_TRUE(bios::stuffKey('q'));
+    key(n % 2 == 0 ? 'w' : 13);
+    pollInput(0);  // the pending key taken, as the main loop would
+    clearEventQueue();
+  }
+  EXPECT_GT(pageView().visible.top, top);
+  rerenderEditedFrame();
   hideTextCursor();
   const auto shown = framebuffer();
   drawPage();

@@ -241,4 +241,18 @@ TEST(LytScreen, LinesCutShortByTypingAreFinishedOnceNoKeyWaits) {
   EXPECT_EQ(differing(s, "typed.png", "redrawn.png", 70, 164, 580, 200), 0);
 }
 
+// Typing that pushes the lines of a frame down moves them on screen where only they are drawn, and
+// typing below the view scrolls it: the handles of the selected frame, which reach into it, stay where
+// a full redraw draws them.
+TEST(LytScreen, LinesPushedDownAndScrolledLeaveTheFramesHandlesWhole) {
+  Session s;
+  std::string story;
+  for (int i = 0; i < 6; ++i) story += "  paragraph \"Paragraph " + std::to_string(i) + " has words enough for two lines.\"\n";
+  ASSERT_EQ(s.build("page\n  frame 1 box=1440,1440,5759,12959\nstory 1 frames=1\n" + story), 0);
+  std::string keys;
+  for (const char c : std::string("more words typed at the start ")) keys += std::string("type \"") + c + "\"\nidle 40\n";
+  for (int n = 0; n < 30; ++n) keys += "key Enter\nidle 40\n";
+  EXPECT_EQ(differsFromFullRedraw(s, kTextTool + "click 80 157\nidle 3\n" + keys), 0);
+}
+
 }  // namespace
