@@ -17,6 +17,7 @@
 #include "editor/workspace/workspace.h"
 #include "foundation/debug/debug.h"
 #include "foundation/input/events.h"
+#include "foundation/input/regions.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/resources/resource_file.h"
 #include "foundation/screen/cell_screen.h"
@@ -104,6 +105,14 @@ bool startSession(const SessionOptions& options, std::string& error) {
 void endSession() {
   freeRulerBitmaps();
   closeDocument();
+  // What startSession loaded, so that a process running many sessions does not lose memory to each.
+  EditorState& s = editorState();
+  for (Handle* block : {&s.icons, &s.patterns}) {
+    if (*block != kNoHandle) globalFree(*block);
+    *block = kNoHandle;
+  }
+  if (s.handleRegions != kNoHandle) freeRegionList(s.handleRegions);
+  s.handleRegions = kNoHandle;
   freeResourceIndex();
   videoSetViewScale(0);
   setProgramServices({});
