@@ -19,6 +19,10 @@ struct LoadedDriver {
   Handle handle = 0;
   std::uint32_t size = 0;
   const std::uint8_t* address = nullptr;  // while locked
+  // Images replaced while the current one was locked: the holder of that lock may still read them through
+  // its views, so they stay locked until the lock ends (unlockDriver).
+  std::vector<Handle> replaced;
+  std::uint32_t start = 0;  // globalStartCount() when the handles above were had
   std::uint16_t flags = 0;  // the image's flags word, read once at load: every drawn character asks for it
   bool noScalable = false;
   bool altTypeface = false;
@@ -30,6 +34,16 @@ struct LoadedDriver {
 };
 
 LoadedDriver loaded;
+
+// Handles of an earlier start of the memory manager went with it: they are forgotten, never freed.
+void forgetEarlierStart() {
+  if (loaded.start == globalStartCount()) return;
+  loaded.handle = 0;
+  loaded.size = 0;
+  loaded.address = nullptr;
+  loaded.replaced.clear();
+  loaded.start = globalStartCount();
+}
 
 // The printer settings of the open document's header, read without disturbing a caller's lock; those
 // given with setDriverDocument while no document is open.
@@ -181,11 +195,19 @@ Handle loadDriverFile(std::string_view path) {
     return 0;
   }
   std::copy(bytes.begin(), bytes.end(), block);
-  globalUnlock(handle);
+  forgetEarlierStart();
+  // The image replaced is freed now that the new one is in place; one a caller holds locked is kept until
+  // that lock ends, and the lock goes on with the new image.
+  if (loaded.address != nullptr) {
+    loaded.replaced.push_back(loaded.handle);
+    loaded.address = block;
+  } else {
+    globalUnlock(handle);
+    globalFree(loaded.handle);
+  }
   const PrinterDriver driver{bytes};
   loaded.handle = handle;
   loaded.size = static_cast<std::uint32_t>(bytes.size());
-  loaded.address = nullptr;
   loaded.flags = driver.flags();
   loaded.noScalable = (driver.flags() & kDriverNoScalable) != 0;
   loaded.altTypeface = (driver.flags() & kDriverAltTypeface) != 0;
@@ -229,9 +251,12 @@ const std::uint8_t* lockDriver() {
 }
 
 void unlockDriver() {
+  forgetEarlierStart();
   if (loaded.address == nullptr) return;
   globalUnlock(loaded.handle);
   loaded.address = nullptr;
+  for (const Handle old : loaded.replaced) globalUnlockFree(old);
+  loaded.replaced.clear();
 }
 
 DriverImageUse::DriverImageUse() : wasLocked_(loaded.address != nullptr) { lockDriver(); }

@@ -266,7 +266,9 @@ void setDriverDocument(const DriverDocument& document);
 DriverDocument driverDocumentFromHeader(std::span<const std::uint8_t> header);
 
 // Loading. A DOS path; the handle of a new image, 0 when the file cannot be opened, allocated, read or
-// is not a sound driver (lastDriverError says which). Only a successful load replaces the current handle.
+// is not a sound driver (lastDriverError says which). Only a successful load replaces the current handle,
+// and it frees the image it replaces; an image a caller holds locked is freed when that lock ends
+// (unlockDriver), the lock going on meanwhile with the new image.
 Handle loadDriverFile(std::string_view path);
 // The driver folder of the user settings (+44) as a DOS path ending in "\".
 std::string driverFolderPath();

@@ -73,6 +73,7 @@ void globalInit() {
     gMemory.entries[next++] = HandleEntry{kEntryFree, type, poolOf(type).total, 0};
   }
   gMemory.initialised = true;
+  ++gMemory.starts;
 }
 
 void globalShutdown() {
@@ -85,6 +86,8 @@ void globalShutdown() {
   std::fill(std::begin(gMemory.entries), std::end(gMemory.entries), HandleEntry{});
   gMemory.initialised = false;
 }
+
+std::uint32_t globalStartCount() { return gMemory.starts; }
 
 void globalSetFatalHandler(FatalHandler handler) { gMemory.fatal = handler != nullptr ? handler : noFatalHandler; }
 

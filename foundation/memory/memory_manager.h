@@ -103,6 +103,8 @@ void globalInit();
 void globalShutdown();
 bool isHmaObtained();        // the extended-memory driver granted the high memory area
 std::uint8_t* hmaAddress();  // the 65520 bytes of the high memory area, or null
+// How many times globalInit has run: a handle kept from an earlier start names no block of this one.
+std::uint32_t globalStartCount();
 
 // Handlers.
 void globalSetFatalHandler(FatalHandler handler);

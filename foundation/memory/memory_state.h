@@ -16,6 +16,7 @@ struct MemoryState {
   int reorgFlag = 0;
   int idleToggle = 0;
   bool initialised = false;
+  std::uint32_t starts = 0;  // globalInit calls so far
 
   std::uint8_t* conBytes = nullptr;  // native address of the CON pool's base
   std::uint8_t* frame = nullptr;     // native address of the page frame

@@ -298,6 +298,26 @@ TEST(LytObjects, CancelLeavesThePictureAndOnlyPicturesCanBeCropped) {
   EXPECT_EQ(s.pageObjects(), before);
 }
 
+// A picture scaled by F9 to twice its size, then Object Specs taken with OK as it opened: the picture keeps
+// its name and switches, and only the scaling shows in the saved line (the box and the scaled mark).
+// Under moving memory the dialog's allocations move every unlocked block, so the specs must read and
+// write the record they hold locked.
+TEST(LytObjects, ObjectSpecsOnAScaledPictureKeepsItsNameAndSwitches) {
+  for (const std::string kind : {"bitmap", "picture kind=6 path=\"C:\\\\A.TIF\""}) {
+    Session s;
+    build(s, croppable(kind + " name=\"LOGO.PCX\""));
+    std::string expected = s.pageObjects();
+    expected.replace(expected.find("box=5760,3600,6047,3887"), 23, "box=5760,3600,6318,4158");
+    expected.replace(expected.find("line-style=0"), 12, "line-style=1");
+    const auto r = s.run("click 310 275\nidle 2\nkey F9\nidle 5\ntype \"200\"\nkey Enter\nidle 5\n" + menu('O', 'o') +
+                             "textdump specs.txt\nkey Enter\nidle 5\n" + kSaveAndExit,
+                         {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << kind << ": " << r.err;
+    EXPECT_NE(s.text("specs.txt").find("Name: [LOGO.PCX "), std::string::npos) << kind << "\n" << s.text("specs.txt");
+    EXPECT_EQ(s.pageObjects(), expected) << kind;
+  }
+}
+
 // Duplicate Many: the arrangement (Left and Right from Across), then its numbers, typed into the fields.
 TEST(LytObjects, DuplicateManyInARowAGridAndSteps) {
   struct Case {

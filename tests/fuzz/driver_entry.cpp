@@ -18,15 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> bytes(data, data + size);
   fuzztest::keep(iktest::walkViews(bytes));
   const DriverError error = checkDriverImage(bytes);
-  const Handle before = getDriverHandle();
   const Handle loaded = loadDriverFile(fuzztest::putFile("FUZZ.PRD", data, size));
   if ((loaded != 0) != (error == DriverError::None)) fuzztest::fail("the loader and the check disagree");
   if (loaded == 0) return 0;
-  globalFree(before);
   if (!iktest::askEverything()) fuzztest::fail("a driver query answered outside its range");
   unlockDriver();
   setDriverDocument({});
   if (loadDriverFile("P:\\FAX.PRD") == 0) fuzztest::fail("FAX.PRD cannot be loaded again");
-  globalFree(loaded);
   return 0;
 }

@@ -66,7 +66,6 @@ TEST_F(DriverFuzzTest, MutatedDriversGiveAnErrorCodeOrAnswerWithinTheFile) {
     mutate(bytes, random);
     iktest::walkViews(bytes);
     const DriverError error = checkDriverImage(bytes);
-    const Handle before = getDriverHandle();
     const Handle handle = load(bytes, "FUZZ.PRD");
     if (error != DriverError::None) {
       ASSERT_EQ(handle, 0) << "seed " << seed;
@@ -74,7 +73,6 @@ TEST_F(DriverFuzzTest, MutatedDriversGiveAnErrorCodeOrAnswerWithinTheFile) {
       continue;
     }
     ASSERT_NE(handle, 0) << "seed " << seed;
-    if (before != 0) globalFree(before);
     ++accepted;
     ASSERT_TRUE(iktest::askEverything()) << "seed " << seed;
   }

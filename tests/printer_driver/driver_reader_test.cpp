@@ -219,6 +219,55 @@ TEST_F(DriverReaderTest, FlagsAreNotedAtLoad) {
   EXPECT_TRUE(isAltDefaultTypeface());
 }
 
+// Bytes in use in all the memory manager's pools.
+std::uint32_t usedBytes() {
+  std::uint32_t used = 0;
+  for (const MemoryPool& pool : globalControlBlock().pools) used += pool.used;
+  return used;
+}
+
+// Changing printers again and again: each load frees the image it replaces, so memory in use is that of
+// one image, as after the first load.
+TEST_F(DriverReaderTest, ALoadFreesTheImageItReplaces) {
+  const Bytes other = iktest::compileDriver(withoutBoldCode());
+  ASSERT_NE(other.size(), fixture.size());
+  const std::uint32_t withFixture = usedBytes();
+  ASSERT_NE(load(other, "OTHER.PRD"), 0);
+  const std::uint32_t withOther = usedBytes();
+  for (int change = 0; change < 20; ++change) {
+    ASSERT_NE(load(fixture), 0);
+    ASSERT_EQ(usedBytes(), withFixture) << "change " << change;
+    ASSERT_NE(load(other, "OTHER.PRD"), 0);
+    ASSERT_EQ(usedBytes(), withOther) << "change " << change;
+  }
+}
+
+// An image replaced while a caller holds it locked (the print manager's views of a printing document)
+// stays readable until that lock ends; the lock goes on with the new image, and its end frees the old one.
+TEST_F(DriverReaderTest, AnImageReplacedWhileLockedIsFreedWhenTheLockEnds) {
+  const std::uint32_t withFixture = usedBytes();
+  const std::uint8_t* old = lockDriver();
+  ASSERT_NE(old, nullptr);
+  const PrinterDriver held{{old, fixture.size()}};
+  ASSERT_NE(load(iktest::compileDriver(withoutBoldCode()), "OTHER.PRD"), 0);
+  EXPECT_EQ(held.modeName(0), "Portrait");
+  EXPECT_TRUE(held.controlCodes().canEmbolden());
+  const std::uint8_t* current = lockDriver();
+  ASSERT_NE(current, nullptr);
+  EXPECT_NE(current, old);
+  EXPECT_NE(globalFlags(getDriverHandle()) & kMemLocked, 0);
+  {
+    const DriverImageUse use;  // a query meanwhile: the new image, and the lock left in place
+    EXPECT_FALSE(use.driver().controlCodes().canEmbolden());
+  }
+  EXPECT_FALSE(getDriverCodes().canEmbolden());
+  EXPECT_EQ(lockDriver(), current);
+  unlockDriver();
+  EXPECT_EQ(globalFlags(getDriverHandle()) & kMemLocked, 0);
+  ASSERT_NE(load(fixture), 0);
+  EXPECT_EQ(usedBytes(), withFixture);
+}
+
 TEST_F(DriverReaderTest, DriverNamesArePlainFileNamesInTheDriverFolder) {
   EXPECT_NE(loadDriver("test.prd"), 0);
   for (const char* name : {"..\\TEST.PRD", "P:TEST.PRD", "SUB\\TEST.PRD", "/TEST.PRD", ""}) {

@@ -14,6 +14,7 @@
 #include "editor/commands/runaround/runaround.h"
 #include "editor/interaction/object_commands.h"
 #include "editor/interaction/selection.h"
+#include "editor/objects/object_geometry.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/messages.h"
@@ -91,7 +92,8 @@ int objectSpecsCommand() {
   }
   const bool textFrame = type == static_cast<int>(ObjectType::Rectangle) && u16At(r, kObjFrameId) != 0;
   const std::uint16_t flags = u16At(r, kObjFlags);
-  const ObjectBox old = getObjectBox(object);
+  // From the record held: getObjectBox would end this lock, and the allocations below move the block.
+  const ObjectBox old = readObjectBox(r);
   const MeasureUnit unit = measureUnitOf(editorState().workspace.measureUnit);
   const UnitScale f = unitScale(unit);
 
