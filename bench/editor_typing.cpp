@@ -20,6 +20,7 @@
 #include "document/model/record_bytes.h"
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
+#include "editor/stories/story_edit.h"
 #include "editor/text/text_entry.h"
 #include "bench/view_bench_session.h"
 
@@ -102,13 +103,13 @@ void BM_Recompose(benchmark::State& state) {
     auto* f = static_cast<std::uint8_t*>(globalLock(fh));
     const Handle sh = getStoryRecord(1);
     auto* s = static_cast<std::uint8_t*>(globalLock(sh));
-    const std::uint32_t length = doc::u32At(s, kStoryLength);
-    if (doc::u32At(s, kStoryCapacity) <= length) {
+    if (reserveStoryText(s, 1, 128) != 1) {
       globalUnlock(sh);
-      globalReAlloc(doc::u16At(s, kStoryText), length + 128);
-      s = static_cast<std::uint8_t*>(globalLock(sh));
-      doc::putU32(s, kStoryCapacity, length + 128);
+      globalUnlock(fh);
+      state.SkipWithError("the story text could not grow");
+      break;
     }
+    const std::uint32_t length = doc::u32At(s, kStoryLength);
     auto* text = static_cast<std::uint8_t*>(globalLock(doc::u16At(s, kStoryText)));
     const std::int32_t at = textCursor().offset;
     std::memmove(text + at + 1, text + at, length - static_cast<std::uint32_t>(at));

@@ -135,7 +135,9 @@ Handle createBitmap(int width, int height) {
     globalFree(handle);
     return kNoHandle;
   }
+  // The block is rounded up to an even length: the padding byte is written too, as it is saved.
   std::memset(bitmap, 0xFF, size);
+  std::memset(bitmap + size, 0, globalSize(handle) - size);
   setBitmapSize(bitmap, width, height);
   globalUnlock(handle);
   return handle;

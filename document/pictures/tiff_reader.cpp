@@ -451,6 +451,8 @@ Handle readBlock(std::uint32_t offset, std::uint32_t length) {
   if (handle == kNoHandle) return kNoHandle;
   auto* bytes = static_cast<std::uint8_t*>(globalLock(handle));
   const bool read = bytes != nullptr && readAt(offset, {bytes, length});
+  // The block is rounded up to an even length; its padding byte is saved with it.
+  if (read) std::memset(bytes + length, 0, globalSize(handle) - length);
   globalUnlock(handle);
   if (read) return handle;
   globalFree(handle);

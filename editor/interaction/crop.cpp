@@ -9,6 +9,7 @@
 #include "document/model/document.h"
 #include "document/model/page_objects.h"
 #include "document/model/record_bytes.h"
+#include "document/pictures/bitmap.h"
 #include "editor/clipboard/clipboard.h"
 #include "editor/interaction/creation.h"
 #include "editor/interaction/object_commands.h"
@@ -131,7 +132,7 @@ void cropBitmap(Handle object, const ObjectBox& band) {
   globalUnlock(source);
   if (sx < 0 || sy < 0 || width <= 0 || height <= 0) return;
   const int row = bitmapRowBytes(width);
-  const Handle cut = globalAlloc(0, 4 + static_cast<std::uint32_t>(row) * static_cast<std::uint32_t>(height));
+  const Handle cut = createBitmap(width, height);
   auto* out = cut ? static_cast<std::uint8_t*>(globalLock(cut)) : nullptr;
   src = static_cast<const std::uint8_t*>(globalLock(source));
   if (out == nullptr || src == nullptr) {
@@ -140,8 +141,6 @@ void cropBitmap(Handle object, const ObjectBox& band) {
     reportInsufficientMemory();
     return;
   }
-  doc::putU16(out, 0, static_cast<std::uint16_t>(width));
-  doc::putU16(out, 2, static_cast<std::uint16_t>(height));
   const int startByte = sx / 8, bit = sx % 8;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* from = src + 4 + static_cast<std::size_t>(sy + y) * srcRow;

@@ -21,12 +21,14 @@ class TextEditorTest : public EditorViewTest {
     hooks.errorMessage = [](int id) { messages.push_back(id); };
     hooks.statusMessage = [](int id) { statusMessages.push_back(id); };
     hooks.refuseFrame = [] { messages.push_back(1851); };
+    hooks.reportNoMemory = [] { ++noMemoryReports; };
     hooks.askDeleteStory = [] { return deleteStoryAnswer; };
     hooks.askDeleteOnlyFrame = [] { return deleteStoryAnswer; };
     hooks.endTool = [] { ++toolEnds; };
     setTextEditorHooks(hooks);
     beeps = 0;
     toolEnds = 0;
+    noMemoryReports = 0;
     messages.clear();
     statusMessages.clear();
     deleteStoryAnswer = 13;
@@ -107,6 +109,7 @@ class TextEditorTest : public EditorViewTest {
 
   static int beeps;
   static int toolEnds;
+  static int noMemoryReports;
   static std::vector<int> messages;
   static std::vector<int> statusMessages;
   static int deleteStoryAnswer;
@@ -114,6 +117,7 @@ class TextEditorTest : public EditorViewTest {
 
 inline int TextEditorTest::beeps = 0;
 inline int TextEditorTest::toolEnds = 0;
+inline int TextEditorTest::noMemoryReports = 0;
 inline std::vector<int> TextEditorTest::messages;
 inline std::vector<int> TextEditorTest::statusMessages;
 inline int TextEditorTest::deleteStoryAnswer = 13;

@@ -1,5 +1,7 @@
 // Typing, deletion and redisplay: the story bytes and runs after each edit, the lines recomposed, and
 // the screen after every keystroke equal to a fresh full redraw of the same document.
+#include <stdlib.h>
+
 #include "foundation/input/events.h"
 #include "platform/bios/bios.h"
 #include "tests/editor/text_editor_fixture.h"
@@ -166,6 +168,37 @@ TEST_F(TextEditorTest, ARedrawCutShortBeforeAScrollIsFinishedWhereItNowShows) {
   const auto shown = framebuffer();
   drawPage();
   EXPECT_EQ(shown, framebuffer());
+}
+
+// A story of 400 KB fills a frame; its text block can grow only through a spill file in TMP. With no
+// spill file to be had, a keystroke that needs more room is refused with the no-memory report and the
+// story keeps every byte; editing, redrawing and typing once the spill file can be made again go on.
+TEST_F(TextEditorTest, AKeystrokeTheLongStoryCannotGrowForIsRefusedAndLosesNothing) {
+  std::string description = "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n";
+  const std::string paragraph = "A paragraph of a long story, set in twelve points, long enough to wrap a few times.";
+  for (std::size_t size = 0; size < 400 * 1024; size += paragraph.size() + 1)
+    description += "  paragraph \"" + paragraph + "\"\n";
+  openFrame(description);
+  const std::string before = storyText();
+  const char* tmp = getenv("TMP");
+  const std::string kept = tmp != nullptr ? tmp : "";
+  setenv("TMP", (dir_ + "/missing").c_str(), 1);
+  type("xy");
+  key(0x4D00);  // Right
+  key(13);
+  EXPECT_EQ(noMemoryReports, 3);
+  EXPECT_TRUE(storyText() == before);
+  hideTextCursor();
+  const auto shown = framebuffer();
+  drawPage();
+  EXPECT_EQ(shown, framebuffer());
+  showTextCursor();
+  setenv("TMP", dir_.c_str(), 1);
+  type("z");
+  if (kept.empty()) unsetenv("TMP");
+  else setenv("TMP", kept.c_str(), 1);
+  EXPECT_EQ(noMemoryReports, 3);
+  EXPECT_TRUE(storyText() == "Az" + before.substr(1)) << storyText().size() << " " << before.size();
 }
 
 }  // namespace

@@ -245,13 +245,25 @@ std::string crop(int x1, int y1, int x2, int y2, bool ok) {
          std::to_string(x2) + " " + std::to_string(y2) + "\nidle 2\n" + (ok ? "key Shift+Tab\n" : "") + "key Enter\nidle 2\n";
 }
 
+// Columns 4 to 11 of the band's rows from row 4: each row's bits shifted left by 4 across its two bytes.
+// A bitmap of an odd number of bytes is saved with its padding byte, 0.
 TEST(LytObjects, ACropCutsTheBitmapToTheBand) {
-  Session s;
-  build(s, croppable("bitmap"));
-  const auto r = s.run(crop(308, 273, 315, 280, true) + kSaveAndExit, {"DOC.IKD"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  // Columns 4 to 11 of rows 4 to 11: each row's bits shifted left by 4 across its two bytes.
-  EXPECT_EQ(s.pageObjects(), "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n") << s.dump();
+  struct Case {
+    int bottom;
+    const char* object;
+  };
+  const Case cases[] = {
+      {280, "bitmap box=5832,3672,5958,3798 line-style=0 data=08000800445566778899AABB\n"},
+      {275, "bitmap box=5832,3672,5958,3708 line-style=0 data=0800030044556600\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    Session s;
+    build(s, croppable("bitmap"));
+    const auto r = s.run(crop(308, 273, 315, c.bottom, true) + kSaveAndExit, {"DOC.IKD"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(s.pageObjects(), c.object) << s.dump();
+  }
 }
 
 // The crop band dragged below the page view scrolls it: the vertical scroll bar's thumb (screen x 626..638)

@@ -273,6 +273,22 @@ TEST_F(TiffTest, TextArtImagesKeepTheirPreview) {
   globalUnlock(object);
   globalFree(object);
 
+  // A preview of an odd number of bytes is kept with a padding byte of 0.
+  auto odd = pictest::toBitmap(pictest::randomPicture(8, 11, 5));
+  pictest::writeFile(host("ODD.IKI"), textArtImage(image, odd, true));
+  object = LoadTIF("C:\\ODD.IKI");
+  ASSERT_NE(object, kNoHandle);
+  record = static_cast<std::uint8_t*>(globalLock(object));
+  data = doc::u16At(record, kObjData);
+  odd.push_back(0);
+  ASSERT_EQ(globalSize(data), odd.size());
+  bytes = static_cast<const std::uint8_t*>(globalLock(data));
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + odd.size()), odd);
+  globalUnlock(data);
+  globalFree(data);
+  globalUnlock(object);
+  globalFree(object);
+
   // A preview whose header claims more rows than its block holds is refused.
   auto lying = preview;
   lying[2] = 12;

@@ -211,6 +211,7 @@ int runLineStyleDialog() {
   int width = pen.lineWidth, choice = 0;  // choice: 0 black solid, 1 colour 7 solid, 2 black dotted
   if (selected != 0 && takesLineStyle(type)) {
     const std::uint8_t* r = lockObject(selected);
+    if (r == nullptr) return 0;
     width = r[kObjLineWidth];
     choice = doc::u16At(r, kObjLineStyle) != kSolidLine ? 2 : r[kObjColour] == 0 ? 0 : 1;
     globalUnlock(selected);
