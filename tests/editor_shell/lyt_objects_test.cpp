@@ -313,7 +313,7 @@ TEST(LytObjects, CancelLeavesThePictureAndOnlyPicturesCanBeCropped) {
 // A picture scaled by F9 to twice its size, then Object Specs taken with OK as it opened: the picture keeps
 // its name and switches, and only the scaling shows in the saved line (the box and the scaled mark).
 // Under moving memory the dialog's allocations move every unlocked block, so Object Specs must read and
-// write the record they hold locked.
+// write the record it holds locked.
 TEST(LytObjects, ObjectSpecsOnAScaledPictureKeepsItsNameAndSwitches) {
   for (const std::string kind : {"bitmap", "picture kind=6 path=\"C:\\\\A.TIF\""}) {
     Session s;
