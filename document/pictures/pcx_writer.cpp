@@ -213,9 +213,8 @@ inline std::uint8_t* appendWordPairs(std::uint8_t* pair, Bytes16 lanes, unsigned
 }
 
 // Writes the run-length form of one row from `out` on (encodedRowRoom bytes may be written) and returns
-// its end. A run ends at every byte that differs from the next
-// one: the row is compared with itself one byte on, 16 bytes at a time, and each lane that differs ends
-// a run. Each half's pairs then come from one shuffle of its bytes and a table of counts, unless a run
+// its end. A run ends at every byte that differs from the next one: the row is compared with itself one
+// byte on, 16 bytes at a time, and each lane that differs ends a run. Each half's pairs then come from one shuffle of its bytes and a table of counts, unless a run
 // of C0h bytes longer than one byte ends there (each of its bytes is a pair of its own). A first run
 // longer than 47 bytes goes on its own first (it may need more than one pair). Text rows mix bytes where
 // no run ends with the others at random; one path for both keeps the branches predictable.
@@ -225,12 +224,11 @@ inline std::uint8_t* appendWordPairs(std::uint8_t* pair, Bytes16 lanes, unsigned
 std::uint8_t* encodeRow(std::span<const std::uint8_t> row, std::uint8_t* out) {
   std::uint8_t* pair = out;
   const std::uint8_t* bytes = row.data();
-  const std::size_t size = row.size();
   constexpr Bytes16 kC0 = {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0};
   constexpr Bytes16 kHighHalf = {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15};
   std::ptrdiff_t runStart = 0;
   std::ptrdiff_t at = 0;
-  const auto length = static_cast<std::ptrdiff_t>(size);
+  const auto length = static_cast<std::ptrdiff_t>(row.size());
   for (; at + 17 <= length; at += 16) {
     const Bytes16 lanes = load16(bytes + at);
     unsigned ends = laneBits(reinterpret_cast<Bytes16>(lanes != load16(bytes + at + 1)));
@@ -259,7 +257,7 @@ std::uint8_t* encodeRow(std::span<const std::uint8_t> row, std::uint8_t* out) {
     pair = appendRun(pair, bytes[at], static_cast<std::size_t>(at + 1 - runStart));
     runStart = at + 1;
   }
-  if (size > 0) pair = appendRun(pair, bytes[size - 1], static_cast<std::size_t>(length - runStart));
+  if (length > 0) pair = appendRun(pair, bytes[length - 1], static_cast<std::size_t>(length - runStart));
   return pair;
 }
 
@@ -308,7 +306,8 @@ void pcxWriteRow(const std::uint8_t* row, int byteCount) {
   const std::size_t count = static_cast<std::size_t>(byteCount);
   std::vector<std::uint8_t>& pending = state.pending;
   const std::size_t end = state.pendingSize;
-  if (pending.size() < end + encodedRowRoom(count)) pending.resize(std::max(kPendingRows, end) + encodedRowRoom(count));
+  // Rows are written once they reach kPendingRows bytes, so one more always fits in this room.
+  if (pending.size() < kPendingRows + encodedRowRoom(count)) pending.resize(kPendingRows + encodedRowRoom(count));
   if (state.lastRow.size() != count || std::memcmp(state.lastRow.data(), row, count) != 0) {
     state.lastRow.assign(row, row + count);
     state.lastSize = static_cast<std::size_t>(encodeRow({row, count}, pending.data() + end) - (pending.data() + end));

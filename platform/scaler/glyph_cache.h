@@ -51,8 +51,8 @@ class GlyphCache {
   void reset(std::size_t capacityBytes);
   // The record for `key`, marked used; nullptr when absent. `hint` is kept for the key's font.
   const std::vector<std::uint8_t>* find(const GlyphKey& key, FrontHint& hint);
-  // Stores a record, dropping the least recently used ones until it fits; nullptr (nothing stored)
-  // when the record alone is larger than the bound.
+  // Stores a record, dropping the oldest ones not used since (as above) until it fits; nullptr (nothing
+  // stored) when the record alone is larger than the bound.
   const std::vector<std::uint8_t>* insert(const GlyphKey& key, std::vector<std::uint8_t> record);
 
   std::size_t entries() const { return index_.size(); }
