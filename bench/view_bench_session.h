@@ -26,7 +26,7 @@ struct ViewBenchSession {
     char name[] = "/tmp/ik-bench-XXXXXX";
     folder = mkdtemp(name);
     dos::mapDrive(3, folder);
-    setenv("TMP", folder.c_str(), 1);  // as on the machine: a story longer than half of conventional memory grows through a spill file
+    setenv("TMP", folder.c_str(), 1);  // as on the machine: a block that can grow neither in place nor into a copy goes through a spill file there
   }
   ~ViewBenchSession() {
     ikview::endSession();

@@ -76,19 +76,34 @@ void emsTestFrame() {
     emsFree();
     return;
   }
+  std::fill(std::begin(gMemory.driverShows), std::end(gMemory.driverShows), -2);
   emsMapSlots();
 }
 
 // All four slots in one driver call, so that a block over several pages costs the emulation one remap.
+// No call at all when the driver shows what the slot map asks already; a free slot is left showing its
+// page unless unmapped slots fault, where unmapping catches a pointer kept past its unlock.
 std::uint8_t emsMapSlots() {
+  const bool unmap = memory::emsUnmappedSlotsFault();
+  bool shown = true;
+  for (int slot = 0; slot < kFrameSlots; ++slot) {
+    const std::int16_t page = gMemory.mcb.slotMap[slot];
+    shown = shown && (page == kSlotFree ? !unmap || gMemory.driverShows[slot] == kSlotFree
+                                        : gMemory.driverShows[slot] == page);
+  }
+  if (shown) return 0;
   memory::EmsPagePair pairs[kFrameSlots];
   for (std::uint8_t slot = 0; slot < kFrameSlots; ++slot) {
     const std::int16_t page = gMemory.mcb.slotMap[slot];
     pairs[slot] = {page == kSlotFree ? memory::kUnmapPage : static_cast<std::uint16_t>(page), slot};
   }
-  if (std::uint8_t status = memory::emsMapPages(pairs, gMemory.emsHandle)) return status;
+  if (std::uint8_t status = memory::emsMapPages(pairs, gMemory.emsHandle)) {
+    std::fill(std::begin(gMemory.driverShows), std::end(gMemory.driverShows), -2);
+    return status;
+  }
   for (int slot = 0; slot < kFrameSlots; ++slot) {
     const std::int16_t page = gMemory.mcb.slotMap[slot];
+    if (page != kSlotFree || unmap) gMemory.driverShows[slot] = page;
     if (page == kSlotFree || gMemory.slotShows[slot] == page) continue;
     gMemory.slotShows[slot] = page;
     gMemory.slotMappedAt[slot] = ++gMemory.mappings;

@@ -58,6 +58,7 @@ void globalInit() {
   gMemory.idleToggle = 0;
   std::fill(std::begin(gMemory.slotShows), std::end(gMemory.slotShows), -1);
   std::fill(std::begin(gMemory.slotMappedAt), std::end(gMemory.slotMappedAt), 0u);
+  std::fill(std::begin(gMemory.driverShows), std::end(gMemory.driverShows), -2);
   std::fill(std::begin(gMemory.slotLocks), std::end(gMemory.slotLocks), std::uint16_t{0});
   if (gMemory.switches[0] != 0) allocDosPool();
   if (gMemory.switches[1] != 0) initEms();

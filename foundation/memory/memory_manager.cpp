@@ -11,6 +11,7 @@
 #include "foundation/debug/debug.h"
 #include "foundation/memory/backends.h"
 #include "foundation/memory/memory_state.h"
+#include "platform/memory/ems.h"
 
 MemoryState gMemory;
 
@@ -189,6 +190,54 @@ bool readBack(int fd, void* destination, std::uint32_t length) {
   return true;
 }
 
+// The block (used or free) that starts at an address in a pool, or 0.
+Handle blockAt(std::uint8_t type, std::uint32_t address) {
+  for (Handle h = 1; h <= kHandleCount; ++h) {
+    const HandleEntry& e = entryOf(h);
+    if (e.length != 0 && e.address == address && typeOf(e) == type) return h;
+  }
+  return kNoHandle;
+}
+
+// Grows a block into the free space directly above it: a large block such as a story's text then grows
+// by a little without being copied whole, and without room for a second block of its size. Free blocks
+// above it are merged; in CON, small unlocked blocks between it and that free space move up out of the
+// way, as compaction would move them down.
+bool growInPlace(Handle handle, std::uint32_t newSize) {
+  constexpr std::uint32_t kMostMoved = 16384;
+  HandleEntry& e = entryOf(handle);
+  const std::uint8_t type = typeOf(e);
+  // A block of 64 KB or more lives in CON only; the swap file's blocks are left to the copy.
+  if (e.length == 0 || type == kMemVir || (type != kMemCon && newSize >= kLargeBlock)) return false;
+  const std::uint32_t more = newSize - e.length, end = e.address + e.length;
+  Handle moved[16];
+  int movedCount = 0;
+  std::uint32_t movedBytes = 0;
+  Handle room = blockAt(type, end);
+  while (room != kNoHandle && entryOf(room).state != kEntryFree) {
+    const HandleEntry& b = entryOf(room);
+    if (type != kMemCon || isLocked(b) || movedCount == 16 || movedBytes + b.length > kMostMoved) return false;
+    moved[movedCount++] = room;
+    movedBytes += b.length;
+    room = blockAt(type, b.address + b.length);
+  }
+  if (room == kNoHandle) return false;
+  while (entryOf(room).length < more) {
+    const Handle next = blockAt(type, entryOf(room).address + entryOf(room).length);
+    if (next == kNoHandle || entryOf(next).state != kEntryFree) return false;
+    globalMergeBlocks(type, room, next);
+  }
+  if (movedBytes != 0) std::memmove(conPointer(end + more), conPointer(end), movedBytes);
+  for (int n = 0; n < movedCount; ++n) entryOf(moved[n]).address += more;
+  HandleEntry& r = entryOf(room);
+  r = r.length == more ? HandleEntry{kEntryFree, type, 0, 0}
+                       : HandleEntry{kEntryFree, type, r.length - more, r.address + more};
+  e.length = newSize;
+  poolOf(type).used += more;
+  if (moveBlocksMode()) moveUnlockedBlocks();
+  return true;
+}
+
 // Growing when memory is short: the block goes out to a spill file, is freed, and comes back into a
 // block of the new size (or, failing that, of its old size) after compaction.
 int reAllocThroughFile(Handle handle, std::uint32_t newSize) {
@@ -361,7 +410,7 @@ int globalUnlock(Handle handle) {
     freed = true;
   }
   e.state = kEntryUsed;
-  if (freed) emsMapSlots();
+  if (freed && memory::emsUnmappedSlotsFault()) emsMapSlots();
   return 0;
 }
 
@@ -391,6 +440,7 @@ int globalReAlloc(Handle handle, std::uint32_t newSize) {
   }
   newSize = roundEven(newSize);
   if (newSize < e.length) return splitBlock(handle, newSize) ? 1 : 0;
+  if (growInPlace(handle, newSize)) return 1;
 
   const Handle block = globalAlloc(0, newSize);
   if (block == kNoHandle) return reAllocThroughFile(handle, newSize);

@@ -214,6 +214,8 @@ std::uint8_t emsMoveRegion(const std::uint8_t* record) {
   return 0;
 }
 
+bool emsUnmappedSlotsFault() { return machineMemory().faultUnmappedSlots; }
+
 std::uint8_t* pageFrame() {
   ExpandedMemory* ems = driver();
   return ems ? ems->frame : nullptr;

@@ -49,6 +49,9 @@ std::uint8_t emsGetVersion(std::uint8_t& version);                              
 // Overlapping regions are copied as if through a buffer.
 std::uint8_t emsMoveRegion(const std::uint8_t* record);
 
+// Whether a slot unmapped with kUnmapPage faults on access; otherwise it goes on showing its last page.
+bool emsUnmappedSlotsFault();
+
 // The native address of the page frame (null without a driver).
 std::uint8_t* pageFrame();
 

@@ -180,8 +180,36 @@ TEST_F(MemoryTest, ReAllocKeepsContentsBothWays) {
   EXPECT_EQ(checkInvariants(), "");
 }
 
-// A block H at the bottom of a small pool, another block above it, and the rest free: growing H past
-// the free rest cannot be allocated while H still holds its space.
+// Growing into the space above: free pieces there are merged, a small unlocked block moves up out of
+// the way with its contents, and a locked one makes the growth take a copy elsewhere.
+TEST_F(MemoryTest, GrowingTakesTheSpaceAboveInPlace) {
+  enum class Above { FreePieces, SmallBlock, LockedBlock };
+  for (Above above : {Above::FreePieces, Above::SmallBlock, Above::LockedBlock}) {
+    start(conOnly(256));
+    const Handle grown = globalAlloc(0, 20000);
+    const Handle other = globalAlloc(0, 3000);
+    const Handle after = globalAlloc(0, 1000);
+    const auto grownBytes = writePattern(grown, 1), otherBytes = writePattern(other, 2);
+    if (above == Above::FreePieces) globalFree(other);  // with the rest: two free blocks above
+    if (above == Above::LockedBlock) globalLock(other);
+    globalFree(after);
+    const std::uint32_t address = globalRawAddress(grown);
+    ASSERT_EQ(globalReAlloc(grown, 24000), 1);
+    EXPECT_EQ(globalSize(grown), 24000u);
+    EXPECT_EQ(globalRawAddress(grown) == address, above != Above::LockedBlock);
+    const auto bytes = readBytes(grown);
+    EXPECT_TRUE(std::equal(grownBytes.begin(), grownBytes.end(), bytes.begin()));
+    if (above == Above::LockedBlock) globalUnlock(other);
+    if (above != Above::FreePieces) {
+      EXPECT_EQ(readBytes(other), otherBytes);
+    }
+    EXPECT_EQ(pool(Pool::Con).used, 24000u + (above == Above::FreePieces ? 0 : 3000));
+    EXPECT_EQ(checkInvariants(), "");
+  }
+}
+
+// A block H at the bottom of a small pool, another block above it, too large to move out of H's way,
+// and the rest free: growing H past the free rest cannot be allocated while H still holds its space.
 struct GrowSetup {
   Handle grown;
   Handle other;
@@ -192,7 +220,7 @@ struct GrowSetup {
 GrowSetup fillForGrowth(bool lockOther) {
   GrowSetup s;
   s.grown = globalAlloc(0, 20000);
-  s.other = globalAlloc(0, 2000);
+  s.other = globalAlloc(0, 16500);
   s.grownBytes = writePattern(s.grown, 1);
   s.otherBytes = writePattern(s.other, 2);
   if (lockOther) globalLock(s.other);
