@@ -84,16 +84,16 @@ struct HostileCase {
   const char* document = kOnePage;
 };
 
-// One page whose story holds 450 KB of text: more than conventional memory holds beside the print
-// manager's scaler buffers.
-std::string longStoryDocument() {
+// One page whose story holds so many KB of text. 450 KB is more than conventional memory holds beside the
+// print manager's scaler buffers; 370 KB fits there, but not beside a raster printer's band as well.
+std::string longStoryDocument(int kilobytes) {
   std::string d = "document\npage\n  frame 1 box=1080,1080,11159,14759\nstory 1 frames=1\n";
-  for (int k = 0; k < 450; ++k) d += "  paragraph \"" + std::string(1023, 'x') + "\"\n";
+  for (int k = 0; k < kilobytes; ++k) d += "  paragraph \"" + std::string(1023, 'x') + "\"\n";
   return d;
 }
 
 TEST_F(HostileJobs, EachRecordFailsWithItsMessageAndNothingChanges) {
-  const std::string longStory = longStoryDocument();
+  const std::string longStory = longStoryDocument(450), storyBesideABand = longStoryDocument(370);
   const HostileCase cases[] = {
       {"output replacing a file of P:", onPort(job::kPortFile, "P:\\IK.INI"), "Unable to create output file P:\\IK.INI"},
       {"output onto a program of P:", onPort(job::kPortFile, "P:\\mfconv"), "Unable to create output file P:\\mfconv"},
@@ -131,6 +131,8 @@ TEST_F(HostileJobs, EachRecordFailsWithItsMessageAndNothingChanges) {
        }(), "The document SECRET.TXT cannot be opened."},
       {"a story too long for conventional memory", onPort(job::kPortFile, "OUT.PS"),
        "A story of this document is too long to print: one story must fit in the ", longStory.c_str()},
+      {"a story too long to print to DCX beside the band", onPort(job::kPortDcx, "OUT.DCX"),
+       "A story of this document is too long to print: one story must fit in the ", storyBesideABand.c_str()},
       {"an EPS path to a file that is not EPS", onPort(job::kPortFile, "OUT.PS"), "",
        "document\npage\n  picture box=1440,1440,4319,2879 kind=7 path=\"C:\\\\SECRET.TXT\"\n"},
   };

@@ -13,8 +13,10 @@
 #include "document/model/record_bytes.h"
 #include "document/pictures/pcx_writer.h"
 #include "document/printer/printer_driver.h"
+#include "document/stories/story_records.h"
 #include "foundation/debug/debug.h"
 #include "foundation/services/program_services.h"
+#include "foundation/tables/id_table.h"
 #include "platform/dos/files.h"
 #include "platform/dos/user_files.h"
 #include "print/backends/raster/driver_pointers.h"
@@ -116,6 +118,25 @@ int notEnoughMemory() {
     pageLoop().keepJob = true;
     stuffShutdownKey();
   }
+  return 1;
+}
+
+// The band finds no room in conventional memory. When a story's text, the one large block there, is
+// what fills it, the message names how long a story may be with the band beside it.
+int bandWithoutRoom(std::uint32_t bandBytes) {
+  std::uint32_t longest = 0;
+  const Handle stories = documentState().storyTable;
+  for (Handle story = stories != 0 ? firstIdEntry(stories) : 0; story != 0; story = nextIdEntry(stories)) {
+    const auto* record = static_cast<const std::uint8_t*>(globalLock(story));
+    if (record == nullptr) continue;
+    const Handle text = doc::u16At(record, kStoryText);
+    globalUnlock(story);
+    if (text != 0) longest = std::max(longest, globalSize(text));
+  }
+  const std::uint32_t room = globalLargestFree(kMemCon);
+  if (longest < 65536 || longest + room <= bandBytes) return notEnoughMemory();  // a text of 64 KB or more lies there
+  // The story is too long for this printer, whatever memory is free later: the record fails.
+  prtShowErrorMessage(prtres::kStoryTooLong.id, std::to_string((longest + room - bandBytes) / 1024).c_str());
   return 1;
 }
 
@@ -278,7 +299,7 @@ int initRASTER() {
   }
 
   const std::uint32_t bandSize = static_cast<std::uint32_t>(state.rowBytes) * static_cast<std::uint32_t>(state.rowsPerBand);
-  if (globalMakeRoom(kMemCon, kBandBytes) == 0) return notEnoughMemory();
+  if (globalMakeRoom(kMemCon, kBandBytes) == 0) return bandWithoutRoom(kBandBytes);
   state.bandHandle = globalAlloc(0, std::max<std::uint32_t>(bandSize, kBandBytes));
   if (state.bandHandle == 0) return 1;
   state.band = static_cast<std::uint8_t*>(globalLock(state.bandHandle));
