@@ -1,6 +1,7 @@
 // The picture readers against netpbm and ImageMagick (files they write, pixels as they read them back),
 // and against files built from the formats' layouts where no tool writes them.
 #include <cstring>
+#include <span>
 
 #include "document/model/page_objects.h"
 #include "document/pictures/tiff_reader.h"
@@ -37,6 +38,28 @@ class PictureReaders : public ImportTest {
     const Handle bitmap = doc::u16At(record, kObjData);
     globalUnlock(object);
     return bitmap;
+  }
+
+  using Reader = Handle (*)(std::string_view);
+  struct Refusal {
+    const char* file;
+    Reader reader;
+    std::string bytes;
+    const char* message;
+  };
+  // Each file, written to C:\ and read by its reader, gives no picture, its one message and leaves no
+  // memory behind.
+  void expectRefused(std::span<const Refusal> cases) {
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(c.file);
+      shown.clear();
+      const std::uint32_t before = memoryInUse();
+      const Handle picture = c.reader(put(c.file, c.bytes));
+      EXPECT_EQ(picture, kNoHandle);
+      if (picture != kNoHandle) globalFree(picture);
+      EXPECT_EQ(shown, std::vector<std::string>{c.message});
+      EXPECT_EQ(memoryInUse(), before);
+    }
   }
 };
 
@@ -244,7 +267,7 @@ TEST_F(PictureReaders, ArtAndIndexedRaster) {
   wide.replace(16, 2, le16(8000));
   wide.replace(18, 2, le16(100));
   EXPECT_EQ(loadIndexedRaster(put("W.RAS", wide)), kNoHandle);
-  EXPECT_EQ(shown, std::vector<std::string>{"2801"});
+  EXPECT_EQ(shown, (std::vector<std::string>{"2703", "2801"}));
 }
 
 // A file that ends before the header its reader needs, or that holds none of the rows its header
@@ -255,14 +278,8 @@ TEST_F(PictureReaders, TruncatedFilesAreRefusedAsDamaged) {
   const std::string art = le16(0) + le16(0) + le16(0) + le16(8);
   const std::string indexed = "RuvQ" + std::string(12, '\0') + le16(16) + le16(8) + std::string(12, '\0');
   const std::string tiff = "II" + le16(42) + le32(8);
-  using Reader = Handle (*)(std::string_view);
   const Reader clipArt = [](std::string_view path) { return readClipArtPicture(path, 2); };
-  const struct {
-    const char* file;
-    Reader reader;
-    std::string bytes;
-    const char* message;
-  } cases[] = {
+  const Refusal cases[] = {
       {"A.PCX", loadPCX, pcx.substr(0, 100), "2703"},
       {"B.PCX", loadPCX, pcx.substr(0, 40), "2703"},
       {"C.PCX", loadPCX, pcx, "2703"},
@@ -279,22 +296,50 @@ TEST_F(PictureReaders, TruncatedFilesAreRefusedAsDamaged) {
       {"A.TIF", LoadTIF, tiff.substr(0, 5), "1903"},
       {"B.TIF", LoadTIF, tiff, "1903"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    shown.clear();
-    const std::uint32_t before = memoryInUse();
-    const Handle picture = c.reader(put(c.file, c.bytes));
-    EXPECT_EQ(picture, kNoHandle);
-    if (picture != kNoHandle) globalFree(picture);
-    EXPECT_EQ(shown, std::vector<std::string>{c.message});
-    EXPECT_EQ(memoryInUse(), before);
-  }
+  expectRefused(cases);
   shown.clear();
   const Picture cut = take(loadPCX(put("D.PCX", pcx + bytes({0x00, 0x00}))));
   ASSERT_EQ(cut.height, 8);
   EXPECT_TRUE(cut.pixels[0][15]);
   EXPECT_FALSE(cut.pixels[1][0]);
   EXPECT_TRUE(shown.empty());
+}
+
+// A file long enough for its pictures whose header describes one that cannot be is refused as damaged,
+// as a file cut short is.
+TEST_F(PictureReaders, DamagedHeadersAreRefusedAsDamaged) {
+  const std::string rows(64, '\x55');
+  auto pcx = [&](int at, const std::string& field) {
+    std::string header = pcxHeader(1, 16, 8, 2);
+    return header.replace(static_cast<std::size_t>(at), field.size(), field) + rows;
+  };
+  const std::string noPlanes = be16(1) + be16(8) + be16(0) + be16(2) + be16(85) + be16(85) + be16(16) + be16(8);
+  auto art = [](int top, int bottom, std::size_t data) {
+    return le16(0) + le16(0) + le16(top) + le16(bottom) + std::string(data, '\xF0');
+  };
+  auto indexed = [](int width, int height, const std::string& table) {
+    return "RuvQ" + std::string(12, '\0') + le16(width) + le16(height) + std::string(12, '\0') + table;
+  };
+  const std::string gif = "GIF87a" + le16(8) + le16(8) + bytes({0, 0, 0, 0x2C}) + le16(0) + le16(0) + le16(0) +
+                          le16(8) + bytes({0, 2, 2, 0x4C, 0x01, 0, 0x3B});
+  const Refusal cases[] = {
+      {"W.PCX", loadPCX, pcx(8, le16(0xFFFF)), "2703"},                  // xmax before xmin: width 0
+      {"H.PCX", loadPCX, pcx(6, le16(20)), "2703"},                      // ymin below ymax: height -12
+      {"B.PCX", loadPCX, pcx(3, bytes({0})), "2703"},                    // 0 bits per pixel
+      {"C.PCX", loadPCX, pcx(3, bytes({16})), "2703"},                   // 16 bits per pixel
+      {"L.PCX", loadPCX, pcx(66, le16(0)), "2703"},                      // lines of no bytes
+      {"S.PCX", loadPCX, pcxHeader(8, 16, 2, 8) + rows, "2703"},         // 8-bit lines of 8 pixels for 16
+      {"P.IMG", loadIMG, noPlanes + rows, "2703"},                       // no planes
+      {"H.ART", loadART, art(5, 2, 64), "2703"},                         // bottom above top: height -3
+      {"W.ART", loadART, art(0, 1, 4100), "2703"},                       // one row of 32800 pixels
+      {"W.RAS", loadIndexedRaster, indexed(0, 2, le16(0) + le16(0) + rows), "2703"},
+      {"H.RAS", loadIndexedRaster, indexed(16, -2, rows), "2703"},
+      // A row table that the file does not hold, or rows that all lie past its end, even after white rows.
+      {"T.RAS", loadIndexedRaster, indexed(16, 8, le16(0) + le16(0)), "2703"},
+      {"O.RAS", loadIndexedRaster, indexed(16, 4, le16(0) + le16(3) + le16(3) + le16(3)), "2703"},
+      {"Z.GIF", loadGIF, gif, "2704"},                                   // an image 0 pixels wide
+  };
+  expectRefused(cases);
 }
 
 TEST_F(PictureReaders, EpsTitleAndBox) {

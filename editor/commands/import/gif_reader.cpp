@@ -235,6 +235,8 @@ std::int16_t decodeGIF(std::string_view path, int mode, void* output) {
   if (codeSize < 2 || codeSize > 9) return kGifBadCodeSize;
 
   const int imageWidth = image[4] | image[5] << 8, imageHeight = image[6] | image[7] << 8;
+  // An image without pixels holds nothing to decode: the descriptor is damaged.
+  if (imageWidth == 0 || imageHeight == 0) return kGifNotGif;
   LineOutput out{mode, nullptr, -1, imageWidth, imageHeight, (image[8] & 0x40) != 0};
   if (mode == kGifToBitmap) {
     out.bitmap = static_cast<std::uint8_t*>(output);
@@ -242,17 +244,15 @@ std::int16_t decodeGIF(std::string_view path, int mode, void* output) {
     return kGifWriteFailed;
   }
   std::int16_t result = kGifDone;
-  if (imageWidth > 0 && imageHeight > 0) {
-    const Handle lineBlock = globalAlloc(0, static_cast<std::uint32_t>(imageWidth));
-    auto* line = lineBlock != kNoHandle ? static_cast<std::uint8_t*>(globalLock(lineBlock)) : nullptr;
-    if (line == nullptr) {
-      result = kGifNoLineMemory;
-    } else {
-      decodeImage(file, codeSize, line, out);
-      if (out.writeFailed) result = kGifWriteFailed;
-    }
-    if (lineBlock != kNoHandle) globalUnlockFree(lineBlock);
+  const Handle lineBlock = globalAlloc(0, static_cast<std::uint32_t>(imageWidth));
+  auto* line = lineBlock != kNoHandle ? static_cast<std::uint8_t*>(globalLock(lineBlock)) : nullptr;
+  if (line == nullptr) {
+    result = kGifNoLineMemory;
+  } else {
+    decodeImage(file, codeSize, line, out);
+    if (out.writeFailed) result = kGifWriteFailed;
   }
+  if (lineBlock != kNoHandle) globalUnlockFree(lineBlock);
   if (out.file >= 0) dos::closeFile(out.file);
   return result;
 }

@@ -8,7 +8,8 @@
 //     closed whenever 0 is returned.
 //  2. A GIF object's bitmap is sized from the logical screen and starts white; decoded rows are cut to
 //     its width and height, whatever the image descriptor says. A file that cannot be decoded at all
-//     (not a GIF file, a bad code size) gives 0 and a message naming it, rather than an empty picture.
+//     (not a GIF file, a bad code size, an image of no pixels) gives 0 and a message naming it, rather
+//     than an empty picture.
 //  3. The LZW decoder reads only codes that name an entry already made or the next one, and never
 //     walks a string longer than its table.
 //  4. An EPS box is used only when it has a positive size that fits the object's 16-bit words.

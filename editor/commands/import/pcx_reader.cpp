@@ -62,10 +62,10 @@ struct RunDecoder {
 // pixel, the `bitsPerPixel` bits from bit x * bitsPerPixel of the line (the top bit of a byte first); it
 // is white when more of them are 1 than 0. (Taking groups of line bytes / row bytes bits instead garbles
 // every picture whose width is not a multiple of 8, whose lines carry more pixels' room than the row.)
-void reduceLine(const std::uint8_t* line, int lineBytes, std::uint8_t* row, int width, int bitsPerPixel) {
+// The line holds at least `width` pixels.
+void reduceLine(const std::uint8_t* line, std::uint8_t* row, int width, int bitsPerPixel) {
   for (int x = 0; x < width; ++x) {
     const long first = static_cast<long>(x) * bitsPerPixel;
-    if (first + bitsPerPixel > 8L * lineBytes) return;
     int ones = 0;
     for (long bit = first; bit < first + bitsPerPixel; ++bit) ones += (line[bit / 8] >> (7 - bit % 8)) & 1;
     if (ones * 2 <= bitsPerPixel) row[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
@@ -90,8 +90,11 @@ Handle loadPCX(std::string_view path) {
   }
   int width = static_cast<std::int16_t>(word(8)) - static_cast<std::int16_t>(word(4)) + 1;
   const int height = static_cast<std::int16_t>(word(10)) - static_cast<std::int16_t>(word(6)) + 1;
-  // A picture without pixels, or without bytes in its lines, is not a picture.
-  if (width <= 0 || height <= 0 || bitsPerPixel < 1 || bitsPerPixel > 8 || lineBytes == 0) return kNoHandle;
+  // A window without pixels, a pixel size the reader does not take, or lines too short to hold a pixel
+  // (or, with several bits per pixel, the whole width) cannot describe a picture: the header is damaged.
+  if (width <= 0 || height <= 0 || bitsPerPixel < 1 || bitsPerPixel > 8 || lineBytes == 0 ||
+      (bitsPerPixel > 1 && 8L * lineBytes < static_cast<long>(width) * bitsPerPixel))
+    return refuseDamagedPicture();
   // A 1-bit line shorter than the header's width gives the picture its own length (less one pixel), so
   // that each row is read from its own line and not sheared across the next.
   if (bitsPerPixel == 1 && lineBytes < bitmapRowBytes(width)) width = lineBytes * 8 - 1;
@@ -121,7 +124,7 @@ Handle loadPCX(std::string_view path) {
       row[rowBytes - 1] |= padding;
     } else {
       if ((y + 1) % kLinesPerStep == 0) stepWaitCursor();
-      reduceLine(line.data(), lineBytes, row, width, bitsPerPixel);
+      reduceLine(line.data(), row, width, bitsPerPixel);
     }
     if (!whole) break;
   }

@@ -51,12 +51,11 @@ Handle loadART(std::string_view path) {
   for (auto& word : words) word = file.readU16();
   const int height = words[3] - words[2];
   const std::uint32_t dataLength = file.size() - kArtHeader;
-  // The data length is a 16-bit number in the format: a longer file is not an ART picture.
-  if (height <= 0 || dataLength > kImportMaxRowBytes) return kNoHandle;
+  // A height of no rows, more data than the format's 16-bit length (and the bitmap) holds, fewer bytes
+  // than rows, or rows wider than a bitmap can be: the header and the file describe no picture.
+  if (height <= 0 || dataLength > kImportMaxRowBytes) return refuseDamagedPicture();
   const int rowBytes = static_cast<int>(dataLength / static_cast<std::uint32_t>(height));
-  // Fewer bytes than rows: the file holds not even one byte of each row.
-  if (rowBytes == 0) return refuseDamagedPicture();
-  if (rowBytes * 8 > kMaxWidth) return kNoHandle;
+  if (rowBytes == 0 || rowBytes * 8 > kMaxWidth) return refuseDamagedPicture();
   std::uint8_t* bits = nullptr;
   const Handle bitmap = newLockedBitmap(rowBytes * 8, height, &bits);
   if (bitmap == kNoHandle) return kNoHandle;
@@ -109,42 +108,38 @@ Handle loadIndexedRaster(std::string_view path) {
   if (!file.readExact(header)) return refuseDamagedPicture();
   const int width = static_cast<std::int16_t>(header[16] | header[17] << 8);
   const int height = static_cast<std::int16_t>(header[18] | header[19] << 8);
-  if (width <= 0 || height <= 0) return kNoHandle;
+  if (width <= 0 || height <= 0) return refuseDamagedPicture();
   const int rowBytes = bitmapRowBytes(width);
   if (static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height) > kImportMaxRowBytes) {
     showPictureMessage(kMessageRasterTooLarge.id);
     return kNoHandle;
   }
+  // The rows follow the table of row lengths: a file that ends within the table holds none of them.
+  std::vector<std::uint8_t> lengths(2 * static_cast<std::size_t>(height));
+  if (!file.readExact(lengths)) return refuseDamagedPicture();
   std::uint8_t* bits = nullptr;
   const Handle bitmap = newLockedBitmap(width, height, &bits);
   if (bitmap == kNoHandle) return kNoHandle;
-  // The row lengths that the file holds; a table cut short ends the picture where it ends.
-  std::vector<std::uint16_t> lengths;
-  lengths.reserve(static_cast<std::size_t>(height));
-  for (int r = 0; r < height; ++r) {
-    const std::int32_t length = file.readU16();
-    if (length < 0) break;
-    lengths.push_back(static_cast<std::uint16_t>(length));
-  }
-  std::uint32_t offset = kIndexedHeader + 2 * static_cast<std::uint32_t>(height);
+  std::uint32_t offset = kIndexedHeader + static_cast<std::uint32_t>(lengths.size());
   int rowsRead = 0;
-  for (std::uint16_t length : lengths) {
+  bool anyData = false;  // a row's codes were read from the file
+  for (; rowsRead < height; ++rowsRead) {
+    const auto length = static_cast<std::uint32_t>(lengths[2 * rowsRead] | lengths[2 * rowsRead + 1] << 8);
+    if (length == 0) continue;
+    if (offset >= file.size() || !file.seek(offset)) break;
+    anyData = true;
     std::uint8_t* row = bits + static_cast<std::size_t>(rowsRead) * rowBytes;
-    if (length != 0) {
-      if (offset >= file.size() || !file.seek(offset)) break;
-      const bool whole = decodeIndexedRow(file, row, rowBytes, length);
-      offset += length;
-      if (!whole) {
-        ++rowsRead;
-        break;
-      }
+    const bool whole = decodeIndexedRow(file, row, rowBytes, length);
+    offset += length;
+    if (!whole) {
+      ++rowsRead;
+      break;
     }
-    ++rowsRead;
   }
   globalUnlock(bitmap);
   if (rowsRead == height) return bitmap;
-  // A file that ends before its first row is damaged.
-  if (rowsRead == 0) {
+  // A file that ends before its first row of data is damaged, whatever white rows come before it.
+  if (!anyData) {
     globalFree(bitmap);
     return refuseDamagedPicture();
   }

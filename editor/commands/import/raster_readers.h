@@ -6,7 +6,9 @@
 //     cannot be opened gives 0 without a message.
 //  2. The bitmap holds at most kImportMaxRowBytes bytes of rows; it starts white, so rows that a short
 //     file does not reach stay white. A file that ends before its header does, or before its first
-//     row, is damaged: message 2703 and no picture.
+//     row, is damaged: message 2703 and no picture. So is one whose header describes a picture that
+//     cannot be (no pixels, lines or rows too short or too long for it, no planes, a pixel size the
+//     reader does not take), unless the reader has a message of its own for the case.
 //  3. Every size, count and offset read from the file is checked before it is used; no run, pattern
 //     or replication writes outside the row or the picture it belongs to.
 //  4. The file is closed and nothing is left allocated whenever 0 is returned.
