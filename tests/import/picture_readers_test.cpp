@@ -313,7 +313,9 @@ TEST_F(PictureReaders, DamagedHeadersAreRefusedAsDamaged) {
     std::string header = pcxHeader(1, 16, 8, 2);
     return header.replace(static_cast<std::size_t>(at), field.size(), field) + rows;
   };
-  const std::string noPlanes = be16(1) + be16(8) + be16(0) + be16(2) + be16(85) + be16(85) + be16(16) + be16(8);
+  auto img = [](int planes, int patternLength) {
+    return be16(1) + be16(8) + be16(planes) + be16(patternLength) + be16(85) + be16(85) + be16(16) + be16(8);
+  };
   auto art = [](int top, int bottom, std::size_t data) {
     return le16(0) + le16(0) + le16(top) + le16(bottom) + std::string(data, '\xF0');
   };
@@ -329,7 +331,8 @@ TEST_F(PictureReaders, DamagedHeadersAreRefusedAsDamaged) {
       {"C.PCX", loadPCX, pcx(3, bytes({16})), "2703"},                   // 16 bits per pixel
       {"L.PCX", loadPCX, pcx(66, le16(0)), "2703"},                      // lines of no bytes
       {"S.PCX", loadPCX, pcxHeader(8, 16, 2, 8) + rows, "2703"},         // 8-bit lines of 8 pixels for 16
-      {"P.IMG", loadIMG, noPlanes + rows, "2703"},                       // no planes
+      {"P.IMG", loadIMG, img(0, 2) + rows, "2703"},                      // no planes
+      {"R.IMG", loadIMG, img(1, 0) + bytes({0x00, 0x04}) + rows, "2703"},  // a pattern run of no bytes
       {"H.ART", loadART, art(5, 2, 64), "2703"},                         // bottom above top: height -3
       {"W.ART", loadART, art(0, 1, 4100), "2703"},                       // one row of 32800 pixels
       {"W.RAS", loadIndexedRaster, indexed(0, 2, le16(0) + le16(0) + rows), "2703"},

@@ -49,6 +49,8 @@ RowResult decodeRow(ImportFile& file, std::uint8_t* row, int rowBytes, std::vect
         *repeat = times;
         continue;
       }
+      // A pattern run in a file whose header gives patterns no bytes repeats nothing: a bad record.
+      if (pattern.empty()) return RowResult::BadRecord;
       if (!file.readExact(pattern)) return RowResult::EndOfFile;
       for (int i = 0; i < count && at < rowBytes; ++i)
         for (std::uint8_t value : pattern) put(static_cast<std::uint8_t>(~value));
