@@ -68,7 +68,8 @@ Handle loadIMG(std::string_view path) {
   for (int& word : header) word = file.readU16BigEndian();
   const int headerWords = header[1], planes = header[2], patternLength = header[3];
   const int width = header[6], rows = header[7];
-  // A header that cannot describe a picture (no planes among them) is a damaged file.
+  // A header that cannot describe a picture (no planes, width or rows, or data past the file's end) is
+  // a damaged file.
   if (headerWords < kHeaderWords || planes < 1 || width <= 0 || width > 32767 || rows <= 0 || rows > 32767 ||
       patternLength < 0 || !file.seek(static_cast<std::uint32_t>(headerWords) * 2))
     return refuseDamagedPicture();
