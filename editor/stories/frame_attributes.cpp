@@ -12,6 +12,7 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/model/page_objects.h"
+#include "foundation/tables/block_access.h"
 
 using doc::i16At;
 using doc::putU16;
@@ -90,11 +91,11 @@ void setChainAttribute(Handle story, FrameAttribute id, std::int32_t value) {
 }  // namespace
 
 bool boxesIntersect(Handle object, const int rect[4]) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (!r) return false;
+  const tables::BlockAccess bytes(object);
+  if (!bytes) return false;
+  const std::uint8_t* r = bytes.bytes().data();
   const int left = i16At(r, kObjBox), top = i16At(r, kObjBox + 2), right = i16At(r, kObjBox + 4),
             bottom = i16At(r, kObjBox + 6);
-  globalUnlock(object);
   return top < rect[3] && rect[1] < bottom && rect[0] < right && left < rect[2];
 }
 

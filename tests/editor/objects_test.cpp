@@ -1,10 +1,14 @@
 // Page objects on screen: each kind's outline and fill, pictures drawn as they are, through kept scaled
-// copies or as placeholders, hidden layers, selection handles and the overflow mark.
+// copies or as placeholders, hidden layers, selection handles and the overflow mark; the helpers that read
+// and change an object's record under a caller's lock.
 #include <cstring>
 
 #include "document/composition/frame_records.h"
 #include "document/composition/frames.h"
 #include "document/model/doc_header.h"
+#include "editor/interaction/object_commands.h"
+#include "editor/interaction/selection.h"
+#include "editor/objects/object_drawing.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/toolbox/icon_file.h"
 #include "editor/workspace/workspace.h"
@@ -297,4 +301,42 @@ TEST_F(EditorViewTest, ReloadingThePageReadsItAgainAndRedraws) {
   EXPECT_EQ(documentState().currentPage, 1);
   ikview::drawPage();
   EXPECT_EQ(framebuffer(), drawn);
+}
+
+// A caller that holds an object's record locked keeps its lock, and its pointer, across the helpers
+// that read or change the record; a caller that holds none is left with none.
+TEST_F(EditorViewTest, RecordHelpersKeepTheCallersLockOnTheRecord) {
+  open(std::string("document\npage\n  frame 1 box=1440,360,4319,1259\n  picture box=7200,3600,7487,3887 "
+                   "line-style=0 kind=6 path=\"C:\\LOGO.TIF\" name=\"LOGO\" data=") +
+       kBitmap32 + "\n  page-number box=1440,5760,2879,6119\nstory 1 frames=1\n  paragraph \"Short.\"\n");
+  struct Case {
+    const char* helper;
+    int object;
+    void (*call)(Handle);
+  };
+  static constexpr ObjectBox kBox{90, 30, 250, 80};
+  const Case cases[] = {
+      {"getObjectBox", 1, [](Handle h) { (void)getObjectBox(h); }},
+      {"setObjectBoxRaw", 1, [](Handle h) { setObjectBoxRaw(h, kBox); }},
+      {"setObjectBox of a frame", 0, [](Handle h) { setObjectBox(kBox, h); }},
+      {"setObjectBox of a picture", 1, [](Handle h) { setObjectBox(kBox, h); }},
+      {"setObjectBox of a page number", 2, [](Handle h) { setObjectBox(kBox, h); }},
+      {"objectFlagsOf", 1, [](Handle h) { (void)objectFlagsOf(h); }},
+      {"setObjectFlags", 1, [](Handle h) { setObjectFlags(h, kNoDragFlag); }},
+      {"objectTypeOf", 1, [](Handle h) { (void)objectTypeOf(h); }},
+      {"textFrameIdOf", 0, [](Handle h) { (void)textFrameIdOf(h); }},
+      {"fitTextObject", 2, [](Handle h) { fitTextObject(h); }},
+  };
+  for (const Case& c : cases) {
+    const Handle h = getPageObject(c.object);
+    void* held = globalLock(h);
+    c.call(h);
+    EXPECT_NE(globalFlags(h) & kMemLocked, 0) << c.helper;
+    EXPECT_EQ(GlobalAddr(h), held) << c.helper;
+    globalUnlock(h);
+    c.call(h);
+    EXPECT_EQ(globalFlags(h) & kMemLocked, 0) << c.helper << " without a lock of the caller's";
+  }
+  EXPECT_EQ(getObjectBox(getPageObject(1)), kBox);
+  EXPECT_EQ(objectFlagsOf(getPageObject(1)), kNoDragFlag);
 }
