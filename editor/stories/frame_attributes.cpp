@@ -65,18 +65,13 @@ bool storeAttribute(std::uint8_t* f, const Slot& slot, std::int32_t value) {
 }
 
 std::uint16_t firstFrameOf(Handle story) {
-  const auto* s = story != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
-  const std::uint16_t id = s ? u16At(s, kStoryFirstFrame) : 0;
-  if (s) globalUnlock(story);
-  return id;
+  const tables::BlockAccess s(story);
+  return s ? u16At(s.bytes().data(), kStoryFirstFrame) : 0;
 }
 
 std::uint16_t nextFrameOf(std::uint16_t frameId) {
-  const Handle h = getFrameRecord(frameId);
-  const auto* f = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  const std::uint16_t next = f ? u16At(f, kFrameNext) : 0;
-  if (f) globalUnlock(h);
-  return next;
+  const tables::BlockAccess f(getFrameRecord(frameId));
+  return f ? u16At(f.bytes().data(), kFrameNext) : 0;
 }
 
 void setChainAttribute(Handle story, FrameAttribute id, std::int32_t value) {

@@ -303,32 +303,36 @@ TEST_F(EditorViewTest, ReloadingThePageReadsItAgainAndRedraws) {
   EXPECT_EQ(framebuffer(), drawn);
 }
 
-// A caller that holds an object's record locked keeps its lock, and its pointer, across the helpers
-// that read or change the record; a caller that holds none is left with none.
+// A caller that holds an object's record, or the document header, locked keeps its lock, and its
+// pointer, across the helpers that read or change it; a caller that holds none is left with none.
 TEST_F(EditorViewTest, RecordHelpersKeepTheCallersLockOnTheRecord) {
   open(std::string("document\npage\n  frame 1 box=1440,360,4319,1259\n  picture box=7200,3600,7487,3887 "
                    "line-style=0 kind=6 path=\"C:\\LOGO.TIF\" name=\"LOGO\" data=") +
        kBitmap32 + "\n  page-number box=1440,5760,2879,6119\nstory 1 frames=1\n  paragraph \"Short.\"\n");
   struct Case {
     const char* helper;
-    int object;
+    Handle (*record)();
     void (*call)(Handle);
   };
   static constexpr ObjectBox kBox{90, 30, 250, 80};
+  const auto frame = [] { return getPageObject(0); };
+  const auto picture = [] { return getPageObject(1); };
+  const auto pageNumber = [] { return getPageObject(2); };
   const Case cases[] = {
-      {"getObjectBox", 1, [](Handle h) { (void)getObjectBox(h); }},
-      {"setObjectBoxRaw", 1, [](Handle h) { setObjectBoxRaw(h, kBox); }},
-      {"setObjectBox of a frame", 0, [](Handle h) { setObjectBox(kBox, h); }},
-      {"setObjectBox of a picture", 1, [](Handle h) { setObjectBox(kBox, h); }},
-      {"setObjectBox of a page number", 2, [](Handle h) { setObjectBox(kBox, h); }},
-      {"objectFlagsOf", 1, [](Handle h) { (void)objectFlagsOf(h); }},
-      {"setObjectFlags", 1, [](Handle h) { setObjectFlags(h, kNoDragFlag); }},
-      {"objectTypeOf", 1, [](Handle h) { (void)objectTypeOf(h); }},
-      {"textFrameIdOf", 0, [](Handle h) { (void)textFrameIdOf(h); }},
-      {"fitTextObject", 2, [](Handle h) { fitTextObject(h); }},
+      {"getObjectBox", picture, [](Handle h) { (void)getObjectBox(h); }},
+      {"setObjectBoxRaw", picture, [](Handle h) { setObjectBoxRaw(h, kBox); }},
+      {"setObjectBox of a frame", frame, [](Handle h) { setObjectBox(kBox, h); }},
+      {"setObjectBox of a picture", picture, [](Handle h) { setObjectBox(kBox, h); }},
+      {"setObjectBox of a page number", pageNumber, [](Handle h) { setObjectBox(kBox, h); }},
+      {"objectFlagsOf", picture, [](Handle h) { (void)objectFlagsOf(h); }},
+      {"setObjectFlags", picture, [](Handle h) { setObjectFlags(h, kNoDragFlag); }},
+      {"objectTypeOf", picture, [](Handle h) { (void)objectTypeOf(h); }},
+      {"textFrameIdOf", frame, [](Handle h) { (void)textFrameIdOf(h); }},
+      {"fitTextObject", pageNumber, [](Handle h) { fitTextObject(h); }},
+      {"documentWord", getDocHeader, [](Handle) { (void)documentWord(kHdrPageWidth, 0); }},
   };
   for (const Case& c : cases) {
-    const Handle h = getPageObject(c.object);
+    const Handle h = c.record();
     void* held = globalLock(h);
     c.call(h);
     EXPECT_NE(globalFlags(h) & kMemLocked, 0) << c.helper;
@@ -337,6 +341,6 @@ TEST_F(EditorViewTest, RecordHelpersKeepTheCallersLockOnTheRecord) {
     c.call(h);
     EXPECT_EQ(globalFlags(h) & kMemLocked, 0) << c.helper << " without a lock of the caller's";
   }
-  EXPECT_EQ(getObjectBox(getPageObject(1)), kBox);
-  EXPECT_EQ(objectFlagsOf(getPageObject(1)), kNoDragFlag);
+  EXPECT_EQ(getObjectBox(picture()), kBox);
+  EXPECT_EQ(objectFlagsOf(picture()), kNoDragFlag);
 }

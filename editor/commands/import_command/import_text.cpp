@@ -102,30 +102,18 @@ void setObjectFrame(Handle object, std::uint16_t frame) {
 
 // Fields of a frame record and a story record.
 std::uint16_t frameStory(std::uint16_t frame) {
-  const Handle h = getFrameRecord(frame);
-  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint16_t story = doc::u16At(r, kFrameStory);
-  globalUnlock(h);
-  return story;
+  const tables::BlockAccess r(getFrameRecord(frame));
+  return r ? doc::u16At(r.bytes().data(), kFrameStory) : 0;
 }
 
 bool frameContinues(std::uint16_t frame) {
-  const Handle h = getFrameRecord(frame);
-  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (r == nullptr) return false;
-  const bool next = doc::u16At(r, kFrameNext) != 0;
-  globalUnlock(h);
-  return next;
+  const tables::BlockAccess r(getFrameRecord(frame));
+  return r && doc::u16At(r.bytes().data(), kFrameNext) != 0;
 }
 
 std::uint32_t frameTextStart(std::uint16_t frame) {
-  const Handle h = getFrameRecord(frame);
-  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint32_t start = doc::u32At(r, kFrameTextStart);
-  globalUnlock(h);
-  return start;
+  const tables::BlockAccess r(getFrameRecord(frame));
+  return r ? doc::u32At(r.bytes().data(), kFrameTextStart) : 0;
 }
 
 // A later frame of a chain that shows none of its story leaves the chain with the frames after it; they
@@ -158,12 +146,8 @@ void cutChainAt(std::uint16_t frame, std::uint16_t story) {
 }
 
 std::uint32_t storyLength(std::uint16_t story) {
-  const Handle h = getStoryRecord(story);
-  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint32_t length = doc::u32At(r, kStoryLength);
-  globalUnlock(h);
-  return length;
+  const tables::BlockAccess r(getStoryRecord(story));
+  return r ? doc::u32At(r.bytes().data(), kStoryLength) : 0;
 }
 
 // The story's text and runs emptied and one run of the editor's default type put at offset 0: true, or
