@@ -280,13 +280,7 @@ std::uint32_t estimateFrameCopyBytes(std::uint16_t frameId) {
 
 }  // namespace
 
-std::uint32_t copyBytes(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  const std::uint16_t frame =
-      r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  return objectSize(object) + estimateFrameCopyBytes(frame);
-}
+std::uint32_t copyBytes(Handle object) { return objectSize(object) + estimateFrameCopyBytes(textFrameIdOf(object)); }
 
 int copyFrameText(Handle source, Handle copy) {
   const auto* r = static_cast<const std::uint8_t*>(globalLock(source));

@@ -95,8 +95,9 @@ bool boxesIntersect(Handle object, const int rect[4]) {
 }
 
 void clearFrameRunaround(Handle frameHandle) {
-  auto* frame = frameHandle ? static_cast<std::uint8_t*>(globalLock(frameHandle)) : nullptr;
-  if (!frame) return;
+  const tables::BlockAccess bytes(frameHandle);
+  if (!bytes) return;
+  std::uint8_t* frame = bytes.bytes().data();
   bool any = false;
   for (int n = 1; n <= i16At(frame, kFrameLineCount); ++n) {
     std::uint8_t* line = frame + frameLineOffset(n);
@@ -105,7 +106,6 @@ void clearFrameRunaround(Handle frameHandle) {
     putU16(line, kLineRightIndent, 0);
   }
   if (any) putU16(frame, kFrameFlags, u16At(frame, kFrameFlags) & ~kFrameComposed);
-  globalUnlock(frameHandle);
 }
 
 void clearObjectRunaround(Handle object) {
@@ -123,11 +123,14 @@ void setFrameAttribute(std::uint16_t frameId, FrameAttribute id, std::int32_t va
   const auto index = static_cast<std::size_t>(id);
   if (index >= std::size(kSlots)) return;
   const Handle h = getFrameRecord(frameId);
-  auto* f = h != kNoHandle ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
-  if (!f) return;
-  const bool linesMoved = storeAttribute(f, kSlots[index], value);
-  putU16(f, kFrameFlags, u16At(f, kFrameFlags) & ~kFrameComposed);
-  globalUnlock(h);
+  bool linesMoved = false;
+  {
+    const tables::BlockAccess bytes(h);
+    if (!bytes) return;
+    std::uint8_t* f = bytes.bytes().data();
+    linesMoved = storeAttribute(f, kSlots[index], value);
+    putU16(f, kFrameFlags, u16At(f, kFrameFlags) & ~kFrameComposed);
+  }
   markModified();
   if (linesMoved) clearFrameRunaround(h);
 }

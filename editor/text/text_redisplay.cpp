@@ -39,12 +39,11 @@ struct ScreenBox {
 
 // The inside of a frame's page object on screen (the outline left alone).
 bool frameInside(std::uint16_t frameId, ScreenBox& out) {
-  const Handle object = findFrameObject(frameId);
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (!r) return false;
+  const tables::BlockAccess bytes(findFrameObject(frameId));
+  if (!bytes) return false;
+  const std::uint8_t* r = bytes.bytes().data();
   const int x1 = pageToScreenX(i16At(r, kObjBox)), x2 = pageToScreenX(i16At(r, kObjBox + 4));
   const int y1 = pageToScreenY(i16At(r, kObjBox + 2)), y2 = pageToScreenY(i16At(r, kObjBox + 6));
-  globalUnlock(object);
   out = {std::min(x1, x2) + 1, std::min(y1, y2) + 1, std::max(x1, x2) - 1, std::max(y1, y2) - 1};
   return true;
 }
