@@ -242,11 +242,10 @@ void replacePageObject(int n, Handle object) {
 }
 
 std::uint16_t textFrameIdOf(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (!r) return 0;
-  const std::uint16_t id = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  return id;
+  const tables::BlockAccess bytes(object);
+  if (!bytes) return 0;
+  const std::uint8_t* r = bytes.bytes().data();
+  return r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
 }
 
 int addPageObject(Handle object) {

@@ -14,6 +14,7 @@
 #include "editor/stories/story_edit.h"
 #include "editor/text/text_entry.h"
 #include "editor/workspace/workspace.h"
+#include "foundation/tables/block_access.h"
 
 using doc::putU16;
 using doc::putU32;
@@ -29,13 +30,12 @@ constexpr int kMsgLinkNext = 1152;
 
 std::uint16_t gLinkSource = 0;
 
-// Runs f on the locked record h; false when there is none.
+// Runs f on the record h, locked unless the caller holds it so; false when there is none.
 template <class F>
 bool withRecord(Handle h, F f) {
-  auto* r = h ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
+  const tables::BlockAccess r(h);
   if (!r) return false;
-  f(r);
-  globalUnlock(h);
+  f(r.bytes().data());
   return true;
 }
 
@@ -70,11 +70,9 @@ std::uint16_t lastOfChain(std::uint16_t id) {
 }
 
 std::uint16_t objectFrameId(Handle object, bool& rectangle) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  rectangle = r && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
-  const std::uint16_t id = rectangle ? u16At(r, kObjFrameId) : 0;
-  if (r) globalUnlock(object);
-  return id;
+  const tables::BlockAccess r(object);
+  rectangle = r && r.bytes()[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
+  return rectangle ? u16At(r.bytes().data(), kObjFrameId) : 0;
 }
 
 // A frame record for a plain rectangle, its box taken in; 0 when memory ran out.

@@ -92,14 +92,6 @@ void drawAndSelect(Handle object) {
   selectAndOutline(object);
 }
 
-int frameIdOf(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return 0;
-  const int id = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  return id;
-}
-
 void centreObjectInView(Handle object) {
   const ObjectBox b = getObjectBox(object);
   const PageView& v = pageView();
@@ -334,7 +326,7 @@ void deleteSelectedObject() {
 int removeSelectedObject() {
   const ObjectRef ref = selectedRef();
   if (ref.handle == 0) return 0;
-  const int frameId = frameIdOf(ref.handle);
+  const int frameId = textFrameIdOf(ref.handle);
   const Handle frame = frameId != 0 ? getFrameRecord(static_cast<std::uint16_t>(frameId)) : 0;
   int result = 0;
   if (frame != 0) {
@@ -374,7 +366,7 @@ void deleteSelectedObjects(int keep) {
   const int n = multiSelectionCount();
   if (n == 0) return;
   bool hasFrame = false;
-  for (int i = 0; i < n && !hasFrame; ++i) hasFrame = frameIdOf(multiSelectionAt(i)) != 0;
+  for (int i = 0; i < n && !hasFrame; ++i) hasFrame = textFrameIdOf(multiSelectionAt(i)) != 0;
   if (hasFrame && showWarningMessage(lytres::kDeleteFrames) == 27) return;
   if (keep == 1) {
     clearClipboard();
@@ -387,7 +379,7 @@ void deleteSelectedObjects(int keep) {
   hideObjectMarks();
   for (int i = 0; i < n; ++i) {
     const Handle object = multiSelectionAt(i);
-    if (const int id = frameIdOf(object)) {
+    if (const int id = textFrameIdOf(object)) {
       unlinkFrame(static_cast<std::uint16_t>(id), object);
     }
     const int index = findPageObject(object);

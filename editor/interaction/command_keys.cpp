@@ -19,6 +19,7 @@
 #include "foundation/input/cursors.h"
 #include "foundation/input/devices.h"
 #include "foundation/input/events.h"
+#include "foundation/tables/block_access.h"
 
 namespace {
 
@@ -77,20 +78,19 @@ void pageDown() {
 void markFrameShiftF6() {
   const ObjectRef ref = selectedRef();
   if (ref.type != static_cast<int>(ObjectType::Rectangle)) return;
-  auto* r = static_cast<std::uint8_t*>(globalLock(ref.handle));
-  if (r == nullptr) return;
+  const tables::BlockAccess bytes(ref.handle);
+  if (!bytes) return;
+  std::uint8_t* r = bytes.bytes().data();
   if (doc::u16At(r, kObjFrameId) != 0) {
     r[1] = static_cast<std::uint8_t>(r[1] | 0x80);
     markPageModified();
   }
-  globalUnlock(ref.handle);
 }
 
 void toggleLayerBit() {
-  const Handle header = getDocHeader();
-  if (auto* h = header ? static_cast<std::uint8_t*>(globalLock(header)) : nullptr) {
+  if (const tables::BlockAccess bytes(getDocHeader()); bytes) {
+    std::uint8_t* h = bytes.bytes().data();
     doc::putU16(h, kHdrLayerWord, doc::u16At(h, kHdrLayerWord) ^ 0x4000);
-    globalUnlock(header);
   }
   redrawView();
 }

@@ -178,13 +178,6 @@ bool onScreenRegion(const EventRecord& e) {
          hitRegion(editorState().workAreaRegions, point) > 0;
 }
 
-void setFlags(Handle object, std::uint16_t flags) {
-  if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
-    doc::putU16(r, kObjFlags, flags);
-    globalUnlock(object);
-  }
-}
-
 }  // namespace
 
 int cropPicture(Handle object) {
@@ -203,7 +196,7 @@ int cropPicture(Handle object) {
   }
   const ObjectBox box = getObjectBox(object);
   deselectAll();
-  setFlags(object, flags | 1);
+  setObjectFlags(object, flags | 1);
   if ((flags & 1) == 0) {
     hideMouse();
     clipToView();
@@ -273,7 +266,7 @@ int cropPicture(Handle object) {
     }
   }
   // The picture's old area holds its new one: repainting it clears what the crop cut off.
-  setFlags(object, flags);
+  setObjectFlags(object, flags);
   hideObjectMarks();
   repaintArea(box, false, 0);
   showSelectionMarks();

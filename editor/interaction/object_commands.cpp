@@ -16,14 +16,15 @@
 #include "editor/interaction/selection.h"
 #include "editor/objects/object_drawing.h"
 #include "editor/objects/page_objects_view.h"
-#include "editor/shell/editor_shell.h"
 #include "editor/resources/lyt_resources.h"
+#include "editor/shell/editor_shell.h"
 #include "editor/shell/messages.h"
 #include "editor/state/editor_state.h"
 #include "editor/stories/frame_attributes.h"
 #include "editor/text/text_entry.h"
 #include "editor/view/page_view.h"
 #include "foundation/input/devices.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -74,26 +75,17 @@ int pictureKind(const std::uint8_t* r, Handle object) {
 }
 
 std::uint16_t objectFlagsOf(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint16_t flags = doc::u16At(r, kObjFlags);
-  globalUnlock(object);
-  return flags;
+  const tables::BlockAccess r(object);
+  return r ? doc::u16At(r.bytes().data(), kObjFlags) : 0;
 }
 
 void setObjectFlags(Handle object, std::uint16_t flags) {
-  if (auto* r = object ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr) {
-    doc::putU16(r, kObjFlags, flags);
-    globalUnlock(object);
-  }
+  if (const tables::BlockAccess r(object); r) doc::putU16(r.bytes().data(), kObjFlags, flags);
 }
 
 int objectTypeOf(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return -1;
-  const int type = r[kObjType];
-  globalUnlock(object);
-  return type;
+  const tables::BlockAccess r(object);
+  return r ? r.bytes()[kObjType] : -1;
 }
 
 int bringToFront() {
@@ -173,8 +165,9 @@ int reverseColorsCommand() {
 }
 
 void setObjectBox(const ObjectBox& box, Handle object) {
-  auto* r = static_cast<std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return;
+  tables::BlockAccess record(object);
+  if (!record) return;
+  std::uint8_t* r = record.bytes().data();
   const int type = r[kObjType];
   const ObjectBox old = readObjectBox(r);
   const int kind = pictureKind(r, object);
@@ -207,7 +200,7 @@ void setObjectBox(const ObjectBox& box, Handle object) {
     }
     if (ownW == w && ownH == h) r[kObjScaledFlag] = 0;
   }
-  globalUnlock(object);
+  record.release();
   if (cached) globalFree(cached);
   if (type == static_cast<int>(ObjectType::Rectangle)) {
     markPageModified();
@@ -287,13 +280,7 @@ std::uint32_t estimateFrameCopyBytes(std::uint16_t frameId) {
 
 }  // namespace
 
-std::uint32_t copyBytes(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  const std::uint16_t frame =
-      r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  return objectSize(object) + estimateFrameCopyBytes(frame);
-}
+std::uint32_t copyBytes(Handle object) { return objectSize(object) + estimateFrameCopyBytes(textFrameIdOf(object)); }
 
 int copyFrameText(Handle source, Handle copy) {
   const auto* r = static_cast<const std::uint8_t*>(globalLock(source));

@@ -27,6 +27,7 @@
 #include "foundation/input/devices.h"
 #include "foundation/input/regions.h"
 #include "foundation/scrollbars/scroll_bar.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -45,11 +46,8 @@ SelectionState gSel;
 Handle& multiList() { return editorState().multiSelection; }
 
 int objectLineWidth(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return 0;
-  const int width = r[kObjLineWidth];
-  globalUnlock(object);
-  return width;
+  const tables::BlockAccess r(object);
+  return r ? r.bytes()[kObjLineWidth] : 0;
 }
 
 bool isLineType(int type) { return type == static_cast<int>(ObjectType::Line); }
@@ -272,19 +270,14 @@ void shiftClickSelect(Handle object) {
 
 // Boxes.
 
+// These read and write the record under the caller's lock when there is one and leave it in place.
 ObjectBox getObjectBox(Handle object) {
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return {};
-  const ObjectBox box = readObjectBox(r);
-  globalUnlock(object);
-  return box;
+  const tables::BlockAccess r(object);
+  return r ? readObjectBox(r.bytes().data()) : ObjectBox{};
 }
 
 void setObjectBoxRaw(Handle object, const ObjectBox& box) {
-  if (auto* r = object ? static_cast<std::uint8_t*>(globalLock(object)) : nullptr) {
-    writeObjectBox(r, box);
-    globalUnlock(object);
-  }
+  if (const tables::BlockAccess r(object); r) writeObjectBox(r.bytes().data(), box);
 }
 
 bool isBoxOnPage(const ObjectBox& box) { return boxOnPage(box, getPageWidth(), getPageHeight()); }

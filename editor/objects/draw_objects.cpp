@@ -21,6 +21,7 @@
 #include "foundation/menus/menu_engine.h"
 #include "foundation/scrollbars/view_scrolling.h"
 #include "foundation/services/program_services.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 using doc::i16At;
@@ -398,19 +399,17 @@ void drawOverflowMark(Handle frameHandle) {
 }
 
 void fitTextObject(Handle object) {
-  auto* r = static_cast<std::uint8_t*>(globalLock(object));
-  if (!r) return;
+  // The measures read the record through block access too, so it stays locked across them.
+  tables::BlockAccess record(object);
+  if (!record) return;
+  std::uint8_t* r = record.bytes().data();
   const auto type = static_cast<ObjectType>(r[kObjType]);
   std::int16_t box[4] = {};
   if (type == ObjectType::HeaderFooter) {
-    globalUnlock(object);
     measureHeaderFooter(box, object);
-    r = static_cast<std::uint8_t*>(globalLock(object));
-    if (!r) return;
   } else if (type == ObjectType::PageNumber) {
     measurePageNumber(box, documentState().currentPage + documentState().firstPageNumber - 1);
   } else {
-    globalUnlock(object);
     return;
   }
   const int w = twipsToViewX(box[2]) + 1, h = twipsToViewY(box[3]) + 1;
@@ -431,5 +430,4 @@ void fitTextObject(Handle object) {
     writeObjectBox(r, b);
     markPageModified();
   }
-  globalUnlock(object);
 }

@@ -28,6 +28,7 @@
 #include "editor/workspace/workspace.h"
 #include "foundation/menus/menu_engine.h"
 #include "foundation/paths/program_paths.h"
+#include "foundation/tables/block_access.h"
 #include "platform/dos/files.h"
 #include "platform/host/launcher.h"
 #include "print/job/job_file.h"
@@ -49,12 +50,10 @@ bool readResumeRecord(const char* path, std::vector<std::uint8_t>& bytes) {
 }
 
 std::string headerDriverName() {
-  const Handle header = getDocHeader();
-  const auto* bytes = header != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return {};
-  const std::string name(reinterpret_cast<const char*>(bytes + kHdrDriverName), strnlen(reinterpret_cast<const char*>(bytes + kHdrDriverName), kHdrDriverNameSize - 1));
-  globalUnlock(header);
-  return name;
+  const tables::BlockAccess header(getDocHeader());
+  if (!header) return {};
+  const auto* name = reinterpret_cast<const char*>(header.bytes().data() + kHdrDriverName);
+  return {name, strnlen(name, kHdrDriverNameSize - 1)};
 }
 
 }  // namespace

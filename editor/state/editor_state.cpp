@@ -2,6 +2,7 @@
 
 #include "document/model/document.h"
 #include "document/model/record_bytes.h"
+#include "foundation/tables/block_access.h"
 
 EditorState& editorState() {
   static EditorState state;
@@ -9,10 +10,6 @@ EditorState& editorState() {
 }
 
 int documentWord(std::size_t at, int fallback) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (!bytes) return fallback;
-  const int value = doc::i16At(bytes, at);
-  globalUnlock(header);
-  return value;
+  const tables::BlockAccess header(getDocHeader());
+  return header ? doc::i16At(header.bytes().data(), at) : fallback;
 }

@@ -12,6 +12,7 @@
 #include "document/stories/stories.h"
 #include "document/stories/story_records.h"
 #include "document/model/page_objects.h"
+#include "foundation/tables/block_access.h"
 
 using doc::i16At;
 using doc::putU16;
@@ -64,18 +65,13 @@ bool storeAttribute(std::uint8_t* f, const Slot& slot, std::int32_t value) {
 }
 
 std::uint16_t firstFrameOf(Handle story) {
-  const auto* s = story != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
-  const std::uint16_t id = s ? u16At(s, kStoryFirstFrame) : 0;
-  if (s) globalUnlock(story);
-  return id;
+  const tables::BlockAccess s(story);
+  return s ? u16At(s.bytes().data(), kStoryFirstFrame) : 0;
 }
 
 std::uint16_t nextFrameOf(std::uint16_t frameId) {
-  const Handle h = getFrameRecord(frameId);
-  const auto* f = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  const std::uint16_t next = f ? u16At(f, kFrameNext) : 0;
-  if (f) globalUnlock(h);
-  return next;
+  const tables::BlockAccess f(getFrameRecord(frameId));
+  return f ? u16At(f.bytes().data(), kFrameNext) : 0;
 }
 
 void setChainAttribute(Handle story, FrameAttribute id, std::int32_t value) {
@@ -90,17 +86,18 @@ void setChainAttribute(Handle story, FrameAttribute id, std::int32_t value) {
 }  // namespace
 
 bool boxesIntersect(Handle object, const int rect[4]) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (!r) return false;
+  const tables::BlockAccess bytes(object);
+  if (!bytes) return false;
+  const std::uint8_t* r = bytes.bytes().data();
   const int left = i16At(r, kObjBox), top = i16At(r, kObjBox + 2), right = i16At(r, kObjBox + 4),
             bottom = i16At(r, kObjBox + 6);
-  globalUnlock(object);
   return top < rect[3] && rect[1] < bottom && rect[0] < right && left < rect[2];
 }
 
 void clearFrameRunaround(Handle frameHandle) {
-  auto* frame = frameHandle ? static_cast<std::uint8_t*>(globalLock(frameHandle)) : nullptr;
-  if (!frame) return;
+  const tables::BlockAccess bytes(frameHandle);
+  if (!bytes) return;
+  std::uint8_t* frame = bytes.bytes().data();
   bool any = false;
   for (int n = 1; n <= i16At(frame, kFrameLineCount); ++n) {
     std::uint8_t* line = frame + frameLineOffset(n);
@@ -109,7 +106,6 @@ void clearFrameRunaround(Handle frameHandle) {
     putU16(line, kLineRightIndent, 0);
   }
   if (any) putU16(frame, kFrameFlags, u16At(frame, kFrameFlags) & ~kFrameComposed);
-  globalUnlock(frameHandle);
 }
 
 void clearObjectRunaround(Handle object) {
@@ -127,11 +123,14 @@ void setFrameAttribute(std::uint16_t frameId, FrameAttribute id, std::int32_t va
   const auto index = static_cast<std::size_t>(id);
   if (index >= std::size(kSlots)) return;
   const Handle h = getFrameRecord(frameId);
-  auto* f = h != kNoHandle ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
-  if (!f) return;
-  const bool linesMoved = storeAttribute(f, kSlots[index], value);
-  putU16(f, kFrameFlags, u16At(f, kFrameFlags) & ~kFrameComposed);
-  globalUnlock(h);
+  bool linesMoved = false;
+  {
+    const tables::BlockAccess bytes(h);
+    if (!bytes) return;
+    std::uint8_t* f = bytes.bytes().data();
+    linesMoved = storeAttribute(f, kSlots[index], value);
+    putU16(f, kFrameFlags, u16At(f, kFrameFlags) & ~kFrameComposed);
+  }
   markModified();
   if (linesMoved) clearFrameRunaround(h);
 }

@@ -21,6 +21,7 @@
 #include "editor/workspace/workspace.h"
 #include "foundation/input/devices.h"
 #include "foundation/scrollbars/view_scrolling.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 #include "platform/bios/bios.h"
 
@@ -488,11 +489,10 @@ Handle findFrameObject(std::uint16_t frameId) {
   const int count = countofKARDOObject();
   for (int n = 0; n < count; ++n) {
     const Handle object = getPageObject(n);
-    const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-    if (!r) continue;
-    const bool match = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) && u16At(r, kObjFrameId) == frameId;
-    globalUnlock(object);
-    if (match) return object;
+    const tables::BlockAccess bytes(object);
+    if (!bytes) continue;
+    const std::uint8_t* r = bytes.bytes().data();
+    if (r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) && u16At(r, kObjFrameId) == frameId) return object;
   }
   return 0;
 }

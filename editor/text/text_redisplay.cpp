@@ -21,6 +21,7 @@
 #include "editor/view/page_view.h"
 #include "editor/workspace/workspace.h"
 #include "foundation/input/devices.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 using doc::i16At;
@@ -38,12 +39,11 @@ struct ScreenBox {
 
 // The inside of a frame's page object on screen (the outline left alone).
 bool frameInside(std::uint16_t frameId, ScreenBox& out) {
-  const Handle object = findFrameObject(frameId);
-  const auto* r = object ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (!r) return false;
+  const tables::BlockAccess bytes(findFrameObject(frameId));
+  if (!bytes) return false;
+  const std::uint8_t* r = bytes.bytes().data();
   const int x1 = pageToScreenX(i16At(r, kObjBox)), x2 = pageToScreenX(i16At(r, kObjBox + 4));
   const int y1 = pageToScreenY(i16At(r, kObjBox + 2)), y2 = pageToScreenY(i16At(r, kObjBox + 6));
-  globalUnlock(object);
   out = {std::min(x1, x2) + 1, std::min(y1, y2) + 1, std::max(x1, x2) - 1, std::max(y1, y2) - 1};
   return true;
 }
@@ -84,20 +84,12 @@ bool redrawBand(ScreenBox b, bool interruptible) {
 }
 
 std::uint32_t frameTextStart(std::uint16_t frameId) {
-  const Handle h = getFrameRecord(frameId);
-  const auto* f = h ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (!f) return 0;
-  const std::uint32_t start = u32At(f, kFrameTextStart);
-  globalUnlock(h);
-  return start;
+  const tables::BlockAccess f(getFrameRecord(frameId));
+  return f ? u32At(f.bytes().data(), kFrameTextStart) : 0;
 }
 
 void setFrameTextStart(std::uint16_t frameId, std::uint32_t start) {
-  const Handle h = getFrameRecord(frameId);
-  auto* f = h ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
-  if (!f) return;
-  doc::putU32(f, kFrameTextStart, start);
-  globalUnlock(h);
+  if (const tables::BlockAccess f(getFrameRecord(frameId)); f) doc::putU32(f.bytes().data(), kFrameTextStart, start);
 }
 
 int screenYOfTwips(int frameTop, int y) { return pageToScreenY(twipsToViewY(frameTop + y)); }

@@ -22,6 +22,7 @@
 #include "editor/workspace/workspace.h"
 #include "editor/view/page_view.h"
 #include "foundation/input/devices.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 using doc::i16At;
@@ -340,11 +341,8 @@ void dragSelection(int screenX, int screenY) {
 namespace {
 
 std::uint16_t firstFrameOfEditedStory() {
-  const Handle story = getStoryRecord(e().editStory);
-  const auto* st = story ? static_cast<const std::uint8_t*>(globalLock(story)) : nullptr;
-  const std::uint16_t first = st ? u16At(st, kStoryFirstFrame) : editedFrameId();
-  if (st) globalUnlock(story);
-  return first;
+  const tables::BlockAccess story(getStoryRecord(e().editStory));
+  return story ? u16At(story.bytes().data(), kStoryFirstFrame) : editedFrameId();
 }
 
 }  // namespace

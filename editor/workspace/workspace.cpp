@@ -11,6 +11,7 @@
 #include "foundation/input/events.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/services/program_services.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -175,22 +176,24 @@ void markBoxOnRulers(int x1, int y1, int x2, int y2) {
 void markSelectionOnRulers() {
   const EditorState& s = editorState();
   if (s.selectedObject == 0) return;
-  const auto* record = static_cast<const std::uint8_t*>(globalLock(s.selectedObject));
-  if (!record) return;
+  const tables::BlockAccess bytes(s.selectedObject);
+  if (!bytes) return;
+  const std::uint8_t* record = bytes.bytes().data();
   const int x1 = doc::i16At(record, 2), y1 = doc::i16At(record, 4);
   const int x2 = doc::i16At(record, 6), y2 = doc::i16At(record, 8);
-  globalUnlock(s.selectedObject);
   markBoxOnRulers(pageToScreenX(std::min(x1, x2)), pageToScreenY(std::min(y1, y2)), pageToScreenX(std::max(x1, x2)),
                   pageToScreenY(std::max(y1, y2)));
 }
 
 void storeGridSettings() {
-  const Handle header = getDocHeader();
-  auto* bytes = header ? static_cast<std::uint8_t*>(globalLock(header)) : nullptr;
-  if (!bytes) return;
-  doc::putU16(bytes, kHdrGridFlags, ws().gridFlags);
-  const int size = doc::i16At(bytes, kHdrGridSize);
-  globalUnlock(header);
+  int size = 0;
+  {
+    const tables::BlockAccess header(getDocHeader());
+    if (!header) return;
+    std::uint8_t* bytes = header.bytes().data();
+    doc::putU16(bytes, kHdrGridFlags, ws().gridFlags);
+    size = doc::i16At(bytes, kHdrGridSize);
+  }
   setGridStep(size);
 }
 

@@ -1,10 +1,14 @@
 // Page objects on screen: each kind's outline and fill, pictures drawn as they are, through kept scaled
-// copies or as placeholders, hidden layers, selection handles and the overflow mark.
+// copies or as placeholders, hidden layers, selection handles and the overflow mark; the helpers that read
+// and change an object's record under a caller's lock.
 #include <cstring>
 
 #include "document/composition/frame_records.h"
 #include "document/composition/frames.h"
 #include "document/model/doc_header.h"
+#include "editor/interaction/object_commands.h"
+#include "editor/interaction/selection.h"
+#include "editor/objects/object_drawing.h"
 #include "editor/objects/page_objects_view.h"
 #include "editor/toolbox/icon_file.h"
 #include "editor/workspace/workspace.h"
@@ -297,4 +301,46 @@ TEST_F(EditorViewTest, ReloadingThePageReadsItAgainAndRedraws) {
   EXPECT_EQ(documentState().currentPage, 1);
   ikview::drawPage();
   EXPECT_EQ(framebuffer(), drawn);
+}
+
+// A caller that holds an object's record, or the document header, locked keeps its lock, and its
+// pointer, across the helpers that read or change it; a caller that holds none is left with none.
+TEST_F(EditorViewTest, RecordHelpersKeepTheCallersLockOnTheRecord) {
+  open(std::string("document\npage\n  frame 1 box=1440,360,4319,1259\n  picture box=7200,3600,7487,3887 "
+                   "line-style=0 kind=6 path=\"C:\\LOGO.TIF\" name=\"LOGO\" data=") +
+       kBitmap32 + "\n  page-number box=1440,5760,2879,6119\nstory 1 frames=1\n  paragraph \"Short.\"\n");
+  struct Case {
+    const char* helper;
+    Handle (*record)();
+    void (*call)(Handle);
+  };
+  static constexpr ObjectBox kBox{90, 30, 250, 80};
+  const auto frame = [] { return getPageObject(0); };
+  const auto picture = [] { return getPageObject(1); };
+  const auto pageNumber = [] { return getPageObject(2); };
+  const Case cases[] = {
+      {"getObjectBox", picture, [](Handle h) { (void)getObjectBox(h); }},
+      {"setObjectBoxRaw", picture, [](Handle h) { setObjectBoxRaw(h, kBox); }},
+      {"setObjectBox of a frame", frame, [](Handle h) { setObjectBox(kBox, h); }},
+      {"setObjectBox of a picture", picture, [](Handle h) { setObjectBox(kBox, h); }},
+      {"setObjectBox of a page number", pageNumber, [](Handle h) { setObjectBox(kBox, h); }},
+      {"objectFlagsOf", picture, [](Handle h) { (void)objectFlagsOf(h); }},
+      {"setObjectFlags", picture, [](Handle h) { setObjectFlags(h, kNoDragFlag); }},
+      {"objectTypeOf", picture, [](Handle h) { (void)objectTypeOf(h); }},
+      {"textFrameIdOf", frame, [](Handle h) { (void)textFrameIdOf(h); }},
+      {"fitTextObject", pageNumber, [](Handle h) { fitTextObject(h); }},
+      {"documentWord", getDocHeader, [](Handle) { (void)documentWord(kHdrPageWidth, 0); }},
+  };
+  for (const Case& c : cases) {
+    const Handle h = c.record();
+    void* held = globalLock(h);
+    c.call(h);
+    EXPECT_NE(globalFlags(h) & kMemLocked, 0) << c.helper;
+    EXPECT_EQ(GlobalAddr(h), held) << c.helper;
+    globalUnlock(h);
+    c.call(h);
+    EXPECT_EQ(globalFlags(h) & kMemLocked, 0) << c.helper << " without a lock of the caller's";
+  }
+  EXPECT_EQ(getObjectBox(picture()), kBox);
+  EXPECT_EQ(objectFlagsOf(picture()), kNoDragFlag);
 }

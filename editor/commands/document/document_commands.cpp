@@ -35,6 +35,7 @@
 #include "foundation/services/program_services.h"
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
+#include "foundation/tables/block_access.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 
@@ -51,11 +52,7 @@ void loadIniDriverOrExit() {
 }
 
 void withHeader(void (*change)(std::uint8_t*)) {
-  const Handle header = getDocHeader();
-  auto* bytes = header != kNoHandle ? static_cast<std::uint8_t*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return;
-  change(bytes);
-  globalUnlock(header);
+  if (const tables::BlockAccess header(getDocHeader()); header) change(header.bytes().data());
 }
 
 // Makes `folder` current (its drive first) and gives the current folder back as a full path with its
@@ -68,22 +65,17 @@ std::string enterFolder(const std::string& folder) {
 
 std::string headerDriverName() {
   std::string name;
-  const Handle header = getDocHeader();
-  const auto* bytes = header != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return name;
+  const tables::BlockAccess header(getDocHeader());
+  if (!header) return name;
+  const std::uint8_t* bytes = header.bytes().data();
   for (std::size_t i = 0; i < kHdrDriverNameSize && bytes[kHdrDriverName + i] != 0; ++i)
     name += static_cast<char>(bytes[kHdrDriverName + i]);
-  globalUnlock(header);
   return name;
 }
 
 int headerWord(std::size_t at) {
-  const Handle header = getDocHeader();
-  const auto* bytes = header != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return 0;
-  const int value = doc::u16At(bytes, at);
-  globalUnlock(header);
-  return value;
+  const tables::BlockAccess header(getDocHeader());
+  return header ? doc::u16At(header.bytes().data(), at) : 0;
 }
 
 bool endsWithIgnoringCase(const char* text, const char* end) {

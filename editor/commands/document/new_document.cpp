@@ -35,6 +35,7 @@
 #include "foundation/listbox/list_box.h"
 #include "foundation/menus/menu_engine.h"
 #include "foundation/scrollbars/scroll_bar.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/tables/id_table.h"
 #include "document/composition/frame_records.h"
 #include "foundation/settings/user_settings.h"
@@ -218,14 +219,7 @@ void buildTemplatePage(const PageTemplate& t) {
   freePageObjects();
 }
 
-std::uint16_t frameOf(int n) {
-  const Handle object = getPageObject(n);
-  const auto* r = object != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint16_t frame = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  return frame;
-}
+std::uint16_t frameOf(int n) { return textFrameIdOf(getPageObject(n)); }
 
 // Chains the frames of the page's objects after `last` into `story`; the last frame linked.
 std::uint16_t linkPageFrames(std::uint16_t story, std::uint16_t last, int from) {
@@ -334,11 +328,8 @@ bool layoutHasHeadBand(int layout) {
 
 void setHeaderPageCount(int count) {
   documentState().pageCount = static_cast<std::int16_t>(count);
-  const Handle header = getDocHeader();
-  auto* h = header != kNoHandle ? static_cast<std::uint8_t*>(globalLock(header)) : nullptr;
-  if (h == nullptr) return;
-  doc::putU16(h, kHdrPageCount, static_cast<std::uint16_t>(count));
-  globalUnlock(header);
+  if (const tables::BlockAccess h(getDocHeader()); h)
+    doc::putU16(h.bytes().data(), kHdrPageCount, static_cast<std::uint16_t>(count));
 }
 
 // New Page: the page positions from k on move up one place, position k is empty, the page count

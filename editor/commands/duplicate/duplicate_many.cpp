@@ -165,13 +165,7 @@ std::uint32_t availableBytes() {
   return kb > kReserveKB ? (kb - kReserveKB) * 1024 : 0;
 }
 
-bool isTextFrame(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return false;
-  const bool frame = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) && doc::u16At(r, kObjFrameId) != 0;
-  globalUnlock(object);
-  return frame;
-}
+bool isTextFrame(Handle object) { return textFrameIdOf(object) != 0; }
 
 // Dialog 2151: memory for only some copies; item 3's text takes the number that fit, as its only number.
 void reportFewerCopies(int fit) {

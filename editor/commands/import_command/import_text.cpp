@@ -35,6 +35,7 @@
 #include "foundation/fileselect/file_selector.h"
 #include "foundation/input/events.h"
 #include "foundation/menus/menu_engine.h"
+#include "foundation/tables/block_access.h"
 #include "platform/dos/files.h"
 
 namespace {
@@ -95,47 +96,24 @@ std::uint32_t fileSize(const char* path) {
   return size;
 }
 
-std::uint16_t objectFrame(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return 0;
-  const std::uint16_t frame = r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle) ? doc::u16At(r, kObjFrameId) : 0;
-  globalUnlock(object);
-  return frame;
-}
-
 void setObjectFrame(Handle object, std::uint16_t frame) {
-  if (auto* r = static_cast<std::uint8_t*>(globalLock(object))) {
-    doc::putU16(r, kObjFrameId, frame);
-    globalUnlock(object);
-  }
+  if (const tables::BlockAccess r(object); r) doc::putU16(r.bytes().data(), kObjFrameId, frame);
 }
 
 // Fields of a frame record and a story record.
 std::uint16_t frameStory(std::uint16_t frame) {
-  const Handle h = getFrameRecord(frame);
-  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint16_t story = doc::u16At(r, kFrameStory);
-  globalUnlock(h);
-  return story;
+  const tables::BlockAccess r(getFrameRecord(frame));
+  return r ? doc::u16At(r.bytes().data(), kFrameStory) : 0;
 }
 
 bool frameContinues(std::uint16_t frame) {
-  const Handle h = getFrameRecord(frame);
-  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (r == nullptr) return false;
-  const bool next = doc::u16At(r, kFrameNext) != 0;
-  globalUnlock(h);
-  return next;
+  const tables::BlockAccess r(getFrameRecord(frame));
+  return r && doc::u16At(r.bytes().data(), kFrameNext) != 0;
 }
 
 std::uint32_t frameTextStart(std::uint16_t frame) {
-  const Handle h = getFrameRecord(frame);
-  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint32_t start = doc::u32At(r, kFrameTextStart);
-  globalUnlock(h);
-  return start;
+  const tables::BlockAccess r(getFrameRecord(frame));
+  return r ? doc::u32At(r.bytes().data(), kFrameTextStart) : 0;
 }
 
 // A later frame of a chain that shows none of its story leaves the chain with the frames after it; they
@@ -168,12 +146,8 @@ void cutChainAt(std::uint16_t frame, std::uint16_t story) {
 }
 
 std::uint32_t storyLength(std::uint16_t story) {
-  const Handle h = getStoryRecord(story);
-  const auto* r = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (r == nullptr) return 0;
-  const std::uint32_t length = doc::u32At(r, kStoryLength);
-  globalUnlock(h);
-  return length;
+  const tables::BlockAccess r(getStoryRecord(story));
+  return r ? doc::u32At(r.bytes().data(), kStoryLength) : 0;
 }
 
 // The story's text and runs emptied and one run of the editor's default type put at offset 0: true, or
@@ -275,13 +249,13 @@ int runImportTextDialog() {
   // The destination: the selected frame, or a new one dragged on the page.
   endTextEditing();
   Handle object = editorState().selectedObject;
-  if (object != kNoHandle && objectFrame(object) == 0) {
+  if (object != kNoHandle && textFrameIdOf(object) == 0) {
     const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
     const bool rectangle = r != nullptr && r[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle);
     if (r != nullptr) globalUnlock(object);
     if (!rectangle) object = kNoHandle;
   }
-  std::uint16_t frame = object != kNoHandle ? objectFrame(object) : 0;
+  std::uint16_t frame = object != kNoHandle ? textFrameIdOf(object) : 0;
   std::uint16_t story = frame != 0 ? frameStory(frame) : 0;
   std::uint16_t appendTo = 0;  // the story that the imported one joins at its end
   bool laterFrame = false;     // an empty later frame of a chain, cut off with the frames after it

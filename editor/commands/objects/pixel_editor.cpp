@@ -30,6 +30,7 @@
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/scrollbars/view_scrolling.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -424,11 +425,8 @@ bool readPageBack(int index) {
 }
 
 Handle bitmapOf(Handle object) {
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return 0;
-  const Handle data = doc::u16At(r, kObjData);
-  globalUnlock(object);
-  return data;
+  const tables::BlockAccess r(object);
+  return r ? doc::u16At(r.bytes().data(), kObjData) : 0;
 }
 
 }  // namespace

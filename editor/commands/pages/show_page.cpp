@@ -24,6 +24,7 @@
 #include "foundation/input/devices.h"
 #include "foundation/menus/menu_engine.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -49,11 +50,7 @@ struct Overview {
 };
 
 void setLayerWord(std::uint16_t value) {
-  const Handle header = getDocHeader();
-  if (auto* h = header != kNoHandle ? static_cast<std::uint8_t*>(globalLock(header)) : nullptr) {
-    doc::putU16(h, kHdrLayerWord, value);
-    globalUnlock(header);
-  }
+  if (const tables::BlockAccess h(getDocHeader()); h) doc::putU16(h.bytes().data(), kHdrLayerWord, value);
 }
 
 // The driver's scale for drawing a page of `width` x `height` twips into w x h pixels.

@@ -22,6 +22,7 @@
 #include "foundation/input/devices.h"
 #include "foundation/listbox/list_box.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -38,11 +39,7 @@ std::uint16_t frameForCommand() {
 
 template <typename Fn>
 void withFrameRecord(std::uint16_t id, Fn fn) {
-  const Handle h = getFrameRecord(id);
-  auto* f = h != kNoHandle ? static_cast<std::uint8_t*>(globalLock(h)) : nullptr;
-  if (f == nullptr) return;
-  fn(f);
-  globalUnlock(h);
+  if (const tables::BlockAccess f(getFrameRecord(id)); f) fn(f.bytes().data());
 }
 
 // Opens, runs and closes a resource dialog; `prepare` fills it, `read` takes its values after a run that

@@ -27,6 +27,7 @@
 #include "foundation/scrollbars/scroll_bar.h"
 #include "foundation/settings/user_settings.h"
 #include "foundation/settings/user_settings_record.h"
+#include "foundation/tables/block_access.h"
 #include "platform/dos/find.h"
 
 namespace {
@@ -113,12 +114,10 @@ void listChanged() {
 }
 
 std::string headerDriver() {
-  const Handle header = getDocHeader();
-  const auto* bytes = header != kNoHandle ? static_cast<const char*>(globalLock(header)) : nullptr;
-  if (bytes == nullptr) return {};
-  std::string name(bytes + kHdrDriverName, strnlen(bytes + kHdrDriverName, kHdrDriverNameSize - 1));
-  globalUnlock(header);
-  return name;
+  const tables::BlockAccess header(getDocHeader());
+  if (!header) return {};
+  const auto* name = reinterpret_cast<const char*>(header.bytes().data() + kHdrDriverName);
+  return {name, strnlen(name, kHdrDriverNameSize - 1)};
 }
 
 // The list runs until it gives back a key, which the dialog's loop then reads.

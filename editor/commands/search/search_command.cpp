@@ -20,6 +20,7 @@
 #include "foundation/input/cursors.h"
 #include "foundation/input/devices.h"
 #include "foundation/screen/cell_screen.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -73,12 +74,8 @@ FrameRange frameRange(std::uint16_t frameId) {
 }
 
 std::uint32_t storyLength(std::uint16_t story) {
-  const Handle h = getStoryRecord(story);
-  const auto* s = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (s == nullptr) return 0;
-  const std::uint32_t length = doc::u32At(s, kStoryLength);
-  globalUnlock(h);
-  return length;
+  const tables::BlockAccess s(getStoryRecord(story));
+  return s ? doc::u32At(s.bytes().data(), kStoryLength) : 0;
 }
 
 void setSearchRange(bool thisFrameOnly, bool allStories, SearchRequest& r) {

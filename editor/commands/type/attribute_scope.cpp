@@ -1,6 +1,5 @@
 // The scope question and the redraw after a change of a frame's settings.
 #include "document/model/page_objects.h"
-#include "document/model/record_bytes.h"
 #include "editor/commands/type/frame_attributes.h"
 #include "editor/resources/lyt_resources.h"
 #include "editor/state/editor_state.h"
@@ -11,13 +10,7 @@
 
 std::uint16_t selectedFrameId() {
   const Handle object = editorState().selectedObject;
-  const auto* record = object != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(object)) : nullptr;
-  if (record == nullptr) return static_cast<std::uint16_t>(editorState().editedFrame);
-  const std::uint16_t frame = record[kObjType] == static_cast<std::uint8_t>(ObjectType::Rectangle)
-                                  ? doc::u16At(record, kObjFrameId)
-                                  : 0;
-  globalUnlock(object);
-  return frame;
+  return object != kNoHandle ? textFrameIdOf(object) : static_cast<std::uint16_t>(editorState().editedFrame);
 }
 
 int askAttributeScope() {

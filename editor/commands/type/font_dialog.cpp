@@ -41,6 +41,7 @@
 #include "foundation/listbox/list_box.h"
 #include "foundation/screen/cell_screen.h"
 #include "foundation/scrollbars/scroll_bar.h"
+#include "foundation/tables/block_access.h"
 #include "foundation/video/video_binding.h"
 
 namespace {
@@ -340,12 +341,11 @@ void freeDialog() {
 
 // The frame's inner height in points, plus one: the largest size it takes is one less.
 int countFrameLines(std::uint16_t frameId) {
-  const Handle h = getFrameRecord(frameId);
-  const auto* f = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (f == nullptr) return 0;
+  const tables::BlockAccess bytes(getFrameRecord(frameId));
+  if (!bytes) return 0;
+  const std::uint8_t* f = bytes.bytes().data();
   const int height = doc::i16At(f, kFrameBox + 6) - doc::i16At(f, kFrameBox + 2) + 1 - doc::i16At(f, kFrameTopInset) -
                      doc::i16At(f, kFrameBottomInset);
-  globalUnlock(h);
   return height / 20 + 1;
 }
 
@@ -426,10 +426,9 @@ void setObjectFont(Handle object, int font, int size, std::uint16_t style) {
 Handle selectedTextObject() {
   const Handle object = editorState().selectedObject;
   if (object == kNoHandle || isEditingText() || editState().editMode == kModeWholeStory) return kNoHandle;
-  const auto* r = static_cast<const std::uint8_t*>(globalLock(object));
-  if (r == nullptr) return kNoHandle;
-  const auto type = static_cast<ObjectType>(r[kObjType]);
-  globalUnlock(object);
+  const tables::BlockAccess r(object);
+  if (!r) return kNoHandle;
+  const auto type = static_cast<ObjectType>(r.bytes()[kObjType]);
   return type == ObjectType::PageNumber || type == ObjectType::HeaderFooter ? object : kNoHandle;
 }
 

@@ -4,16 +4,13 @@
 #include "document/composition/frame_records.h"
 #include "document/composition/frames.h"
 #include "document/model/record_bytes.h"
+#include "foundation/tables/block_access.h"
 
 namespace {
 
 std::uint16_t storyOfFrame(std::uint16_t frameId) {
-  const Handle h = getFrameRecord(frameId);
-  const auto* f = h != kNoHandle ? static_cast<const std::uint8_t*>(globalLock(h)) : nullptr;
-  if (f == nullptr) return 0;
-  const std::uint16_t story = doc::u16At(f, kFrameStory);
-  globalUnlock(h);
-  return story;
+  const tables::BlockAccess f(getFrameRecord(frameId));
+  return f ? doc::u16At(f.bytes().data(), kFrameStory) : 0;
 }
 
 }  // namespace
