@@ -21,17 +21,6 @@ bool matches(const HandleEntry& e, std::uint8_t stateFilter, std::uint8_t type) 
          (stateFilter != 0 || e.state == kEntryFree);
 }
 
-// The blocks of a pool in address order.
-std::vector<Handle> poolBlocks(std::uint8_t type) {
-  std::vector<Handle> blocks;
-  blocks.reserve(kHandleCount);
-  for (Handle h = 1; h <= kHandleCount; ++h)
-    if (matches(entryOf(h), 15, type)) blocks.push_back(h);
-  std::sort(blocks.begin(), blocks.end(),
-            [](Handle a, Handle b) { return entryOf(a).address < entryOf(b).address; });
-  return blocks;
-}
-
 bool isFreeBlock(Handle h) { return entryOf(h).state == kEntryFree; }
 
 // True when, looking upward from the free block at `at`, a second free block comes before any locked
@@ -60,6 +49,16 @@ void copyInPool(std::uint8_t type, Handle from, Handle to, std::uint32_t fromAdd
 }
 
 }  // namespace
+
+std::vector<Handle> poolBlocks(std::uint8_t type) {
+  std::vector<Handle> blocks;
+  blocks.reserve(kHandleCount);
+  for (Handle h = 1; h <= kHandleCount; ++h)
+    if (matches(entryOf(h), 15, type)) blocks.push_back(h);
+  std::sort(blocks.begin(), blocks.end(),
+            [](Handle a, Handle b) { return entryOf(a).address < entryOf(b).address; });
+  return blocks;
+}
 
 Handle globalFindNextBlock(std::uint8_t stateFilter, std::uint8_t type, std::uint32_t address) {
   Handle found = kNoHandle;

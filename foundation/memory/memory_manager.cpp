@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "foundation/debug/debug.h"
 #include "foundation/memory/backends.h"
@@ -60,30 +63,104 @@ bool splitBlock(Handle handle, std::uint32_t size) {
   return true;
 }
 
-// The debug mode of IK_MOVE_BLOCKS=1: after every allocation each unlocked conventional block moves to
-// fresh space and its old bytes are overwritten, so that a pointer kept past globalUnlock (across a
-// redraw or a compose, say) reads garbage at once instead of by chance much later.
+// The block (used or free) of a pool that starts at an address, or with `endingThere` the one that ends
+// there; 0 when there is none.
+Handle blockAt(std::uint8_t type, std::uint32_t address, bool endingThere = false) {
+  for (Handle h = 1; h <= kHandleCount; ++h) {
+    const HandleEntry& e = entryOf(h);
+    if (e.length != 0 && typeOf(e) == type && (endingThere ? e.address + e.length : e.address) == address) return h;
+  }
+  return kNoHandle;
+}
+
+constexpr std::uint8_t kPoison = 0xDD;
+
+// Turns a stretch of neighbouring CON blocks round: the first goes to its end and the others slide
+// down by its length. A free block keeps its entry and length, and the bytes it comes to cover are
+// overwritten.
+void turnRound(std::span<const Handle> run) {
+  HandleEntry& first = entryOf(run.front());
+  const HandleEntry& last = entryOf(run.back());
+  const std::uint32_t start = first.address, rest = last.address + last.length - start - first.length;
+  std::vector<std::uint8_t> kept;
+  if (isUsed(first)) kept.assign(conPointer(start), conPointer(start) + first.length);
+  std::memmove(conPointer(start), conPointer(start + first.length), rest);
+  for (Handle h : run.subspan(1)) {
+    HandleEntry& e = entryOf(h);
+    e.address -= first.length;
+    if (!isUsed(e)) std::memset(conPointer(e.address), kPoison, e.length);
+  }
+  first.address = start + rest;
+  if (isUsed(first))
+    std::memcpy(conPointer(first.address), kept.data(), first.length);
+  else
+    std::memset(conPointer(first.address), kPoison, first.length);
+}
+
+// Moves a block into a free block elsewhere that fits as it stands (the allocation's recovery passes
+// would move blocks out to other pools), and overwrites its old place.
+void moveIntoFreeBlock(Handle h) {
+  if (bestFit(entryOf(h).length, kMemCon) == kNoHandle) return;
+  const Handle fresh = globalAllocQuiet(entryOf(h).length);
+  if (fresh == kNoHandle) return;
+  std::memcpy(conPointer(entryOf(fresh).address), conPointer(entryOf(h).address), entryOf(h).length);
+  const std::uint8_t flags = entryOf(h).flags;
+  globalSwapEntries(h, fresh);
+  entryOf(h).flags = flags;
+  entryOf(fresh).flags = kMemCon;
+  std::memset(conPointer(entryOf(fresh).address), kPoison, entryOf(fresh).length);
+  globalFree(fresh);
+}
+
+// The debug mode of IK_MOVE_BLOCKS=1: after every allocation each unlocked conventional block moves
+// and the place it left is overwritten, so that a pointer kept past globalUnlock (across a redraw or a
+// compose, say) reads garbage at once instead of by chance much later.
 //
-// A block moves only into a free block that fits as it stands: the allocation's recovery passes would
-// move blocks out to other pools, the one just allocated for our caller among them (lockIntoCon needs
-// its temporary block in conventional memory).
-void moveUnlockedBlocks() {
+// The moves must not change what fits: a block moved out to fresh space and locked there later (a
+// buffer locked for a whole run, say) would fence off free space that stays whole without the moves.
+// So blocks move within the space they cover together: each run of neighbouring unlocked blocks turns
+// round (its first block goes to its end, the others slide down), and a block alone changes places
+// with a free or unlocked neighbour. Free blocks keep their entries and lengths and locked blocks stay,
+// so every later allocation and lock finds the room it would find without the moves. Only a block
+// fenced in by locked blocks moves into a free block elsewhere; the block just allocated or grown for
+// the caller (`placed`) never does, as no pointer into it can have been kept.
+void moveUnlockedBlocks(Handle placed) {
   static bool moving = false;
   if (moving) return;
   moving = true;
-  for (Handle h = 1; h <= kHandleCount; ++h) {
+  const std::vector<Handle> blocks = poolBlocks(kMemCon);
+  std::vector<std::uint32_t> before(kHandleCount + 1);
+  for (Handle h : blocks) before[h] = entryOf(h).address;
+  const auto movable = [](Handle h) { return isUsed(entryOf(h)) && !isLocked(entryOf(h)); };
+  std::vector<Handle> alone;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (!movable(blocks[i])) continue;
+    std::size_t end = i + 1;
+    while (end < blocks.size() && movable(blocks[end])) ++end;
+    if (end - i == 1)
+      alone.push_back(blocks[i]);
+    else
+      turnRound(std::span<const Handle>(blocks).subspan(i, end - i));
+    i = end - 1;
+  }
+  // A neighbour is taken only when the exchange leaves both blocks away from where they began: one
+  // moved already may be moved back otherwise.
+  const auto exchangeMoves = [&before](Handle lower, Handle upper) {
+    const std::uint32_t start = entryOf(lower).address;
+    return (!isUsed(entryOf(lower)) || start + entryOf(upper).length != before[lower]) &&
+           (!isUsed(entryOf(upper)) || start != before[upper]);
+  };
+  for (Handle h : alone) {
     const HandleEntry& e = entryOf(h);
-    if (e.state != kEntryUsed || isLocked(e) || typeOf(e) != kMemCon || e.length == 0) continue;
-    if (bestFit(e.length, kMemCon) == kNoHandle) continue;
-    const Handle fresh = globalAllocQuiet(e.length);
-    if (fresh == kNoHandle) continue;
-    std::memcpy(conPointer(entryOf(fresh).address), conPointer(entryOf(h).address), entryOf(h).length);
-    const std::uint8_t flags = entryOf(h).flags;
-    globalSwapEntries(h, fresh);
-    entryOf(h).flags = flags;
-    entryOf(fresh).flags = kMemCon;
-    std::memset(conPointer(entryOf(fresh).address), 0xDD, entryOf(fresh).length);
-    globalFree(fresh);
+    const Handle below = blockAt(kMemCon, e.address, true);
+    const Handle above = blockAt(kMemCon, e.address + e.length, false);
+    const auto takes = [&](Handle n) { return n != kNoHandle && (!isUsed(entryOf(n)) || movable(n)); };
+    if (takes(above) && exchangeMoves(h, above))
+      turnRound(std::array{h, above});
+    else if (takes(below) && exchangeMoves(below, h))
+      turnRound(std::array{below, h});
+    else if (h != placed)
+      moveIntoFreeBlock(h);
   }
   moving = false;
 }
@@ -190,15 +267,6 @@ bool readBack(int fd, void* destination, std::uint32_t length) {
   return true;
 }
 
-// The block (used or free) that starts at an address in a pool, or 0.
-Handle blockAt(std::uint8_t type, std::uint32_t address) {
-  for (Handle h = 1; h <= kHandleCount; ++h) {
-    const HandleEntry& e = entryOf(h);
-    if (e.length != 0 && e.address == address && typeOf(e) == type) return h;
-  }
-  return kNoHandle;
-}
-
 // Grows a block into the free space directly above it: a large block such as a story's text then grows
 // by a little without being copied whole, and without room for a second block of its size. Free blocks
 // above it are merged; in CON, small unlocked blocks between it and that free space move up out of the
@@ -234,7 +302,7 @@ bool growInPlace(Handle handle, std::uint32_t newSize) {
                        : HandleEntry{kEntryFree, type, r.length - more, r.address + more};
   e.length = newSize;
   poolOf(type).used += more;
-  if (moveBlocksMode()) moveUnlockedBlocks();
+  if (moveBlocksMode()) moveUnlockedBlocks(handle);
   return true;
 }
 
@@ -317,7 +385,7 @@ Handle globalAlloc(std::uint16_t attributes, std::uint32_t size) {
   poolOf(typeOf(e)).used += e.length;
   if (e.length > size) splitBlock(handle, size);
   if (typeOf(entryOf(handle)) == kMemVir) swapPlaceBlock(entryOf(handle).address, entryOf(handle).length);
-  if (moveBlocksMode()) moveUnlockedBlocks();
+  if (moveBlocksMode()) moveUnlockedBlocks(handle);
   return handle;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/memory/memory_manager.h"
 
@@ -60,3 +61,5 @@ inline std::uint8_t* conPointer(std::uint32_t address) {
 
 // The first entry that is unused (state 0, length 0), or 0.
 Handle globalFindUnusedEntry();
+// The blocks (used and free) of a pool in address order.
+std::vector<Handle> poolBlocks(std::uint8_t type);

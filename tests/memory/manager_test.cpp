@@ -473,4 +473,68 @@ TEST_F(MemoryTest, TheMovingModeKeepsALockBroughtIntoConventionalMemoryWhole) {
   EXPECT_EQ(readBytes(fifth), pattern);
 }
 
+// Blocks move within the room they take up: a run of neighbouring unlocked blocks turns round, and a
+// block alone with free space beside it changes places with that space. Each keeps its contents, and a
+// pointer kept from before reads other bytes.
+TEST_F(MemoryTest, TheMovingModeMovesARunOfBlocksAndABlockBesideFreeSpace) {
+  enum class Layout { Run, BesideFreeSpace };
+  for (Layout layout : {Layout::Run, Layout::BesideFreeSpace}) {
+    start(conOnly(256));
+    std::vector<Handle> watched;
+    if (layout == Layout::Run) {
+      for (std::uint32_t size : {64u, 100u, 30u}) watched.push_back(globalAlloc(0, size));
+    } else {
+      // A locked block, the watched one, a hole, another locked block: the next allocation lies above.
+      globalLock(globalAlloc(0, 64));
+      watched.push_back(globalAlloc(0, 64));
+      const Handle hole = globalAlloc(0, 200);
+      globalLock(globalAlloc(0, 64));
+      globalFree(hole);
+    }
+    std::vector<std::vector<std::uint8_t>> patterns;
+    std::vector<const std::uint8_t*> kept;
+    std::vector<std::uint32_t> addresses;
+    for (Handle h : watched) {
+      patterns.push_back(writePattern(h, h));
+      kept.push_back(static_cast<const std::uint8_t*>(globalLock(h)));
+      globalUnlock(h);
+      addresses.push_back(globalRawAddress(h));
+    }
+    setenv("IK_MOVE_BLOCKS", "1", 1);
+    ASSERT_NE(globalAlloc(0, 300), kNoHandle);
+    unsetenv("IK_MOVE_BLOCKS");
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      SCOPED_TRACE(static_cast<int>(layout) * 10 + static_cast<int>(i));
+      EXPECT_NE(globalRawAddress(watched[i]), addresses[i]);
+      EXPECT_FALSE(std::equal(patterns[i].begin(), patterns[i].end(), kept[i]));
+      EXPECT_EQ(readBytes(watched[i]), patterns[i]);
+    }
+    EXPECT_EQ(checkInvariants(), "");
+  }
+}
+
+// The moves leave what fits as it is: buffers locked as soon as each is allocated, or a small record
+// locked once a large block was allocated above it, leave the rest of conventional memory whole for one
+// allocation with the moving mode as without it.
+TEST_F(MemoryTest, TheMovingModeLeavesWhatFitsAsItIs) {
+  enum class Locked { BuffersAsAllocated, ARecordUnderALargeBlock };
+  for (Locked locked : {Locked::BuffersAsAllocated, Locked::ARecordUnderALargeBlock}) {
+    for (bool moving : {false, true}) {
+      start(conOnly(256));
+      if (moving) setenv("IK_MOVE_BLOCKS", "1", 1);
+      const Handle records[3] = {globalAlloc(0, 600), globalAlloc(0, 300), globalAlloc(0, 900)};
+      if (locked == Locked::BuffersAsAllocated) {
+        for (std::uint32_t size : {30000u, 12000u, 30000u}) ASSERT_NE(globalLock(globalAlloc(kMemCon, size)), nullptr);
+      } else {
+        ASSERT_NE(globalAlloc(kMemCon, 120000), kNoHandle);
+        ASSERT_NE(globalLock(records[1]), nullptr);
+      }
+      const Handle rest = globalAlloc(kMemCon, pool(Pool::Con).total - pool(Pool::Con).used);
+      unsetenv("IK_MOVE_BLOCKS");
+      EXPECT_NE(rest, kNoHandle) << static_cast<int>(locked) << (moving ? " moving" : " plain");
+      EXPECT_EQ(checkInvariants(), "");
+    }
+  }
+}
+
 }  // namespace
