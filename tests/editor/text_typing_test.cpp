@@ -174,6 +174,8 @@ TEST_F(TextEditorTest, ARedrawCutShortBeforeAScrollIsFinishedWhereItNowShows) {
 // spill file to be had, a keystroke that needs more room is refused with the no-memory report and the
 // story keeps every byte; editing, redrawing and typing once the spill file can be made again go on.
 TEST_F(TextEditorTest, AKeystrokeTheLongStoryCannotGrowForIsRefusedAndLosesNothing) {
+  // Blocks that move after every allocation can bring what a freed block leaves beside the text.
+  if (getenv("IK_MOVE_BLOCKS")) GTEST_SKIP() << "conventional memory cannot be kept full while blocks move";
   std::string description = "page\n  frame 1 box=1440,1440,10799,14399\nstory 1 frames=1\n";
   const std::string paragraph = "A paragraph of a long story, set in twelve points, long enough to wrap a few times.";
   for (std::size_t size = 0; size < 400 * 1024; size += paragraph.size() + 1)
