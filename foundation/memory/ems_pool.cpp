@@ -103,10 +103,8 @@ std::uint8_t emsMapSlots() {
   }
   for (int slot = 0; slot < kFrameSlots; ++slot) {
     const std::int16_t page = gMemory.mcb.slotMap[slot];
+    if (page != kSlotFree && gMemory.driverShows[slot] != page) gMemory.slotMappedAt[slot] = ++gMemory.mappings;
     if (page != kSlotFree || unmap) gMemory.driverShows[slot] = page;
-    if (page == kSlotFree || gMemory.slotShows[slot] == page) continue;
-    gMemory.slotShows[slot] = page;
-    gMemory.slotMappedAt[slot] = ++gMemory.mappings;
   }
   return 0;
 }
@@ -157,7 +155,7 @@ int emsFindFreeSlots(std::uint16_t count, std::uint32_t firstPage) {
     bool shows = true;
     std::uint32_t newest = 0;
     for (; slot < first + count && gMemory.mcb.slotMap[slot] == kSlotFree; ++slot) {
-      shows = shows && gMemory.slotShows[slot] == static_cast<std::int32_t>(firstPage + (slot - first));
+      shows = shows && gMemory.driverShows[slot] == static_cast<std::int32_t>(firstPage + (slot - first));
       newest = std::max(newest, gMemory.slotMappedAt[slot]);
     }
     if (slot != first + count) continue;

@@ -56,7 +56,6 @@ void globalInit() {
   resetControlBlock();
   gMemory.reorgFlag = 0;
   gMemory.idleToggle = 0;
-  std::fill(std::begin(gMemory.slotShows), std::end(gMemory.slotShows), -1);
   std::fill(std::begin(gMemory.slotMappedAt), std::end(gMemory.slotMappedAt), 0u);
   std::fill(std::begin(gMemory.driverShows), std::end(gMemory.driverShows), -2);
   std::fill(std::begin(gMemory.slotLocks), std::end(gMemory.slotLocks), std::uint16_t{0});

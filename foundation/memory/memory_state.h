@@ -21,10 +21,9 @@ struct MemoryState {
 
   std::uint8_t* conBytes = nullptr;  // native address of the CON pool's base
   std::uint8_t* frame = nullptr;     // native address of the page frame
-  std::int32_t slotShows[kFrameSlots] = {-1, -1, -1, -1};  // page each slot was last mapped to
-  std::uint32_t slotMappedAt[kFrameSlots] = {};            // when, counted in mappings
   std::int32_t driverShows[kFrameSlots] = {-2, -2, -2, -2};  // what the driver was last told: a page,
                                                              // kSlotFree (unmapped) or -2 (not known)
+  std::uint32_t slotMappedAt[kFrameSlots] = {};              // when it was last given a page, counted in mappings
   std::uint16_t slotLocks[kFrameSlots] = {};               // locked blocks reached through each slot
   std::uint32_t mappings = 0;
   std::uint16_t emsPages = 0;
