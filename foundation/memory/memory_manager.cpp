@@ -20,7 +20,6 @@ MemoryState gMemory;
 
 namespace {
 
-constexpr std::uint32_t kLargeBlock = 65536;  // blocks of this size or more lie in CON only
 constexpr std::uint32_t kHugePiece = 32768;
 constexpr std::uint16_t kSteps = 4096;
 

@@ -38,6 +38,7 @@ inline constexpr std::uint8_t kMemAnyType = 0xF0;
 // Bit 0 of the flags: locked. As an attribute of globalAlloc it also restricts the block to CON, so the
 // block is born locked.
 inline constexpr std::uint8_t kMemLocked = 0x01;
+inline constexpr std::uint32_t kLargeBlock = 65536;  // blocks of this size or more lie in CON only
 
 // One entry of the handle table. Kinds: unused (length 0), free block (state 0, length > 0), used block
 // (state >= 1).

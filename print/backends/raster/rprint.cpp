@@ -134,7 +134,7 @@ int bandWithoutRoom(std::uint32_t bandBytes) {
     if (text != 0) longest = std::max(longest, globalSize(text));
   }
   const std::uint32_t room = globalLargestFree(kMemCon);
-  if (longest < 65536 || longest + room <= bandBytes) return notEnoughMemory();  // a text of 64 KB or more lies there
+  if (longest < kLargeBlock || longest + room <= bandBytes) return notEnoughMemory();
   // The story is too long for this printer, whatever memory is free later: the record fails.
   prtShowErrorMessage(prtres::kStoryTooLong.id, std::to_string((longest + room - bandBytes) / 1024).c_str());
   return 1;
